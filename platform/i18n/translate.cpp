@@ -1,0 +1,32 @@
+#include "platform/i18n/translate.h"
+
+#include <thread>
+#include <utility>
+
+#include "platform/i18n/line_ends.h"
+#include "platform/i18n/printf_conversions.h"
+#include "platform/i18n/translation_binding.h"
+
+namespace {
+
+// One thread uses these, the user-interface thread; there are no locks.
+std::unique_ptr<TextDomain> g_domain;
+std::thread::id g_owner;
+
+}  // namespace
+
+void BindTranslation(std::unique_ptr<TextDomain> domain) {
+  g_domain = std::move(domain);
+  g_owner = std::this_thread::get_id();
+}
+
+std::string TranslateText(std::string_view text) {
+  if (!g_domain) return CrBeforeLf(RemoveCr(text));
+  return g_domain->Translate(text);
+}
+
+std::string ResourceText(const char* text) {
+  if (!g_domain || std::this_thread::get_id() != g_owner) return text;
+  std::string translation = g_domain->Translate(text);
+  return SameConversions(text, translation) ? translation : std::string(text);
+}
