@@ -1,0 +1,7 @@
+#pragma once
+// Entry names without the UTF-8 flag are code page 437, the ZIP format's
+// original character set.
+#include <string>
+#include <string_view>
+
+std::string Cp437ToUtf8(std::string_view bytes);

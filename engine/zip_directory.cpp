@@ -1,0 +1,149 @@
+#include "engine/zip_directory.h"
+
+#include <algorithm>
+
+#include "engine/cp437.h"
+#include "engine/engine_error.h"
+#include "engine/zip_format.h"
+#include "platform/base/utf.h"
+#include "platform/zip/engine_abi.h"
+
+using namespace zipfmt;
+
+namespace {
+
+constexpr uint32_t kMax32 = 0xFFFFFFFF;
+constexpr uint16_t kMax16 = 0xFFFF;
+
+[[noreturn]] void Damaged(const char* what) {
+  throw EngineError(DZ_E_DIRECTORY, std::string("Damaged central directory: ") + what);
+}
+
+// Reads the Zip64 end record that the locator just before the classic end
+// record points to, when there is one.
+std::optional<EndRecord> ReadZip64End(ByteSource& source, uint64_t end_pos,
+                                      uint64_t* record_pos) {
+  if (end_pos < kZip64LocatorSize) return std::nullopt;
+  uint8_t loc[kZip64LocatorSize];
+  ReadExactAt(source, end_pos - kZip64LocatorSize, loc, sizeof loc, DZ_E_DIRECTORY,
+              "Damaged central directory: cannot read the Zip64 locator");
+  if (Get32(loc) != kZip64LocatorSig) return std::nullopt;
+  *record_pos = Get64(loc + 8);
+  uint8_t rec[kZip64EndRecordSize];
+  if (*record_pos > end_pos - kZip64LocatorSize ||
+      source.ReadAt(*record_pos, rec, sizeof rec) != sizeof rec ||
+      Get32(rec) != kZip64EndRecordSig)
+    Damaged("the Zip64 end record is missing");
+  if (Get32(rec + 16) != 0 || Get32(rec + 20) != 0)
+    throw EngineError(DZ_E_DIRECTORY, "Archives split over several disks are not supported");
+  EndRecord end;
+  end.entry_count = Get64(rec + 32);
+  end.directory_size = Get64(rec + 40);
+  end.directory_offset = Get64(rec + 48);
+  return end;
+}
+
+// Replaces the 32-bit values that the Zip64 extra field stands in for.
+void ApplyZip64Extra(const uint8_t* extra, size_t extra_len, ZipEntry& e) {
+  const bool need_u = e.uncompressed_size == kMax32;
+  const bool need_c = e.compressed_size == kMax32;
+  const bool need_o = e.local_header_offset == kMax32;
+  if (!need_u && !need_c && !need_o) return;
+  for (size_t pos = 0; pos + 4 <= extra_len;) {
+    const uint16_t id = Get16(extra + pos);
+    const uint16_t len = Get16(extra + pos + 2);
+    const uint8_t* data = extra + pos + 4;
+    pos += 4 + size_t{len};
+    if (id != kZip64ExtraId || pos > extra_len) continue;
+    const size_t needed = 8 * (size_t{need_u} + need_c + need_o);
+    if (len < needed) break;
+    if (need_u) { e.uncompressed_size = Get64(data); data += 8; }
+    if (need_c) { e.compressed_size = Get64(data); data += 8; }
+    if (need_o) e.local_header_offset = Get64(data);
+    return;
+  }
+  Damaged("an entry lacks its Zip64 sizes");
+}
+
+std::string DecodeName(const std::string& raw, uint16_t flags) {
+  // Invalid UTF-8 becomes U+FFFD, so every later step sees well-formed text.
+  if (flags & kFlagUtf8) return Utf16ToUtf8(Utf8ToUtf16(raw));
+  return Cp437ToUtf8(raw);
+}
+
+}  // namespace
+
+bool ZipEntry::IsFolder() const {
+  return !name.empty() && (name.back() == '/' || name.back() == '\\');
+}
+
+bool ZipEntry::IsEncrypted() const { return (flags & kFlagEncrypted) != 0; }
+
+std::optional<EndRecord> FindEndRecord(ByteSource& source) {
+  const uint64_t size = source.Size();
+  if (size < kEndRecordSize) return std::nullopt;
+  const size_t tail_len = static_cast<size_t>(
+      std::min<uint64_t>(size, kEndRecordSize + kMaxCommentSize));
+  const uint64_t tail_pos = size - tail_len;
+  std::vector<uint8_t> tail(tail_len);
+  ReadExactAt(source, tail_pos, tail.data(), tail_len, DZ_E_OPEN, "Cannot read the archive");
+
+  // The last signature whose comment fits in the file is the record.
+  for (size_t pos = tail_len - kEndRecordSize + 1; pos-- > 0;) {
+    const uint8_t* p = tail.data() + pos;
+    if (Get32(p) != kEndRecordSig) continue;
+    if (pos + kEndRecordSize + Get16(p + 20) > tail_len) continue;
+    const uint64_t end_pos = tail_pos + pos;
+    if (Get16(p + 4) != 0 || Get16(p + 6) != 0)
+      throw EngineError(DZ_E_DIRECTORY, "Archives split over several disks are not supported");
+    EndRecord end;
+    end.entry_count = Get16(p + 10);
+    end.directory_size = Get32(p + 12);
+    end.directory_offset = Get32(p + 16);
+    uint64_t limit = end_pos;
+    if (end.entry_count == kMax16 || end.directory_size == kMax32 ||
+        end.directory_offset == kMax32) {
+      if (auto end64 = ReadZip64End(source, end_pos, &limit)) end = *end64;
+    }
+    if (end.directory_offset > limit || end.directory_size > limit - end.directory_offset)
+      Damaged("it lies outside the archive");
+    return end;
+  }
+  return std::nullopt;
+}
+
+std::vector<ZipEntry> ReadCentralDirectory(ByteSource& source, const EndRecord& end) {
+  // FindEndRecord has checked that the directory lies within the source, so
+  // its size is bounded by the file's.
+  std::vector<uint8_t> dir(static_cast<size_t>(end.directory_size));
+  ReadExactAt(source, end.directory_offset, dir.data(), dir.size(), DZ_E_DIRECTORY,
+              "Damaged central directory: the archive is truncated");
+  std::vector<ZipEntry> entries;
+  entries.reserve(static_cast<size_t>(
+      std::min<uint64_t>(end.entry_count, dir.size() / kCentralHeaderSize)));
+  size_t pos = 0;
+  for (uint64_t i = 0; i < end.entry_count; ++i) {
+    if (dir.size() - pos < kCentralHeaderSize) Damaged("it ends before its last entry");
+    const uint8_t* p = dir.data() + pos;
+    if (Get32(p) != kCentralHeaderSig) Damaged("an entry has no signature");
+    const size_t name_len = Get16(p + 28), extra_len = Get16(p + 30),
+                 comment_len = Get16(p + 32);
+    const size_t record_len = kCentralHeaderSize + name_len + extra_len + comment_len;
+    if (dir.size() - pos < record_len) Damaged("it ends inside an entry");
+    ZipEntry e;
+    e.flags = Get16(p + 8);
+    e.method = Get16(p + 10);
+    e.mod_time = Get16(p + 12);
+    e.mod_date = Get16(p + 14);
+    e.crc32 = Get32(p + 16);
+    e.compressed_size = Get32(p + 20);
+    e.uncompressed_size = Get32(p + 24);
+    e.local_header_offset = Get32(p + 42);
+    e.raw_name.assign(reinterpret_cast<const char*>(p + kCentralHeaderSize), name_len);
+    e.name = DecodeName(e.raw_name, e.flags);
+    ApplyZip64Extra(p + kCentralHeaderSize + name_len, extra_len, e);
+    entries.push_back(std::move(e));
+    pos += record_len;
+  }
+  return entries;
+}
