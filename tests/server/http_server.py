@@ -1,0 +1,262 @@
+#!/usr/bin/env python3
+"""Scripted loopback HTTP/1.1 server for the download tests and the demo.
+
+Usage:
+  http_server.py [--port N] [--port-file FILE] [--log FILE] [--time-limit S]
+                 [--cases DIR] [--route PATH=CASE]... [--dir DIR]
+  http_server.py --render CASE      write the bytes a case sends to stdout
+
+It binds 127.0.0.1 only. --port 0 (the default) takes a free port; the port
+is printed as "listening on 127.0.0.1:PORT" and, with --port-file, written to
+that file once the server accepts connections. The server stops by itself
+after --time-limit seconds (default 600) or on SIGTERM / SIGINT.
+
+Each GET is answered by the first of these that applies:
+  1. --route PATH=CASE   the request path equals PATH (absolute-form targets
+                         count by their path): the case file CASE answers;
+  2. --cases DIR         DIR/NAME.case exists, NAME being the last segment
+                         of the request path: that case answers;
+  3. --dir DIR           the file DIR/PATH exists: it is served with status
+                         200 and Content-Length, keeping the connection open
+                         for further requests;
+  4. otherwise           "HTTP/1.1 404 Not Found" with a short body.
+
+--log FILE appends every request head as received, each preceded by a line
+"=== connection N" (N counts accepted connections from 1).
+
+A case file is a script, one command per line; blank lines and lines
+starting with "#" are ignored. TEXT may use the escapes \\r \\n \\t \\\\ and \\xHH.
+  line TEXT          send TEXT followed by CR LF ("line" alone: an empty line)
+  lf TEXT            send TEXT followed by LF only
+  raw TEXT           send TEXT exactly
+  fill COUNT TEXT    send COUNT bytes made of TEXT repeated
+  close              close the connection now
+  reset              abort the connection (the client sees a reset)
+When the script ends without close or reset, the server sends nothing more
+and holds the connection until the client closes it; a case that stops in
+the middle of a body therefore stalls.
+"""
+import argparse
+import os
+import re
+import signal
+import socket
+import struct
+import sys
+import threading
+
+MAX_HEAD = 65536
+DEFAULT_TIME_LIMIT = 600
+ESCAPE = re.compile(rb"\\(x[0-9A-Fa-f]{2}|.)")
+SIMPLE_ESCAPES = {b"r": b"\r", b"n": b"\n", b"t": b"\t", b"\\": b"\\"}
+
+
+def unescape(text):
+    def one(match):
+        code = match.group(1)
+        if code[:1] == b"x" and len(code) == 3:
+            return bytes([int(code[1:], 16)])
+        if code in SIMPLE_ESCAPES:
+            return SIMPLE_ESCAPES[code]
+        raise ValueError("unknown escape \\" + code.decode())
+    return ESCAPE.sub(one, text)
+
+
+def load_case(path):
+    """Returns the script as a list of (command, payload bytes)."""
+    steps = []
+    with open(path, "rb") as f:
+        for number, raw in enumerate(f.read().split(b"\n"), 1):
+            raw = raw.rstrip(b"\r")
+            if not raw.strip() or raw.startswith(b"#"):
+                continue
+            command, _, rest = raw.partition(b" ")
+            command = command.decode()
+            if command == "line":
+                steps.append(("send", unescape(rest) + b"\r\n"))
+            elif command == "lf":
+                steps.append(("send", unescape(rest) + b"\n"))
+            elif command == "raw":
+                steps.append(("send", unescape(rest)))
+            elif command == "fill":
+                count, _, text = rest.partition(b" ")
+                unit = unescape(text)
+                if not unit:
+                    raise ValueError(f"{path}:{number}: fill needs a text")
+                n = int(count)
+                steps.append(("send", (unit * (n // len(unit) + 1))[:n]))
+            elif command in ("close", "reset"):
+                steps.append((command, b""))
+            else:
+                raise ValueError(f"{path}:{number}: unknown command {command!r}")
+    return steps
+
+
+class Server:
+    def __init__(self, args):
+        self.args = args
+        self.routes = dict(r.split("=", 1) for r in args.route)
+        self.log_lock = threading.Lock()
+        self.count_lock = threading.Lock()
+        self.connections = 0
+
+    def log_request(self, number, head):
+        if not self.args.log:
+            return
+        with self.log_lock, open(self.args.log, "ab") as f:
+            f.write(b"=== connection %d\n" % number + head)
+
+    def case_for(self, path):
+        if path in self.routes:
+            return self.routes[path]
+        if self.args.cases:
+            name = path.rsplit("/", 1)[-1]
+            candidate = os.path.join(self.args.cases, name + ".case")
+            if name and os.path.isfile(candidate):
+                return candidate
+        return None
+
+    def file_for(self, path):
+        if not self.args.dir or ".." in path.split("/"):
+            return None
+        root = os.path.realpath(self.args.dir)
+        full = os.path.realpath(os.path.join(root, path.lstrip("/")))
+        if full.startswith(root + os.sep) and os.path.isfile(full):
+            return full
+        return None
+
+    def handle(self, conn):
+        with self.count_lock:
+            self.connections += 1
+            number = self.connections
+        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        pending = b""
+        try:
+            while True:
+                head, pending = read_head(conn, pending)
+                if head is None:
+                    return
+                self.log_request(number, head)
+                path = request_path(head)
+                case = self.case_for(path)
+                if case:
+                    play(conn, load_case(case))
+                    return
+                served = self.file_for(path)
+                if served:
+                    send_file(conn, served)
+                    continue
+                body = b"Not Found\n"
+                conn.sendall(b"HTTP/1.1 404 Not Found\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
+        except OSError:
+            pass
+        finally:
+            conn.close()
+
+    def serve(self, listener):
+        while True:
+            try:
+                conn, _ = listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.handle, args=(conn,), daemon=True).start()
+
+
+def read_head(conn, pending):
+    """Reads one request head; returns (head, bytes after it) or (None, b"")."""
+    while True:
+        for end in (b"\r\n\r\n", b"\n\n"):
+            at = pending.find(end)
+            if at >= 0:
+                cut = at + len(end)
+                return pending[:cut], pending[cut:]
+        if len(pending) > MAX_HEAD:
+            return None, b""
+        data = conn.recv(65536)
+        if not data:
+            return None, b""
+        pending += data
+
+
+def request_path(head):
+    parts = head.split(b"\n", 1)[0].split(b" ")
+    target = parts[1].decode("latin-1") if len(parts) > 1 else "/"
+    match = re.match(r"^[A-Za-z][A-Za-z0-9+.-]*://[^/]*(/.*)?$", target)
+    if match:
+        target = match.group(1) or "/"
+    return target
+
+
+def play(conn, steps):
+    for command, payload in steps:
+        if command == "send":
+            conn.sendall(payload)
+        elif command == "close":
+            return
+        elif command == "reset":
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            return
+    # Hold the connection, sending nothing, until the client lets go.
+    while conn.recv(65536):
+        pass
+
+
+def send_file(conn, path):
+    with open(path, "rb") as f:
+        size = os.fstat(f.fileno()).st_size
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                     b"Content-Length: %d\r\n\r\n" % size)
+        conn.sendfile(f)
+
+
+def parse_args(argv):
+    p = argparse.ArgumentParser(description="Scripted loopback HTTP/1.1 server")
+    p.add_argument("--port", type=int, default=0)
+    p.add_argument("--port-file")
+    p.add_argument("--log")
+    p.add_argument("--time-limit", type=float, default=DEFAULT_TIME_LIMIT)
+    p.add_argument("--cases")
+    p.add_argument("--route", action="append", default=[])
+    p.add_argument("--dir")
+    p.add_argument("--render")
+    args = p.parse_args(argv)
+    if any("=" not in r for r in args.route):
+        p.error("--route takes PATH=CASE")
+    return args
+
+
+def render(path):
+    out = sys.stdout.buffer
+    for command, payload in load_case(path):
+        if command != "send":
+            break
+        out.write(payload)
+
+
+def main(argv):
+    args = parse_args(argv)
+    if args.render:
+        render(args.render)
+        return 0
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", args.port))
+    listener.listen(64)
+    port = listener.getsockname()[1]
+    stop = threading.Event()
+    for sig in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(sig, lambda *_: stop.set())
+    threading.Thread(target=Server(args).serve, args=(listener,), daemon=True).start()
+    print(f"listening on 127.0.0.1:{port}", flush=True)
+    if args.port_file:
+        temp = args.port_file + ".tmp"
+        with open(temp, "w") as f:
+            f.write(f"{port}\n")
+        os.replace(temp, args.port_file)
+    stop.wait(args.time_limit)
+    listener.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
