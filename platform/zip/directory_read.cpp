@@ -1,0 +1,31 @@
+#include "platform/zip/directory_read.h"
+
+#include <optional>
+
+#include "engine/engine_error.h"
+#include "platform/zip/engine_abi.h"
+
+DirectoryRead ReadArchiveDirectory(ByteSource& source) {
+  DirectoryRead read;
+  std::optional<EndRecord> end;
+  try {
+    end = FindEndRecord(source);
+  } catch (const EngineError& e) {
+    // An unusable end record is still an end record; a failed read of the
+    // tail tells nothing about the archive.
+    read.status = e.code() == DZ_E_DIRECTORY ? DirectoryStatus::kDamaged
+                                             : DirectoryStatus::kUnreadable;
+    return read;
+  }
+  if (!end) {
+    read.status = DirectoryStatus::kNoEndRecord;
+    return read;
+  }
+  try {
+    read.entries = ReadCentralDirectory(source, *end);
+    read.status = DirectoryStatus::kRead;
+  } catch (const EngineError&) {
+    read.status = DirectoryStatus::kDamaged;
+  }
+  return read;
+}
