@@ -1,0 +1,14 @@
+#include "transfer/engine_payload.h"
+
+#include <windows.h>
+
+#include "platform/base/error.h"
+
+EmbeddedData EmbeddedData::FromProgramResource() {
+  HMODULE program = GetModuleHandleW(nullptr);
+  HRSRC found = FindResourceW(program, kEnginePayloadResource, RT_RCDATA);
+  HGLOBAL loaded = found ? LoadResource(program, found) : nullptr;
+  const auto* bytes = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
+  if (!bytes) throw SetupError("The program carries no extraction engine");
+  return EmbeddedData(std::vector<uint8_t>(bytes, bytes + SizeofResource(program, found)));
+}

@@ -1,0 +1,97 @@
+#include "transfer/extract.h"
+
+#include <commctrl.h>
+
+#include "platform/base/error.h"
+#include "platform/base/format.h"
+#include "platform/base/utf.h"
+#include "platform/i18n/translate.h"
+#include "platform/zip/engine_path.h"
+#include "platform/zip/full_path.h"
+#include "setup_settings.h"
+
+namespace {
+
+[[noreturn]] void CannotCreate(const std::string& path) {
+  throw SetupError(Format(ResourceText("Cannot create file %s").c_str(), path.c_str()));
+}
+
+bool WriteAll(HANDLE file, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const size_t left = bytes.size() - done;
+    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0)
+      return false;
+    done += written;
+  }
+  return FlushFileBuffers(file) != 0;
+}
+
+// Writes a fresh file beside path and renames it over path, so a failure
+// never leaves a half-written library where a good one was.
+void WriteReplacing(const std::string& path, const std::string& folder,
+                    const std::vector<uint8_t>& bytes) {
+  wchar_t temp[MAX_PATH];
+  if (GetTempFileNameW(Widen(folder).c_str(), L"dz", 0, temp) == 0) CannotCreate(path);
+  HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DeleteFileW(temp);
+    CannotCreate(path);
+  }
+  const bool complete = WriteAll(file, bytes);
+  CloseHandle(file);
+  if (!complete) {
+    DeleteFileW(temp);
+    throw SetupError(ResourceText("Stream write error"));
+  }
+  if (!MoveFileExW(temp, Widen(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(temp);
+    CannotCreate(path);
+  }
+}
+
+// The text up to and including the last "\" or ":".
+std::string FolderPart(const std::string& path) {
+  const size_t at = path.find_last_of("\\:");
+  return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+}
+
+}  // namespace
+
+void ConfigureZipMaster(ZipExtractor& zip) {
+  zip.ExtrOptions = ZipExtractor::ExtrDirNames | ZipExtractor::ExtrOverWrite;
+  zip.Password = settings::kArchivePassword;
+  zip.SetPasswordReqCount(1);
+  zip.Unattended = true;
+  zip.Verbose = true;
+  zip.Trace = false;
+  zip.Language = "NL";
+  zip.Dll_Load = false;
+}
+
+void DeployExtractionEngine(ZipExtractor& zip, const EmbeddedData& payload,
+                            const std::string& folder) {
+  const std::string path = folder + kEngineFileName;
+  WriteReplacing(Narrow(FullPath(Widen(path))), folder, payload.Bytes());
+  zip.DLLDirectory = folder;
+}
+
+void ExtractArchive(ZipExtractor& zip, const std::string& archivePath) {
+  zip.ExtrBaseDir = FolderPart(archivePath);
+  zip.SetZipFileName(archivePath);
+  zip.Extract();
+  if (zip.ErrCode() != 0) {
+    throw SetupError(TranslateText("Unzip Error:") +
+                     Format("%d: %s", zip.ErrCode(), zip.ErrMessage().c_str()));
+  }
+  DeleteFileW(Widen(archivePath).c_str());
+}
+
+ZipExtractor::TotalProgressEvent ZipMasterTotalProgress(HWND progressBar) {
+  return [progressBar](ZipExtractor&, int64_t, int32_t perCent) {
+    SendMessageW(progressBar, PBM_SETPOS, static_cast<WPARAM>(perCent), 0);
+  };
+}

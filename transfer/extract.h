@@ -1,0 +1,32 @@
+#pragma once
+// Archive extraction as the wizard uses it: the engine library written into
+// the installation folder, one archive unpacked beside itself, and the
+// progress bar following the unpacking.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/zip/zip_extractor.h"
+#include "transfer/engine_payload.h"
+
+// The settings the wizard keeps for its ZIP component: folder names kept,
+// existing files replaced, the publisher's archive password, one password
+// request, unattended.
+void ConfigureZipMaster(ZipExtractor& zip);
+
+// Writes the payload to folder + "DelZip179.dll" (folder is UTF-8 and ends
+// with a backslash), then points zip's DLLDirectory at folder. The new file
+// replaces an existing one only once it is complete. Throws SetupError with
+// "Cannot create file %s" or "Stream write error"; DLLDirectory is then
+// left as it was.
+void DeployExtractionEngine(ZipExtractor& zip, const EmbeddedData& payload,
+                            const std::string& folder);
+
+// Unpacks the archive into the folder that holds it and deletes it. Throws
+// SetupError "Unzip Error:<code>: <text>" when zip reports a failure; the
+// archive then stays.
+void ExtractArchive(ZipExtractor& zip, const std::string& archivePath);
+
+// The OnTotalProgress handler for the wizard's progress bar: its position
+// becomes PerCent; its range stays as the download left it.
+ZipExtractor::TotalProgressEvent ZipMasterTotalProgress(HWND progressBar);
