@@ -1,0 +1,55 @@
+#pragma once
+// Reads a server's answer from a connection: lines of the head, then the
+// body in pieces, through one buffer of one block.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/http/header_list.h"
+
+// Where the answer comes from. Receive returns 0 once the server has closed
+// the connection and throws SetupError on failure.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual size_t Receive(char* buffer, size_t capacity) = 0;
+};
+
+constexpr size_t kMaxLineLength = 16384;  // characters, without the line end
+constexpr size_t kBlockSize = 32768;      // bytes taken from the connection at once
+
+struct AnswerHead {
+  std::string statusLine;
+  int code = -1;
+  HeaderList headers;
+};
+
+class AnswerReader {
+ public:
+  explicit AnswerReader(ByteSource& source);
+
+  // One line without its LF and a CR right before it. Throws "Max line length
+  // exceeded." or, when the server closes first, "Connection Closed Gracefully.".
+  std::string ReadLine();
+
+  // Status line and headers of the final answer; answers with status 100
+  // are passed over with their headers.
+  AnswerHead ReadHead();
+
+  // The next bytes of the body, at most `limit`: first what is left in the
+  // buffer, then one block from the connection. Empty once the server has
+  // closed. The view lives until the next call.
+  std::string_view NextPiece(size_t limit);
+
+  bool Closed() const { return closed_; }
+
+ private:
+  bool Fill();  // appends what the connection gives; false once it is closed
+
+  ByteSource& source_;
+  std::unique_ptr<char[]> buffer_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  bool closed_ = false;
+};

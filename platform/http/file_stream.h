@@ -1,0 +1,26 @@
+#pragma once
+// A download's destination file.
+#include <cstdint>
+#include <string>
+
+#include "platform/http/output_stream.h"
+
+class FileStream : public OutputStream {
+ public:
+  // Creates the file, or empties the one that is there, for reading and
+  // writing and shared with no other opener. Throws "Cannot create file ...".
+  explicit FileStream(const std::string& pathUtf8);
+  ~FileStream() override;
+  FileStream(const FileStream&) = delete;
+  FileStream& operator=(const FileStream&) = delete;
+
+  int64_t Position() const override { return position_; }
+  // Growing reserves the disk space at once, so a full disk shows here.
+  void SetSize(int64_t size) override;
+  size_t Write(const char* data, size_t size) override;
+
+ private:
+  std::intptr_t handle_;
+  int64_t position_ = 0;
+  int64_t size_ = 0;
+};

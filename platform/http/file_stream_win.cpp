@@ -1,0 +1,62 @@
+#include <windows.h>
+
+#include "platform/base/utf.h"
+#include "platform/http/file_stream.h"
+#include "platform/http/http_errors.h"
+
+namespace {
+
+std::string SystemText(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message(text, n);
+  LocalFree(text);
+  while (!message.empty() && message.back() <= L' ') message.pop_back();
+  return Narrow(message);
+}
+
+SetupError LastSystemError() {
+  const DWORD code = GetLastError();
+  return SystemError(static_cast<int>(code), SystemText(code));
+}
+
+HANDLE Handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+}  // namespace
+
+FileStream::FileStream(const std::string& pathUtf8) {
+  const HANDLE h = CreateFileW(Widen(pathUtf8).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw CannotCreateFile(pathUtf8);
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+}
+
+FileStream::~FileStream() { CloseHandle(Handle(handle_)); }
+
+void FileStream::SetSize(int64_t size) {
+  const HANDLE h = Handle(handle_);
+  if (size > size_) {
+    // Allocate before moving the end: some file systems would otherwise
+    // leave a hole and report a full disk only at a later write.
+    FILE_ALLOCATION_INFO allocation{};
+    allocation.AllocationSize.QuadPart = size;
+    if (!SetFileInformationByHandle(h, FileAllocationInfo, &allocation, sizeof allocation))
+      throw LastSystemError();
+  }
+  LARGE_INTEGER at;
+  at.QuadPart = size;
+  if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN) || !SetEndOfFile(h)) throw LastSystemError();
+  at.QuadPart = position_;
+  if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN)) throw LastSystemError();
+  size_ = size;
+}
+
+size_t FileStream::Write(const char* data, size_t size) {
+  DWORD written = 0;
+  if (!WriteFile(Handle(handle_), data, static_cast<DWORD>(size), &written, nullptr)) written = 0;
+  position_ += written;
+  if (position_ > size_) size_ = position_;
+  return written;
+}

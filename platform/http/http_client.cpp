@@ -1,0 +1,81 @@
+#include "platform/http/http_client.h"
+
+#include <ctime>
+
+#include "platform/base/error.h"
+#include "platform/http/answer_judgement.h"
+#include "platform/http/answer_reader.h"
+#include "platform/http/body_reader.h"
+#include "platform/http/request_head.h"
+#include "platform/http/tcp_connection.h"
+#include "platform/http/url.h"
+
+namespace {
+
+bool AsksToClose(const HeaderList& headers) {
+  for (const char* name : {"Connection", "Proxy-Connection"}) {
+    const std::string* value = headers.Find(name);
+    if (value && EqualsIgnoringCase(Trim(*value), "close")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Turns the body reader's reports into the client's events.
+class HttpClient::Progress : public WorkObserver {
+ public:
+  explicit Progress(HttpClient& client) : client_(client) {}
+  void WorkBegin(int32_t max) override {
+    if (client_.OnWorkBegin) client_.OnWorkBegin(client_, kWorkModeRead, max);
+  }
+  void Work(int32_t count) override {
+    if (client_.OnWork) client_.OnWork(client_, kWorkModeRead, count);
+  }
+  void WorkEnd() override {
+    if (client_.OnWorkEnd) client_.OnWorkEnd(client_, kWorkModeRead);
+  }
+
+ private:
+  HttpClient& client_;
+};
+
+HttpClient::HttpClient() = default;
+HttpClient::~HttpClient() = default;
+
+void HttpClient::Get(const std::string& url, OutputStream& dest) {
+  connection_.reset();
+  responseCode_ = -1;
+  responseText_.clear();
+  const Url target = ParseUrl(url);
+  const bool viaProxy = !ProxyParams.ProxyServer.empty();
+  auto connection = std::make_unique<TcpConnection>(
+      viaProxy ? ProxyParams.ProxyServer : target.host, viaProxy ? ProxyParams.ProxyPort : target.port,
+      ConnectTimeout, ReadTimeout);
+
+  const int64_t now = std::time(nullptr);
+  const RequestFields fields{Request.Accept, Request.UserAgent,
+                             cookies_.HeaderFor(target.host, target.path, now)};
+  connection->SendAll(BuildRequestHead(target, viaProxy, fields));
+
+  AnswerReader reader(*connection);
+  const AnswerHead head = reader.ReadHead();
+  responseCode_ = head.code;
+  responseText_ = head.statusLine;
+  for (const char* name : {"Set-Cookie", "Set-Cookie2"})
+    for (const std::string& value : head.headers.FindAll(name))
+      cookies_.Take(value, target.host, target.path, now);
+
+  Progress progress(*this);
+  switch (Judge(head)) {
+    case Verdict::kStoreBody:
+      ReceiveBody(reader, head.headers, dest, progress);
+      break;
+    case Verdict::kNoBody:
+      break;
+    case Verdict::kReject:
+      DiscardBody(reader, head.headers, progress);
+      throw SetupError(head.statusLine);
+  }
+  if (!reader.Closed() && !AsksToClose(head.headers)) connection_ = std::move(connection);
+}

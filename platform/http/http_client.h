@@ -1,0 +1,71 @@
+#pragma once
+// The wizard's HTTP/1.1 client: one GET at a time into an output stream,
+// over a new connection each time, directly or through a proxy.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/http/cookie_store.h"
+#include "platform/http/output_stream.h"
+
+class TcpConnection;
+
+// A dead server must not hold the wizard for ever.
+constexpr int kConnectTimeoutMs = 30000;
+constexpr int kReadTimeoutMs = 60000;  // waiting for the next bytes
+
+class HttpClient {
+ public:
+  static constexpr int kWorkModeRead = 0;
+
+  struct RequestSettings {
+    std::string Accept = "text/html, */*";
+    std::string UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+  };
+  // Used when ProxyServer is not empty; the port is then used as it is.
+  struct ProxySettings {
+    std::string ProxyServer;
+    int32_t ProxyPort = 0;
+  };
+
+  using WorkBeginEvent = std::function<void(HttpClient& sender, int workMode, int32_t workCountMax)>;
+  using WorkEvent = std::function<void(HttpClient& sender, int workMode, int32_t workCount)>;
+  using WorkEndEvent = std::function<void(HttpClient& sender, int workMode)>;
+
+  RequestSettings Request;
+  ProxySettings ProxyParams;
+  int ConnectTimeout = kConnectTimeoutMs;  // milliseconds
+  int ReadTimeout = kReadTimeoutMs;        // milliseconds
+
+  // Per body (or per chunk of a chunked body): a begin with the announced
+  // length (0 if unknown), a report after every piece taken in with the
+  // count since the begin, and an end, also when the reading fails.
+  WorkBeginEvent OnWorkBegin;
+  WorkEvent OnWork;
+  WorkEndEvent OnWorkEnd;
+
+  HttpClient();
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Fetches `url` ("http://host[:port]/path") into `dest`. Returns for an
+  // answer of 200 to 299 with its body stored (204: none read); raises
+  // SetupError for every failure, and with the status line as message for
+  // every other answer and for any answer with a "Location" header.
+  void Get(const std::string& url, OutputStream& dest);
+
+  // Of the last answer: its status code (-1 when not a number) and its
+  // status line as received.
+  int ResponseCode() const { return responseCode_; }
+  const std::string& ResponseText() const { return responseText_; }
+
+ private:
+  class Progress;
+
+  std::unique_ptr<TcpConnection> connection_;
+  CookieStore cookies_;
+  int responseCode_ = -1;
+  std::string responseText_;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// The errors of the download client, with their texts as the user sees
+// them. Every text is a resource text, so a catalogue can translate it.
+#include <string>
+#include <string_view>
+
+#include "platform/base/error.h"
+
+SetupError SocketError(int code);                     // "Socket Error # %d" CR LF text
+SetupError ConnectionClosedGracefully();
+SetupError MaxLineLengthExceeded();
+SetupError StreamWriteError();
+SetupError SystemError(int code, const std::string& systemText);
+SetupError CannotCreateFile(const std::string& path);
+SetupError InvalidInteger(std::string_view text);     // a chunk size that is not one

@@ -1,0 +1,94 @@
+// setuptool fetch: downloads with the wizard's own client and rules.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/base/error.h"
+#include "tools/setuptool/command.h"
+#include "transfer/download.h"
+
+namespace {
+
+constexpr int64_t kReportEvery = 1 << 20;
+
+// One progress line on stderr, rewritten in place, at most once a MiB.
+class ProgressLine {
+ public:
+  void Bind(HttpClient& client) {
+    client.OnWorkBegin = [this](HttpClient&, int, int32_t max) {
+      base_ += current_;
+      current_ = 0;
+      announced_ = max;
+    };
+    client.OnWork = [this](HttpClient&, int, int32_t count) {
+      current_ = count;
+      if (base_ + current_ - shown_ >= kReportEvery) Show();
+    };
+  }
+
+  void Finish() {
+    if (base_ + current_ > 0) {
+      Show();
+      std::fputc('\n', stderr);
+    }
+  }
+
+ private:
+  void Show() {
+    shown_ = base_ + current_;
+    if (announced_ > 0 && base_ == 0)
+      std::fprintf(stderr, "\r%lld of %lld bytes", static_cast<long long>(shown_),
+                   static_cast<long long>(announced_));
+    else
+      std::fprintf(stderr, "\r%lld bytes", static_cast<long long>(shown_));
+  }
+
+  int64_t base_ = 0;  // bytes of earlier chunks
+  int64_t current_ = 0;
+  int64_t shown_ = 0;
+  int32_t announced_ = 0;
+};
+
+bool ParseProxy(const std::string& text, HttpClient& client) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
+  try {
+    size_t used = 0;
+    const int port = std::stoi(text.substr(colon + 1), &used);
+    if (used != text.size() - colon - 1) return false;
+    ApplyProxySettings(client, true, text.substr(0, colon), port);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+int Fetch(const std::vector<std::string>& args) {
+  HttpClient client;
+  size_t at = 0;
+  if (args.size() == 4 && args[0] == "--proxy") {
+    if (!ParseProxy(args[1], client)) {
+      std::fprintf(stderr, "setuptool fetch: --proxy takes HOST:PORT\n");
+      return 2;
+    }
+    at = 2;
+  } else if (args.size() != 2) {
+    std::fprintf(stderr, "usage: setuptool fetch [--proxy HOST:PORT] URL FILE\n");
+    return 2;
+  }
+  ProgressLine progress;
+  progress.Bind(client);
+  try {
+    DownloadFile(client, args[at], args[at + 1]);
+  } catch (const SetupError& e) {
+    progress.Finish();
+    std::fprintf(stderr, "setuptool fetch: %s\n", e.what());
+    return 1;
+  }
+  progress.Finish();
+  return 0;
+}
+
+}  // namespace
+
+SETUPTOOL_COMMAND("fetch", "[--proxy HOST:PORT] URL FILE", Fetch);
