@@ -1,0 +1,36 @@
+#include "shortcut/desktop_shortcut.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "shortcut/ansi_text.h"
+#include "shortcut/registry_key.h"
+
+namespace {
+
+constexpr char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+// The desktop folder as the shell reports it, or "" when it cannot say.
+std::string ShellDesktopFolder() {
+  char path[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, path))) {
+    return {};
+  }
+  return path;
+}
+
+}  // namespace
+
+void CreateDesktopShortcut(TShellLink& link, const std::string& installFolder) {
+  RegistryKey key;
+  if (!key.OpenOrCreate(HKEY_CURRENT_USER, kShellFoldersKey)) return;
+  link.Description = "Molvenar";
+  link.ProgramFile = Utf8ToAnsi(installFolder) + "Molvenar.EXE";
+  std::string desktop = key.ReadText("Desktop");
+  // An empty value would make "\Molvenar.lnk", the root of whatever drive is
+  // current; the shell's own answer is the desktop the user sees.
+  if (desktop.empty()) desktop = ShellDesktopFolder();
+  if (desktop.empty()) return;
+  link.LinkFile = AddTrailingBackslash(desktop) + "Molvenar.lnk";
+  link.Write();
+}

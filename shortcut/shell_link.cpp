@@ -1,0 +1,121 @@
+#include "shortcut/shell_link.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstring>
+
+#include "platform/base/error.h"
+#include "platform/base/format.h"
+#include "platform/base/utf.h"
+#include "platform/i18n/translate.h"
+#include "shortcut/ansi_text.h"
+#include "shortcut/com_ptr.h"
+
+namespace {
+
+constexpr int kShowNormal = 1;
+constexpr int kShowMaximized = 3;
+constexpr int kShowMinimized = 6;
+constexpr DWORD kTextBufferChars = 256;
+
+// The system's own text for a COM result, or the formatted code when the
+// system has none.
+std::string OleErrorText(HRESULT hr) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+      nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message(text ? text : L"", n);
+  LocalFree(text);
+  while (!message.empty() && message.back() <= L' ') message.pop_back();
+  if (!message.empty()) return Narrow(message);
+  return Format(ResourceText("OLE error %.8x").c_str(), static_cast<unsigned>(hr));
+}
+
+struct LinkInterfaces {
+  ComPtr<IShellLinkA> link;
+  ComPtr<IPersistFile> file;
+};
+
+LinkInterfaces CreateShellLink() {
+  ComPtr<IUnknown> object;
+  const HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr,
+                                      CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                                      object.Out());
+  if (FAILED(hr)) throw SetupError(OleErrorText(hr));
+  LinkInterfaces shell;
+  if (FAILED(object->QueryInterface(IID_IShellLinkA, shell.link.Out())) ||
+      FAILED(object->QueryInterface(IID_IPersistFile, shell.file.Out()))) {
+    throw SetupError(ResourceText("Interface not supported"));
+  }
+  return shell;
+}
+
+int ShowCommandOf(TWindowState state) {
+  switch (state) {
+    case wsMinimized: return kShowMinimized;
+    case wsMaximized: return kShowMaximized;
+    case wsNormal: break;
+  }
+  return kShowNormal;
+}
+
+// A get call that fails may leave the buffer untouched, so it is cleared
+// first: a failed read gives "" rather than the previous property's text.
+struct TextBuffer {
+  char chars[kTextBufferChars];
+  char* Cleared() {
+    chars[0] = '\0';
+    return chars;
+  }
+  std::string Text() const { return std::string(chars, strnlen(chars, kTextBufferChars)); }
+};
+
+}  // namespace
+
+// The shell's results are not checked between the calls: each set call only
+// stores a value, and a save that fails is the caller's to notice by the
+// missing file.
+void TShellLink::Write() {
+  LinkInterfaces shell = CreateShellLink();
+  shell.link->SetArguments(Arguments.c_str());
+  shell.link->SetDescription(Description.c_str());
+  shell.link->SetHotkey(HotKey);
+  if (!IconFile.empty()) shell.link->SetIconLocation(IconFile.c_str(), static_cast<int>(IconIndex));
+  shell.link->SetPath(ProgramFile.c_str());
+  shell.link->SetShowCmd(ShowCommandOf(WindowState));
+  if (WorkingDirectory.empty()) WorkingDirectory = FolderPart(ProgramFile);
+  shell.link->SetWorkingDirectory(WorkingDirectory.c_str());
+  shell.file->Save(AnsiToWide(LinkFile).c_str(), FALSE);
+}
+
+void TShellLink::Read() {
+  LinkInterfaces shell = CreateShellLink();
+  shell.file->Load(AnsiToWide(LinkFile).c_str(), STGM_READ);
+  TextBuffer buffer;
+  shell.link->GetArguments(buffer.Cleared(), kTextBufferChars);
+  Arguments = buffer.Text();
+  shell.link->GetDescription(buffer.Cleared(), kTextBufferChars);
+  Description = buffer.Text();
+  WORD hotKey = 0;
+  shell.link->GetHotkey(&hotKey);
+  HotKey = hotKey;
+  int iconIndex = 0;
+  shell.link->GetIconLocation(buffer.Cleared(), kTextBufferChars, &iconIndex);
+  IconFile = buffer.Text();
+  IconIndex = static_cast<uint32_t>(iconIndex);
+  WIN32_FIND_DATAA findData;
+  shell.link->GetPath(buffer.Cleared(), kTextBufferChars, &findData, SLGP_UNCPRIORITY);
+  ProgramFile = buffer.Text();
+  int showCommand = 0;
+  shell.link->GetShowCmd(&showCommand);
+  switch (showCommand) {
+    case kShowNormal: WindowState = wsNormal; break;
+    case kShowMaximized: WindowState = wsMaximized; break;
+    case kShowMinimized: WindowState = wsMinimized; break;
+    default: break;  // a command of another program's choosing: keep ours
+  }
+  shell.link->GetWorkingDirectory(buffer.Cleared(), kTextBufferChars);
+  WorkingDirectory = buffer.Text();
+}
