@@ -46,11 +46,11 @@ std::string TextDomain::CatalogueName(std::string_view language) const {
 }
 
 void TextDomain::Open() {
-  std::string name = CatalogueName(language_);
   if (!IsPlainLanguage(language_)) {
     state_ = State::kAbsent;
     return;
   }
+  std::string name = CatalogueName(language_);
   if (!host_->FileExists(name)) name = CatalogueName(language_.substr(0, 2));
   if (!host_->FileExists(name)) {
     state_ = State::kAbsent;
