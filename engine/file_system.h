@@ -1,0 +1,62 @@
+#pragma once
+// The engine's only contact with the file system. Paths are UTF-8; on
+// Windows they are widened for the wide API, so no name is lost to the
+// ANSI code page.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/byte_sink.h"
+#include "engine/byte_source.h"
+
+// folder + the platform's separator + name; folder may end in a separator.
+std::string JoinPath(const std::string& folder, const std::string& name);
+bool IsFolder(const std::string& path);
+bool PathExists(const std::string& path);
+// Creates one folder; true when path is a folder afterwards.
+bool MakeFolder(const std::string& path);
+// Renames from to to, replacing a file that is there. False on failure,
+// which leaves both as they were.
+bool MoveOver(const std::string& from, const std::string& to);
+// Best effort: used to clean up after a failure already being reported.
+void RemoveFile(const std::string& path);
+// Full path of the library or program file that holds the code at address.
+std::string FileContaining(const void* address);
+
+class InputFile : public ByteSource {
+ public:
+  // Throws EngineError(DZ_E_OPEN) when the file cannot be opened.
+  explicit InputFile(const std::string& path);
+  ~InputFile() override;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  uint64_t Size() const override { return size_; }
+  size_t ReadAt(uint64_t offset, void* buffer, size_t n) override;
+
+ private:
+  intptr_t handle_;
+  uint64_t size_ = 0;
+};
+
+class OutputFile : public ByteSink {
+ public:
+  // Creates path only where nothing of that name exists yet: null when
+  // something does. Throws EngineError(DZ_E_WRITE) on any other failure.
+  static std::unique_ptr<OutputFile> CreateNew(const std::string& path);
+  ~OutputFile() override;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void Write(const void* data, size_t n) override;
+  // Sets the modification time (MS-DOS date and time, local time; left
+  // alone when invalid) and closes; throws EngineError(DZ_E_WRITE) when the
+  // data cannot be flushed.
+  void Close(uint16_t dos_date, uint16_t dos_time);
+
+ private:
+  OutputFile(intptr_t handle, std::string path);
+
+  intptr_t handle_;
+  std::string path_;
+};

@@ -1,0 +1,111 @@
+// setuptool pack: makes the archives the publisher uploads, with the same
+// format code the engine reads them with.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/file_system.h"
+#include "engine/zip_writer.h"
+#include "platform/base/error.h"
+#include "tools/setuptool/command.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DosStamp {
+  uint16_t date = 0;
+  uint16_t time = 0;
+};
+
+DosStamp ModificationTime(const fs::path& path) {
+  struct stat st;
+  std::tm tm{};
+  if (stat(path.c_str(), &st) != 0 || !localtime_r(&st.st_mtime, &tm) || tm.tm_year < 80)
+    return DosStamp{0x21, 0};  // 1980-01-01, the format's earliest date
+  return DosStamp{static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday),
+                  static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2))};
+}
+
+struct Item {
+  std::string name;  // relative, "/" between folders, folders end in "/"
+  fs::path path;
+};
+
+// Folders and regular files below root in name order, so the same folder
+// always gives the same archive layout. The archive itself is left out
+// when it lies inside the folder.
+std::vector<Item> Collect(const fs::path& root, const fs::path& archive) {
+  std::vector<Item> items;
+  const fs::path skip = fs::weakly_canonical(archive);
+  for (const auto& de : fs::recursive_directory_iterator(root)) {
+    const std::string rel = fs::relative(de.path(), root).generic_string();
+    if (de.is_directory()) {
+      items.push_back({rel + "/", de.path()});
+    } else if (de.is_regular_file()) {
+      if (fs::weakly_canonical(de.path()) != skip) items.push_back({rel, de.path()});
+    } else {
+      std::fprintf(stderr, "skipped %s: not a regular file\n", rel.c_str());
+    }
+  }
+  std::sort(items.begin(), items.end(),
+            [](const Item& a, const Item& b) { return a.name < b.name; });
+  return items;
+}
+
+// Written beside the archive and renamed over it once complete, so a
+// failed run never leaves half an archive under the real name.
+void Pack(const std::string& password, const std::string& archive, const fs::path& root) {
+  const std::vector<Item> items = Collect(root, archive);
+  const std::string temp = archive + ".~pack";
+  RemoveFile(temp);
+  auto out = OutputFile::CreateNew(temp);
+  if (!out) throw SetupError("Cannot create " + temp);
+  try {
+    ZipWriter writer(*out, password);
+    for (const Item& item : items) {
+      const DosStamp stamp = ModificationTime(item.path);
+      if (item.name.back() == '/') {
+        writer.AddFolder(item.name, stamp.date, stamp.time);
+      } else {
+        InputFile content(item.path.string());
+        writer.AddFile(item.name, stamp.date, stamp.time, content);
+      }
+    }
+    writer.Finish();
+    out->Close(0, 0);
+  } catch (...) {
+    out.reset();
+    RemoveFile(temp);
+    throw;
+  }
+  if (!MoveOver(temp, archive)) {
+    RemoveFile(temp);
+    throw SetupError("Cannot replace " + archive);
+  }
+  std::printf("Packed %zu entries into %s\n", items.size(), archive.c_str());
+}
+
+int PackCommand(const std::vector<std::string>& args) {
+  if (args.size() != 4 || args[0] != "--password") {
+    std::fprintf(stderr, "usage: setuptool pack --password P ARCHIVE DIR\n");
+    return 2;
+  }
+  try {
+    if (!fs::is_directory(args[3])) throw SetupError(args[3] + " is not a folder");
+    Pack(args[1], args[2], args[3]);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pack failed: %s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace
+
+SETUPTOOL_COMMAND("pack", "--password P ARCHIVE DIR", PackCommand);
