@@ -31,24 +31,20 @@ bool WriteAll(HANDLE file, const std::vector<uint8_t>& bytes) {
 
 // Writes a fresh file beside path and renames it over path, so a failure
 // never leaves a half-written library where a good one was.
-void WriteReplacing(const std::string& path, const std::string& folder,
-                    const std::vector<uint8_t>& bytes) {
-  wchar_t temp[MAX_PATH];
-  if (GetTempFileNameW(Widen(folder).c_str(), L"dz", 0, temp) == 0) CannotCreate(path);
-  HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+void WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::wstring target = Widen(path);
+  const std::wstring beside = target + L".new";
+  HANDLE file = CreateFileW(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    DeleteFileW(temp);
-    CannotCreate(path);
-  }
+  if (file == INVALID_HANDLE_VALUE) CannotCreate(path);
   const bool complete = WriteAll(file, bytes);
   CloseHandle(file);
   if (!complete) {
-    DeleteFileW(temp);
+    DeleteFileW(beside.c_str());
     throw SetupError(ResourceText("Stream write error"));
   }
-  if (!MoveFileExW(temp, Widen(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(temp);
+  if (!MoveFileExW(beside.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(beside.c_str());
     CannotCreate(path);
   }
 }
@@ -75,7 +71,7 @@ void ConfigureZipMaster(ZipExtractor& zip) {
 void DeployExtractionEngine(ZipExtractor& zip, const EmbeddedData& payload,
                             const std::string& folder) {
   const std::string path = folder + kEngineFileName;
-  WriteReplacing(Narrow(FullPath(Widen(path))), folder, payload.Bytes());
+  WriteReplacing(Narrow(FullPath(Widen(path))), payload.Bytes());
   zip.DLLDirectory = folder;
 }
 

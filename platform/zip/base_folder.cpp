@@ -28,13 +28,21 @@ std::wstring WithBackslash(std::wstring path) {
   return path;
 }
 
-// Creating and deleting a file is the only sure test: attributes and ACLs
-// do not tell whether a share or medium takes writes.
+// Creating a file is the only sure test: attributes and ACLs do not tell
+// whether a share or medium takes writes. The file goes when it is closed.
 bool TakesNewFile(const std::wstring& folder) {
-  wchar_t name[MAX_PATH];
-  if (GetTempFileNameW(folder.c_str(), L"tmp", 0, name) == 0) return false;
-  DeleteFileW(name);
-  return true;
+  const DWORD start = GetTickCount() & 0xFFFF;
+  for (DWORD n = 0; n < 0x100; ++n) {
+    const std::wstring name = folder + L"tmp" + std::to_wstring((start + n) & 0xFFFF) + L".tmp";
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  return false;
 }
 
 }  // namespace

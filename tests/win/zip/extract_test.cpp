@@ -1,0 +1,154 @@
+#include "transfer/extract.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/error.h"
+#include "platform/base/format.h"
+#include "platform/base/utf.h"
+#include "platform/i18n/translate.h"
+#include "setup_settings.h"
+#include "tests/win/zip/test_folder.h"
+
+namespace {
+
+EmbeddedData Payload(const std::string& bytes) {
+  return EmbeddedData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+std::string Raised(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const SetupError& e) {
+    return e.what();
+  }
+  return "(nothing raised)";
+}
+
+TEST(DeployExtractionEngine, WritesThePayloadThenPointsTheComponentAtIt) {
+  TestFolder folder;
+  ZipExtractor zip;
+  // A first run, then a second one over the library the first one left.
+  for (const std::string& bytes : {std::string("MZ first library"), std::string(200000, 'L')}) {
+    DeployExtractionEngine(zip, Payload(bytes), folder.Path());
+    EXPECT_EQ(ReadAll(folder.Path() + "DelZip179.dll"), bytes);
+    EXPECT_EQ(zip.DLLDirectory, folder.Path());
+    EXPECT_EQ(ListFolder(folder.Path()), "DelZip179.dll");
+  }
+}
+
+TEST(DeployExtractionEngine, MissingFolderCannotBeCreated) {
+  TestFolder folder;
+  ZipExtractor zip;
+  zip.DLLDirectory = "before";
+  const std::string missing = folder.Path() + "nope\\";
+  EXPECT_EQ(Raised([&] { DeployExtractionEngine(zip, Payload("MZ"), missing); }),
+            Format(ResourceText("Cannot create file %s").c_str(), (missing + "DelZip179.dll").c_str()));
+  EXPECT_EQ(zip.DLLDirectory, "before");
+}
+
+TEST(DeployExtractionEngine, LibraryHeldOpenStaysWholeAndUntouched) {
+  TestFolder folder;
+  ZipExtractor zip;
+  const std::string path = folder.Path() + "DelZip179.dll";
+  WriteAll(path, "the good library");
+  HANDLE held = CreateFileW(Widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const std::string raised = Raised([&] { DeployExtractionEngine(zip, Payload("new"), folder.Path()); });
+  CloseHandle(held);
+  EXPECT_EQ(raised, Format(ResourceText("Cannot create file %s").c_str(), path.c_str()));
+  EXPECT_EQ(zip.DLLDirectory, "");
+  EXPECT_EQ(ReadAll(path), "the good library");
+  EXPECT_EQ(ListFolder(folder.Path()), "DelZip179.dll");
+}
+
+// ExtractArchive around the scripted engine, which unpacks nothing.
+class ExtractArchiveTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    archive_ = folder_.Path() + "main.zip";
+    CopyFixture("sound.zip", archive_);
+    SetEnv("FAKE_ENGINE_SEEN", "");
+    zip_.DLLDirectory = ProgramFolder() + "fake_v300\\";
+  }
+
+  TestFolder folder_;
+  std::string archive_;
+  ZipExtractor zip_;
+};
+
+TEST_F(ExtractArchiveTest, UnpacksBesideTheArchiveThenDeletesIt) {
+  SetEnv("FAKE_ENGINE_SCRIPT", "");
+  ExtractArchive(zip_, archive_);
+  EXPECT_EQ(zip_.ExtrBaseDir, folder_.Path());
+  EXPECT_NE(GetEnv("FAKE_ENGINE_SEEN").find("|base=" + folder_.Path() + "|"), std::string::npos);
+  EXPECT_FALSE(FileExists(archive_));
+}
+
+struct RaiseCase {
+  const char* what;
+  const char* script;
+  bool engineMissing;
+  std::function<std::string(const std::string& folder)> detail;
+};
+
+class ExtractArchiveRaiseTest : public ExtractArchiveTest,
+                                public testing::WithParamInterface<RaiseCase> {};
+
+TEST_P(ExtractArchiveRaiseTest, FailureRaisesUnzipErrorAndKeepsTheArchive) {
+  SetEnv("FAKE_ENGINE_SCRIPT", GetParam().script);
+  if (GetParam().engineMissing) zip_.DLLDirectory = folder_.Path();
+  EXPECT_EQ(Raised([&] { ExtractArchive(zip_, archive_); }),
+            TranslateText("Unzip Error:") + GetParam().detail(folder_.Path()));
+  EXPECT_TRUE(FileExists(archive_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtractArchiveRaiseTest,
+    testing::Values(
+        RaiseCase{"engine_error", "message:5:FOTO/a.jpg: wrong password;skip:5", false,
+                  [](const std::string&) { return "5: FOTO\\a.jpg: wrong password"; }},
+        RaiseCase{"engine_skip_only", "skip:14", false,
+                  [](const std::string&) { return "14: "; }},
+        RaiseCase{"engine_result", "result:-2", false,
+                  [](const std::string&) { return "1102: DLL Error - Aborting"; }},
+        RaiseCase{"own_failure", "", true,
+                  [](const std::string& f) { return "1006: Failed to load " + f + "DelZip179.dll"; }}),
+    [](const testing::TestParamInfo<RaiseCase>& info) { return info.param.what; });
+
+TEST(ZipMasterTotalProgress, SetsThePositionAndLeavesTheRange) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&icc);
+  HWND bar = CreateWindowExW(0, PROGRESS_CLASSW, L"", 0, 0, 0, 100, 10, HWND_MESSAGE, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(bar, nullptr);
+  SendMessageW(bar, PBM_SETRANGE32, 0, 5000);  // as a download of 5000 bytes leaves it
+  ZipExtractor zip;
+  zip.OnTotalProgress = ZipMasterTotalProgress(bar);
+  for (const auto& [total, perCent] : std::vector<std::pair<int64_t, int32_t>>{
+           {0, 101}, {300000, 0}, {300000, 42}, {300000, 100}, {0, 101}}) {
+    zip.OnTotalProgress(zip, total, perCent);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), perCent);
+  }
+  EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);      // low limit
+  EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 5000);  // high limit
+  DestroyWindow(bar);
+}
+
+TEST(ConfigureZipMaster, PasswordGoesExactlyAsStored) {
+  ZipExtractor zip;
+  ConfigureZipMaster(zip);
+  // Compared without printing: the password is never shown.
+  EXPECT_TRUE(zip.Password == settings::kArchivePassword);
+  EXPECT_EQ(zip.Password.size(), 8u);
+  EXPECT_EQ(zip.ExtrOptions, ZipExtractor::ExtrDirNames | ZipExtractor::ExtrOverWrite);
+  EXPECT_EQ(zip.PasswordReqCount(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// Small helpers for the Windows tests of the ZIP component and extraction.
+#include <string>
+
+// A fresh folder below the temporary folder, removed with everything in it
+// when the object goes. Path() ends with a backslash; UTF-8.
+class TestFolder {
+ public:
+  TestFolder();
+  ~TestFolder();
+  TestFolder(const TestFolder&) = delete;
+  TestFolder& operator=(const TestFolder&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The Windows path of a fixture archive made at build time.
+std::string FixturePath(const std::string& name);
+// The folder of the test program, ending with a backslash.
+std::string ProgramFolder();
+void CopyFixture(const std::string& name, const std::string& to);
+
+bool FileExists(const std::string& path);
+std::string ReadAll(const std::string& path);
+void WriteAll(const std::string& path, const std::string& bytes);
+// Names in a folder, "." and ".." left out, sorted.
+std::string ListFolder(const std::string& folder);
+
+// Process environment as the fake engine sees it (not the C runtime's copy).
+std::string GetEnv(const char* name);
+void SetEnv(const char* name, const std::string& value);
