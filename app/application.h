@@ -1,0 +1,58 @@
+#pragma once
+// The application object: its title, its main window, the message loop, the
+// one-pass message pump of the installation steps, the screen-wide cursor and
+// the report of errors that escape an event handler.
+#include <windows.h>
+
+#include <exception>
+#include <functional>
+#include <string>
+
+void SetApplicationTitle(std::string title);
+const std::string& ApplicationTitle();
+
+// The window of the application's (only) form; null before it exists.
+void SetMainWindow(HWND hwnd);
+HWND MainWindow();
+
+// Sees each message before it is dispatched; true means it was handled.
+using MessageFilter = std::function<bool(MSG&)>;
+
+// Shows the main window and processes messages until the application is
+// terminated.
+void RunApplication(const MessageFilter& filter);
+
+// Processes every message already waiting, once, and returns.
+void ProcessMessages();
+
+// Ends the message loop once control returns to it.
+void TerminateApplication();
+
+// The hourglass over every window of the application while it lives; the
+// default cursor again when it goes, whatever way the work ends.
+class BusyCursor {
+ public:
+  BusyCursor();
+  ~BusyCursor();
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// For WM_SETCURSOR in the application's windows: sets the hourglass and
+// gives true while a BusyCursor lives.
+bool ApplyBusyCursor();
+
+// The default error display: a box owned by the application, captioned with
+// its title, error icon, one OK; the message gets a closing period.
+void ShowException(const std::exception& error);
+
+// Runs an event handler; an error it lets escape is reported and the
+// application goes on.
+template <typename Handler>
+void RunHandler(Handler&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+}

@@ -1,0 +1,241 @@
+#include "app/main_form.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "platform/win/directory_edit.h"
+#include "platform/win/drive_combo.h"
+#include "platform/win/integer_edit.h"
+#include "platform/win/panel.h"
+#include "platform/win/window_text.h"
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"TfrmMain";
+// A fixed dialog frame: no sizing border, no minimise or maximise box.
+constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+constexpr int kProgressMax = 100;
+
+HFONT MakeTahoma(int height, int weight) {
+  return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+}
+
+// The size the text takes in this font: on one line, or wrapped within
+// wrapWidth when that is given.
+SIZE TextSize(HFONT font, const wchar_t* text, int wrapWidth) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  RECT r{0, 0, wrapWidth, 0};
+  DrawTextW(dc, text, -1, &r, DT_CALCRECT | (wrapWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE));
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+HWND CreateChild(const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle,
+                 HWND parent, int x, int y, int width, int height, int id) {
+  return CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height,
+                         parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+RECT CentredOnScreen(int width, int height) {
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  return {x, y, x + width, y + height};
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain() {
+  const FormLayout& layout = MainFormLayout();
+  font_ = MakeTahoma(-11, FW_NORMAL);
+  headingFont_ = MakeTahoma(-13, FW_BOLD);
+  CreateMainWindow(layout);
+
+  const AreaLayout& bar = layout.bar;
+  HWND speedBar = CreatePanel(hwnd_, bar.left, bar.top, bar.width, bar.height,
+                              kPanelFaceColour | kPanelTopLine);
+  NameWindow(speedBar, bar.name);
+  for (const ControlRow& row : layout.barButtons) CreateControl(speedBar, row, true);
+  // A later child lies over an earlier one.
+  for (const ControlRow& row : layout.barButtons) BringToFront(Control(row.name));
+
+  const AreaLayout& image = layout.image;
+  NameWindow(CreateChild(L"STATIC", L"", 0, 0, hwnd_, image.left, image.top, image.width,
+                         image.height, nextId_++),
+             image.name);
+
+  const AreaLayout& notebook = layout.notebook;
+  Notebook1 = PageContainer(CreatePanel(hwnd_, notebook.left, notebook.top, notebook.width,
+                                        notebook.height, kPanelWhite));
+  NameWindow(Notebook1.Handle(), notebook.name);
+  for (const PageLayout& page : layout.pages) {
+    HWND pageWindow = Notebook1.AddPage();
+    NameWindow(pageWindow, page.name);
+    // Radio buttons that follow each other form one group.
+    const ControlRow* previous = nullptr;
+    for (const ControlRow& row : page.controls) {
+      const bool continuesGroup = previous && previous->kind == ControlKind::RadioButton &&
+                                  row.kind == ControlKind::RadioButton;
+      CreateControl(pageWindow, row, !continuesGroup);
+      previous = &row;
+    }
+  }
+  Notebook1.SetPageIndex(layout.storedPageIndex);
+
+  BindControls();
+  BindEvents();
+  BuildTabOrder(layout);
+  FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+  if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
+  DeleteObject(font_);
+  DeleteObject(headingFont_);
+}
+
+void TfrmMain::CreateMainWindow(const FormLayout& layout) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hIcon = LoadIconW(wc.hInstance, L"MAINICON");
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = kClassName;
+  RegisterClassExW(&wc);
+
+  RECT frame{0, 0, layout.clientWidth, layout.clientHeight};
+  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+  const RECT at = CentredOnScreen(frame.right - frame.left, frame.bottom - frame.top);
+  CreateWindowExW(kExStyle, kClassName, layout.caption, kStyle, at.left, at.top,
+                  at.right - at.left, at.bottom - at.top, nullptr, nullptr, wc.hInstance, this);
+  NameWindow(hwnd_, L"frmMain");
+}
+
+HWND TfrmMain::CreateControl(HWND parent, const ControlRow& row, bool startsGroup) {
+  const int id = nextId_;
+  nextId_ += 2;  // the directory edit's button takes the second
+  HFONT font = (row.settings & kHeadingFont) ? headingFont_ : font_;
+  int width = row.width;
+  int height = row.height;
+  HWND hwnd = nullptr;
+  switch (row.kind) {
+    case ControlKind::Label: {
+      DWORD style = SS_LEFT;
+      if (row.settings & kWrapToWidth) {
+        height = TextSize(font, row.text, width).cy;
+      } else if (!(row.settings & kFixedBox)) {
+        const SIZE size = TextSize(font, row.text, 0);
+        width = size.cx;
+        height = size.cy;
+        style = SS_LEFTNOWORDWRAP;
+      }
+      hwnd = CreateChild(L"STATIC", row.text, style, 0, parent, row.left, row.top, width, height, id);
+      if (row.settings & kRedText) redText_.push_back(hwnd);
+      break;
+    }
+    case ControlKind::PushButton:
+      hwnd = CreateChild(L"BUTTON", row.text, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP | WS_CLIPSIBLINGS,
+                         0, parent, row.left, row.top, width, height, id);
+      break;
+    case ControlKind::RadioButton:
+      hwnd = CreateChild(L"BUTTON", row.text,
+                         BS_AUTORADIOBUTTON | (startsGroup ? WS_GROUP : 0) |
+                             ((row.settings & kTabStop) ? WS_TABSTOP : 0),
+                         0, parent, row.left, row.top, width, height, id);
+      if (row.settings & kSelected) SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
+      break;
+    case ControlKind::CheckBox:
+      hwnd = CreateChild(L"BUTTON", row.text, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 0, parent,
+                         row.left, row.top, width, height, id);
+      if (row.settings & kSelected) SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
+      break;
+    case ControlKind::Edit:
+      hwnd = CreateChild(L"EDIT", row.text, ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, WS_EX_CLIENTEDGE,
+                         parent, row.left, row.top, width, height, id);
+      break;
+    case ControlKind::IntegerEdit:
+      hwnd = CreateIntegerEdit(parent, row.left, row.top, width, height, id);
+      break;
+    case ControlKind::DriveCombo:
+      hwnd = CreateDriveCombo(parent, row.left, row.top, width, height, id);
+      break;
+    case ControlKind::DirectoryEdit: {
+      const DirectoryEditWindows windows =
+          CreateDirectoryEdit(parent, row.left, row.top, width, height, id, row.text);
+      hwnd = windows.edit;
+      SendMessageW(windows.button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+      NameWindow(windows.button, std::wstring(row.name) + L".Button");
+      break;
+    }
+    case ControlKind::ProgressBar:
+      hwnd = CreateChild(PROGRESS_CLASSW, L"", WS_GROUP, 0, parent, row.left, row.top, width,
+                         height, id);
+      SendMessageW(hwnd, PBM_SETRANGE32, 0, kProgressMax);
+      break;
+  }
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  NameWindow(hwnd, row.name);
+  return hwnd;
+}
+
+void TfrmMain::NameWindow(HWND hwnd, std::wstring_view name) {
+  names_.Name(hwnd, name);
+  controls_.emplace(std::wstring(name), hwnd);
+}
+
+HWND TfrmMain::Control(std::wstring_view name) const {
+  const auto found = controls_.find(name);
+  return found == controls_.end() ? nullptr : found->second;
+}
+
+void TfrmMain::BindControls() {
+  btCANCEL = Control(L"btCANCEL");
+  btNEXT = Control(L"btNEXT");
+  btFINISH = Control(L"btFINISH");
+  InstallDrive = Control(L"InstallDrive");
+  rbSERVER = Control(L"rbSERVER");
+  rbWORKSTATION = Control(L"rbWORKSTATION");
+  GegevensLocatie = Control(L"GegevensLocatie");
+  ProgressBar = Control(L"ProgressBar");
+  PROXY_USE = Control(L"PROXY_USE");
+  PROXY_SERVER = Control(L"PROXY_SERVER");
+  PROXY_POORT = Control(L"PROXY_POORT");
+}
+
+void TfrmMain::BindEvents() {
+  clickHandlers_ = {
+      {btNEXT, &TfrmMain::btNEXTClick},
+      {btCANCEL, &TfrmMain::btCANCELClick},
+      {btFINISH, &TfrmMain::btFINISHClick},
+      {rbSERVER, &TfrmMain::rbSERVERClick},
+      {rbWORKSTATION, &TfrmMain::rbSERVERClick},
+  };
+}
+
+// The bar comes first, then the pages; within each, the layout's tab order.
+void TfrmMain::BuildTabOrder(const FormLayout& layout) {
+  auto addInOrder = [this](std::vector<ControlRow> rows) {
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [](const ControlRow& r) { return r.tabOrder == kNoTabOrder; }),
+               rows.end());
+    std::stable_sort(rows.begin(), rows.end(), [](const ControlRow& a, const ControlRow& b) {
+      return a.tabOrder < b.tabOrder;
+    });
+    for (const ControlRow& row : rows) tabOrder_.push_back(Control(row.name));
+  };
+  addInOrder(layout.barButtons);
+  for (const PageLayout& page : layout.pages) addInOrder(page.controls);
+}
+
+void TfrmMain::FormCreate() {
+  Notebook1.SetPageIndex(1);
+  SetDriveComboDrive(InstallDrive, L'C');
+}

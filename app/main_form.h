@@ -1,0 +1,94 @@
+#pragma once
+// The wizard window frmMain: built from its layout tables, it owns every
+// control for the whole run. Event handlers carry the names of the control
+// and event they answer.
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/form_layout.h"
+#include "platform/win/page_container.h"
+#include "platform/win/window_name.h"
+
+enum class StepOutcome { MoveOn, Stay };
+
+class TfrmMain {
+ public:
+  // Creates the window hidden, with every control, then runs FormCreate.
+  TfrmMain();
+  ~TfrmMain();
+  TfrmMain(const TfrmMain&) = delete;
+  TfrmMain& operator=(const TfrmMain&) = delete;
+
+  HWND Handle() const { return hwnd_; }
+
+  // Keyboard navigation: Tab in the layout's tab order, Enter on the focused
+  // button, arrows between radio buttons, access keys. True when handled.
+  bool PreTranslateMessage(MSG& msg);
+
+  // Any window of the layout by its name; null for an unknown name.
+  HWND Control(std::wstring_view name) const;
+
+  // Closes the window, which ends the program once control is back in the
+  // message loop.
+  void Close();
+
+  // The controls that the page flow and the installation steps use.
+  HWND btCANCEL = nullptr;
+  HWND btNEXT = nullptr;
+  HWND btFINISH = nullptr;
+  PageContainer Notebook1;
+  HWND InstallDrive = nullptr;      // drive combo, see drive_combo.h
+  HWND rbSERVER = nullptr;
+  HWND rbWORKSTATION = nullptr;
+  HWND GegevensLocatie = nullptr;   // the directory edit's edit
+  HWND ProgressBar = nullptr;       // range 0 to 100
+  HWND PROXY_USE = nullptr;
+  HWND PROXY_SERVER = nullptr;
+  HWND PROXY_POORT = nullptr;       // integer edit, see integer_edit.h
+  // The non-visual components (HTTP client, ZIP component, shell link,
+  // embedded engine) are members here as well; BindEvents ties their
+  // events to handlers the way it ties the clicks.
+
+  void FormCreate();
+  void btNEXTClick();
+  void btCANCELClick();
+  void btFINISHClick();
+  void rbSERVERClick();
+
+  // Last page, Finish in front, Cancel hidden.
+  void ShowAbortPage();
+
+  // The work behind Next on the proxy and the data pages (install_steps.cpp).
+  void InstallProgramStep();
+  StepOutcome InstallDataStep();
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+  void OnCommand(HWND control, WORD code);
+  LRESULT OnControlColour(HDC dc, HWND control);
+  void OnActivate(bool active);
+
+  void CreateMainWindow(const FormLayout& layout);
+  HWND CreateControl(HWND parent, const ControlRow& row, bool startsGroup);
+  void NameWindow(HWND hwnd, std::wstring_view name);
+  void BindControls();
+  void BindEvents();
+  void BuildTabOrder(const FormLayout& layout);
+  void MoveFocus(bool forward);
+
+  HWND hwnd_ = nullptr;
+  HFONT font_ = nullptr;
+  HFONT headingFont_ = nullptr;
+  int nextId_ = 100;
+  WindowNames names_;
+  std::map<std::wstring, HWND, std::less<>> controls_;
+  std::vector<HWND> redText_;
+  std::map<HWND, void (TfrmMain::*)()> clickHandlers_;
+  std::vector<HWND> tabOrder_;
+  HWND savedFocus_ = nullptr;
+};

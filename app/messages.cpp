@@ -1,0 +1,31 @@
+#include "app/messages.h"
+
+#include "app/application.h"
+#include "platform/base/utf.h"
+#include "platform/i18n/translate.h"
+#include "platform/win/confirm_dialog.h"
+#include "platform/win/message_box.h"
+
+void ShowErrorMessage(std::string_view text) {
+  ShowMessageBox(MainWindow(), text, ApplicationTitle(), MB_SYSTEMMODAL | MB_ICONERROR | MB_OK);
+}
+
+bool AskConfirmation(std::string_view text) {
+  ConfirmTexts texts;
+  texts.message = Widen(text);
+  texts.yes = Widen(ResourceText("&Yes"));
+  texts.no = Widen(ResourceText("&No"));
+  return AskYesNo(MainWindow(), texts, [] { return Widen(TranslateText("WAARSCHUWING")); });
+}
+
+std::string CancelQuestion() {
+  std::string question = TranslateText("De installatie is niet voltooid.");
+  question += '\r';
+  question += TranslateText("Bent u zeker ?");
+  return question;
+}
+
+std::string WithClosingPeriod(std::string text) {
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > 0x2E) text += '.';
+  return text;
+}

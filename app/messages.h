@@ -1,0 +1,19 @@
+#pragma once
+// What the wizard says to the user: the error box, the Yes/No question and
+// the texts it composes for them. Texts are UTF-8.
+#include <string>
+#include <string_view>
+
+// The system-modal error box over the wizard, captioned with the application
+// title. The text is shown as given.
+void ShowErrorMessage(std::string_view text);
+
+// The confirmation dialog; true only when the user chooses Yes.
+bool AskConfirmation(std::string_view text);
+
+// The question Cancel asks: two looked-up lines joined by one CR.
+std::string CancelQuestion();
+
+// The text with "." appended, unless it is empty or already ends in a
+// character of code 0x2E or below (".", "!", ")", "-", a blank ...).
+std::string WithClosingPeriod(std::string text);

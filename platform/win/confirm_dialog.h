@@ -1,0 +1,19 @@
+#pragma once
+// A modal Yes/No question with the question icon, centred on the screen.
+// Yes is the default button; No, Escape and the close box all answer No.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+struct ConfirmTexts {
+  std::wstring message;
+  std::wstring yes;  // button captions, with their access keys
+  std::wstring no;
+};
+
+// True only when the user chooses Yes. `caption` is asked for once the dialog
+// is built and before it is shown; whatever it throws reaches the caller
+// after the dialog is gone.
+bool AskYesNo(HWND owner, const ConfirmTexts& texts,
+              const std::function<std::wstring()>& caption);
