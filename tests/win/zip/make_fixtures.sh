@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # make_fixtures.sh OUTDIR: the archives the component's Windows tests work on,
-# made by Info-ZIP. The password ends with a blank, as the publisher's does.
+# made by Info-ZIP, and the files they hold (content/) to compare with. The
+# password ends with a blank, as the publisher's does.
 set -euo pipefail
 out=$1
 rm -rf "$out"
@@ -12,7 +13,6 @@ head -c 300000 /dev/zero | tr '\0' 'j' > FOTO/a.jpg
 : > empty.txt
 zip -q -r -P 'Test pw ' ../sound.zip a.txt bin FOTO empty.txt
 cd "$out"
-rm -rf content
 echo "no archive at all" > notzip.zip
 # Both entry counts of the end record raised past the records there are, so
 # the directory cannot be read to its end.

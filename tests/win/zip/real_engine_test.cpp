@@ -1,0 +1,115 @@
+// The wizard's extraction with the engine library that Setup.exe carries:
+// deployed from the program's resource, loaded by the component, unpacking
+// archives made by Info-ZIP.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/error.h"
+#include "platform/base/utf.h"
+#include "platform/i18n/translate.h"
+#include "tests/win/zip/test_folder.h"
+#include "transfer/extract.h"
+
+namespace {
+
+const char* const kFiles[] = {"a.txt", "bin\\tool.dll", "FOTO\\a.jpg", "empty.txt"};
+
+class RealEngineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    install_ = folder_.Path();
+    ConfigureZipMaster(zip_);
+    zip_.Password = "Test pw ";  // the fixtures' password, not the publisher's
+    DeployExtractionEngine(zip_, EmbeddedData::FromProgramResource(), install_);
+  }
+
+  std::string Unpacked(const std::string& base, const char* name) { return ReadAll(base + name); }
+  std::string Original(const char* name) { return ReadAll(FixturePath(std::string("content\\") + name)); }
+
+  TestFolder folder_;
+  std::string install_;
+  ZipExtractor zip_;
+};
+
+TEST_F(RealEngineTest, PayloadIsTheEngineLibraryByteForByte) {
+  const std::string built = ReadAll(ProgramFolder() + "DelZip179.dll");
+  ASSERT_FALSE(built.empty());
+  EXPECT_EQ(ReadAll(install_ + "DelZip179.dll"), built);
+}
+
+TEST_F(RealEngineTest, UnpacksWithFolderNamesReplacingFilesAndDeletesTheArchive) {
+  // The second run finds every file there already, one of them changed.
+  for (int run = 0; run < 2; ++run) {
+    if (run == 1) WriteAll(install_ + "a.txt", "changed since");
+    CopyFixture("sound.zip", install_ + "main.zip");
+    ExtractArchive(zip_, install_ + "main.zip");
+    for (const char* name : kFiles) EXPECT_EQ(Unpacked(install_, name), Original(name)) << name;
+    EXPECT_FALSE(FileExists(install_ + "main.zip"));
+    EXPECT_EQ(ListFolder(install_), "DelZip179.dll FOTO a.txt bin empty.txt");
+  }
+}
+
+TEST_F(RealEngineTest, DataFolderUsesTheInstalledEngineAndGetsNoCopy) {
+  const std::string data = install_ + "DATA\\";
+  CreateDirectoryW(Widen(data).c_str(), nullptr);
+  CopyFixture("sound.zip", data + "data.zip");
+  ExtractArchive(zip_, data + "data.zip");
+  EXPECT_EQ(Unpacked(data, "FOTO\\a.jpg"), Original("FOTO\\a.jpg"));
+  EXPECT_FALSE(FileExists(data + "DelZip179.dll"));
+  EXPECT_FALSE(FileExists(data + "data.zip"));
+}
+
+TEST_F(RealEngineTest, WrongPasswordRaisesAndKeepsTheArchive) {
+  zip_.Password = "wrong pw";
+  CopyFixture("sound.zip", install_ + "main.zip");
+  std::string raised;
+  try {
+    ExtractArchive(zip_, install_ + "main.zip");
+  } catch (const SetupError& e) {
+    raised = e.what();
+  }
+  const std::string prefix = TranslateText("Unzip Error:");
+  ASSERT_EQ(raised.compare(0, prefix.size(), prefix), 0) << raised;
+  EXPECT_NE(zip_.ErrCode(), 0);
+  EXPECT_FALSE(zip_.ErrMessage().empty());
+  EXPECT_TRUE(FileExists(install_ + "main.zip"));
+  EXPECT_FALSE(FileExists(install_ + "a.txt"));
+}
+
+TEST_F(RealEngineTest, ProgressBarReceivesEndOfReadThenPercentagesThenEndOfBatch) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&icc);
+  HWND bar = CreateWindowExW(0, PROGRESS_CLASSW, L"", 0, 0, 0, 100, 10, HWND_MESSAGE, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(bar, nullptr);
+  SendMessageW(bar, PBM_SETRANGE32, 0, 400000);
+  const auto toBar = ZipMasterTotalProgress(bar);
+  std::vector<int> positions;
+  zip_.OnTotalProgress = [&](ZipExtractor& sender, int64_t total, int32_t perCent) {
+    toBar(sender, total, perCent);
+    positions.push_back(static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0)));
+  };
+  CopyFixture("sound.zip", install_ + "main.zip");
+  ExtractArchive(zip_, install_ + "main.zip");
+  DestroyWindow(bar);
+
+  ASSERT_GE(positions.size(), 3u);
+  EXPECT_EQ(positions.front(), 101);
+  EXPECT_EQ(positions.back(), 101);
+  const std::vector<int> middle(positions.begin() + 1, positions.end() - 1);
+  for (size_t i = 0; i < middle.size(); ++i) {
+    EXPECT_GE(middle[i], 0);
+    EXPECT_LE(middle[i], 100);
+    if (i > 0) {
+      EXPECT_GE(middle[i], middle[i - 1]);
+    }
+  }
+  EXPECT_EQ(middle.back(), 100);
+}
+
+}  // namespace
