@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/engine_error.h"
+#include "engine/file_system.h"
 #include "platform/zip/engine_abi.h"
 
 DirectoryRead ReadArchiveDirectory(ByteSource& source) {
@@ -28,4 +29,13 @@ DirectoryRead ReadArchiveDirectory(ByteSource& source) {
     read.status = DirectoryStatus::kDamaged;
   }
   return read;
+}
+
+DirectoryRead ReadArchiveFile(const std::string& path) {
+  try {
+    InputFile file(path);
+    return ReadArchiveDirectory(file);
+  } catch (const EngineError&) {
+    return {};  // cannot be opened
+  }
 }

@@ -2,13 +2,14 @@
 // The component's own reading of an archive's central directory, done when
 // ZipFileName is set. It uses the engine's reader, so both agree on what an
 // archive holds.
+#include <string>
 #include <vector>
 
 #include "engine/byte_source.h"
 #include "engine/zip_directory.h"
 
 enum class DirectoryStatus {
-  kUnreadable,   // the file's end cannot be read: as good as missing
+  kUnreadable,   // the file cannot be opened or read: as good as missing
   kNoEndRecord,  // not a ZIP archive
   kDamaged,      // the end record is there, the directory cannot be read to its end
   kRead,
@@ -20,4 +21,7 @@ struct DirectoryRead {
 };
 
 DirectoryRead ReadArchiveDirectory(ByteSource& source);
+// The same for a file, which is closed again before this returns; a file
+// that cannot be opened reads as kUnreadable.
+DirectoryRead ReadArchiveFile(const std::string& path);
 

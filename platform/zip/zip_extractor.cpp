@@ -5,7 +5,6 @@
 #include "platform/zip/base_folder.h"
 #include "platform/zip/directory_read.h"
 #include "platform/zip/engine_library.h"
-#include "platform/zip/file_source.h"
 
 void ZipExtractor::SetPasswordReqCount(int32_t count) {
   passwordReqCount_ = std::clamp(count, 0, 15);
@@ -18,11 +17,7 @@ void ZipExtractor::SetZipFileName(const std::string& path) {
 
 void ZipExtractor::ReadDirectory() {
   entries_.clear();
-  DirectoryRead read;
-  {
-    const auto file = OpenFileSource(zipFileName_);
-    if (file) read = ReadArchiveDirectory(*file);
-  }  // closed before any handler runs
+  DirectoryRead read = ReadArchiveFile(zipFileName_);  // closed before any handler runs
   switch (read.status) {
     case DirectoryStatus::kUnreadable:
       return;  // as a missing file: nothing recorded

@@ -132,6 +132,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, DirectoryDamageTest, testing::ValuesIn(kDamage),
                            return name;
                          });
 
+TEST_F(DirectoryReadTest, FilesAreOpenedReadAndClosed) {
+  const fs::path dir = fs::temp_directory_path() / ("zip_read_file_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "test.zip", std::ios::binary) << *archive_;
+  const struct {
+    std::string path;
+    DirectoryStatus expected;
+  } cases[] = {{(dir / "test.zip").string(), DirectoryStatus::kRead},
+               {(dir / "missing.zip").string(), DirectoryStatus::kUnreadable},
+               {dir.string(), DirectoryStatus::kUnreadable},
+               {"", DirectoryStatus::kUnreadable}};
+  for (const auto& c : cases) EXPECT_EQ(ReadArchiveFile(c.path).status, c.expected) << c.path;
+  fs::remove_all(dir);
+}
+
 // A source whose reads fail, as a file on a vanished share does.
 class FailingSource : public ByteSource {
  public:
