@@ -1,5 +1,6 @@
 #include "platform/zip/directory_read.h"
 
+#include <new>
 #include <optional>
 
 #include "engine/engine_error.h"
@@ -26,6 +27,9 @@ DirectoryRead ReadArchiveDirectory(ByteSource& source) {
     read.entries = ReadCentralDirectory(source, *end);
     read.status = DirectoryStatus::kRead;
   } catch (const EngineError&) {
+    read.status = DirectoryStatus::kDamaged;
+  } catch (const std::bad_alloc&) {
+    // A directory too large to hold cannot be read to its end either.
     read.status = DirectoryStatus::kDamaged;
   }
   return read;
