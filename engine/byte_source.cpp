@@ -5,8 +5,8 @@
 
 #include "engine/engine_error.h"
 
-void ReadExactAt(ByteSource& source, uint64_t offset, void* buffer, size_t n,
-                 int code, const char* what) {
+void ReadExactAt(ByteSource& source, uint64_t offset, void* buffer, size_t n, int code,
+                 const char* what) {
   if (source.ReadAt(offset, buffer, n) != n) throw EngineError(code, what);
 }
 

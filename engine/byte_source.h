@@ -16,8 +16,8 @@ class ByteSource {
 
 // Reads exactly n bytes at offset, or throws EngineError(code, what) when
 // the source ends before them.
-void ReadExactAt(ByteSource& source, uint64_t offset, void* buffer, size_t n,
-                 int code, const char* what);
+void ReadExactAt(ByteSource& source, uint64_t offset, void* buffer, size_t n, int code,
+                 const char* what);
 
 class MemorySource : public ByteSource {
  public:

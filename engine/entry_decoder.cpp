@@ -62,15 +62,16 @@ uint64_t LocateEntryData(ByteSource& source, const ZipEntry& entry) {
       name != entry.raw_name)
     Fail(DZ_E_LOCAL_HEADER, "The local header of %s names another entry", entry);
   const uint16_t flags = Get16(h + 6);
-  bool agrees = Get16(h + 8) == entry.method &&
-                (flags & kFlagEncrypted) == (entry.flags & kFlagEncrypted);
+  bool agrees =
+      Get16(h + 8) == entry.method && (flags & kFlagEncrypted) == (entry.flags & kFlagEncrypted);
   if (!(flags & kFlagDataDescriptor)) {
     const uint32_t csize = Get32(h + 18), usize = Get32(h + 22);
     agrees = agrees && Get32(h + 14) == entry.crc32 &&
              (csize == 0xFFFFFFFF || csize == entry.compressed_size) &&
              (usize == 0xFFFFFFFF || usize == entry.uncompressed_size);
   }
-  if (!agrees) Fail(DZ_E_LOCAL_HEADER, "The local header of %s disagrees with the central directory", entry);
+  if (!agrees)
+    Fail(DZ_E_LOCAL_HEADER, "The local header of %s disagrees with the central directory", entry);
   const uint64_t data = entry.local_header_offset + sizeof h + name_len + extra_len;
   if (data > source.Size() || entry.compressed_size > source.Size() - data)
     Fail(DZ_E_DATA, "The data of %s is truncated", entry);
@@ -123,8 +124,8 @@ size_t EntryDecoder::ReadBlock(ByteSource& source, const ZipEntry& entry, uint64
   return n;
 }
 
-void EntryDecoder::Copy(ByteSource& source, const ZipEntry& entry, uint64_t offset,
-                        uint64_t size, ZipCrypto* crypto, Output& out) {
+void EntryDecoder::Copy(ByteSource& source, const ZipEntry& entry, uint64_t offset, uint64_t size,
+                        ZipCrypto* crypto, Output& out) {
   while (size > 0) {
     const size_t n = ReadBlock(source, entry, offset, size, crypto);
     out.Write(in_.data(), n);

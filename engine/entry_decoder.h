@@ -37,8 +37,8 @@ class EntryDecoder {
   // gave for an encrypted entry, else null. Stops at the first byte beyond
   // the declared size. Throws EngineError: DZ_E_METHOD, DZ_E_DATA, DZ_E_SIZE,
   // DZ_E_CRC, or whatever out throws.
-  void Decode(ByteSource& source, const ZipEntry& entry, uint64_t data_offset,
-              ZipCrypto* crypto, ByteSink& out);
+  void Decode(ByteSource& source, const ZipEntry& entry, uint64_t data_offset, ZipCrypto* crypto,
+              ByteSink& out);
 
  private:
   class Output;
@@ -46,8 +46,8 @@ class EntryDecoder {
                ZipCrypto* crypto, Output& out);
   void Copy(ByteSource& source, const ZipEntry& entry, uint64_t offset, uint64_t size,
             ZipCrypto* crypto, Output& out);
-  size_t ReadBlock(ByteSource& source, const ZipEntry& entry, uint64_t offset,
-                   uint64_t remaining, ZipCrypto* crypto);
+  size_t ReadBlock(ByteSource& source, const ZipEntry& entry, uint64_t offset, uint64_t remaining,
+                   ZipCrypto* crypto);
 
   std::unique_ptr<z_stream_s> zs_;
   std::vector<uint8_t> in_;

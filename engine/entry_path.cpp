@@ -28,8 +28,8 @@ bool IsUnsafePart(std::string_view part) {
   if (part == ".." || part.back() == '.' || part.back() == ' ') return true;
   for (const char c : part) {
     const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || c == ':' || c == '<' || c == '>' || c == '"' || c == '|' ||
-        c == '?' || c == '*')
+    if (b < 0x20 || c == ':' || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' ||
+        c == '*')
       return true;
   }
   return IsDeviceName(part);

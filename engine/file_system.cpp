@@ -64,9 +64,9 @@ void RemoveFile(const std::string& path) { DeleteFileW(Widen(path).c_str()); }
 
 std::string FileContaining(const void* address) {
   HMODULE module = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          static_cast<LPCWSTR>(address), &module))
+  if (!GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          static_cast<LPCWSTR>(address), &module))
     return std::string();
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -129,8 +129,7 @@ void OutputFile::Write(const void* data, size_t n) {
   while (n > 0) {
     DWORD wrote = 0;
     const DWORD want = static_cast<DWORD>(std::min<size_t>(n, 1u << 30));
-    if (!WriteFile(AsHandle(handle_), p, want, &wrote, nullptr) || wrote == 0)
-      WriteFailed(path_);
+    if (!WriteFile(AsHandle(handle_), p, want, &wrote, nullptr) || wrote == 0) WriteFailed(path_);
     p += wrote;
     n -= wrote;
   }

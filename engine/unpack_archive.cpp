@@ -66,7 +66,9 @@ class TempFile {
 class Batch {
  public:
   Batch(const UnpackOptions& options, UnpackReporter& reporter)
-      : o_(options), r_(reporter), password_(options.password),
+      : o_(options),
+        r_(reporter),
+        password_(options.password),
         requests_left_(options.password_requests) {}
 
   UnpackResult Run() {
@@ -140,8 +142,8 @@ class Batch {
     if (!o_.overwrite && PathExists(target))
       throw EngineError(DZ_E_EXISTS, Format("%s exists and was not replaced", target.c_str()));
     if (o_.trace)
-      Info(Format("%s: method %u, %llu bytes stored, %llu bytes", entry.name.c_str(),
-                  entry.method, static_cast<unsigned long long>(entry.compressed_size),
+      Info(Format("%s: method %u, %llu bytes stored, %llu bytes", entry.name.c_str(), entry.method,
+                  static_cast<unsigned long long>(entry.compressed_size),
                   static_cast<unsigned long long>(entry.uncompressed_size)),
            &entry.name);
     const uint64_t data = LocateEntryData(archive, entry);

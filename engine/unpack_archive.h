@@ -8,12 +8,12 @@
 #include <vector>
 
 struct UnpackOptions {
-  std::string archive;       // UTF-8 paths
-  std::string base_folder;   // must exist; never created
-  bool dir_names = true;     // keep stored folder names, else all in base
-  bool overwrite = true;     // replace existing files, else skip them
-  std::string password;      // bytes as stored
-  int password_requests = 0; // how often the reporter may be asked for another
+  std::string archive;        // UTF-8 paths
+  std::string base_folder;    // must exist; never created
+  bool dir_names = true;      // keep stored folder names, else all in base
+  bool overwrite = true;      // replace existing files, else skip them
+  std::string password;       // bytes as stored
+  int password_requests = 0;  // how often the reporter may be asked for another
   bool verbose = false;
   bool trace = false;
   std::vector<std::string> names;  // entries to extract; empty = all

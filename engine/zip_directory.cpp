@@ -21,8 +21,7 @@ constexpr uint16_t kMax16 = 0xFFFF;
 
 // Reads the Zip64 end record that the locator just before the classic end
 // record points to, when there is one.
-std::optional<EndRecord> ReadZip64End(ByteSource& source, uint64_t end_pos,
-                                      uint64_t* record_pos) {
+std::optional<EndRecord> ReadZip64End(ByteSource& source, uint64_t end_pos, uint64_t* record_pos) {
   if (end_pos < kZip64LocatorSize) return std::nullopt;
   uint8_t loc[kZip64LocatorSize];
   ReadExactAt(source, end_pos - kZip64LocatorSize, loc, sizeof loc, DZ_E_DIRECTORY,
@@ -31,8 +30,7 @@ std::optional<EndRecord> ReadZip64End(ByteSource& source, uint64_t end_pos,
   *record_pos = Get64(loc + 8);
   uint8_t rec[kZip64EndRecordSize];
   if (*record_pos > end_pos - kZip64LocatorSize ||
-      source.ReadAt(*record_pos, rec, sizeof rec) != sizeof rec ||
-      Get32(rec) != kZip64EndRecordSig)
+      source.ReadAt(*record_pos, rec, sizeof rec) != sizeof rec || Get32(rec) != kZip64EndRecordSig)
     Damaged("the Zip64 end record is missing");
   if (Get32(rec + 16) != 0 || Get32(rec + 20) != 0)
     throw EngineError(DZ_E_DIRECTORY, "Archives split over several disks are not supported");
@@ -57,8 +55,14 @@ void ApplyZip64Extra(const uint8_t* extra, size_t extra_len, ZipEntry& e) {
     if (id != kZip64ExtraId || pos > extra_len) continue;
     const size_t needed = 8 * (size_t{need_u} + need_c + need_o);
     if (len < needed) break;
-    if (need_u) { e.uncompressed_size = Get64(data); data += 8; }
-    if (need_c) { e.compressed_size = Get64(data); data += 8; }
+    if (need_u) {
+      e.uncompressed_size = Get64(data);
+      data += 8;
+    }
+    if (need_c) {
+      e.compressed_size = Get64(data);
+      data += 8;
+    }
     if (need_o) e.local_header_offset = Get64(data);
     return;
   }
@@ -82,8 +86,8 @@ bool ZipEntry::IsEncrypted() const { return (flags & kFlagEncrypted) != 0; }
 std::optional<EndRecord> FindEndRecord(ByteSource& source) {
   const uint64_t size = source.Size();
   if (size < kEndRecordSize) return std::nullopt;
-  const size_t tail_len = static_cast<size_t>(
-      std::min<uint64_t>(size, kEndRecordSize + kMaxCommentSize));
+  const size_t tail_len =
+      static_cast<size_t>(std::min<uint64_t>(size, kEndRecordSize + kMaxCommentSize));
   const uint64_t tail_pos = size - tail_len;
   std::vector<uint8_t> tail(tail_len);
   ReadExactAt(source, tail_pos, tail.data(), tail_len, DZ_E_OPEN, "Cannot read the archive");
@@ -119,15 +123,14 @@ std::vector<ZipEntry> ReadCentralDirectory(ByteSource& source, const EndRecord& 
   ReadExactAt(source, end.directory_offset, dir.data(), dir.size(), DZ_E_DIRECTORY,
               "Damaged central directory: the archive is truncated");
   std::vector<ZipEntry> entries;
-  entries.reserve(static_cast<size_t>(
-      std::min<uint64_t>(end.entry_count, dir.size() / kCentralHeaderSize)));
+  entries.reserve(
+      static_cast<size_t>(std::min<uint64_t>(end.entry_count, dir.size() / kCentralHeaderSize)));
   size_t pos = 0;
   for (uint64_t i = 0; i < end.entry_count; ++i) {
     if (dir.size() - pos < kCentralHeaderSize) Damaged("it ends before its last entry");
     const uint8_t* p = dir.data() + pos;
     if (Get32(p) != kCentralHeaderSig) Damaged("an entry has no signature");
-    const size_t name_len = Get16(p + 28), extra_len = Get16(p + 30),
-                 comment_len = Get16(p + 32);
+    const size_t name_len = Get16(p + 28), extra_len = Get16(p + 30), comment_len = Get16(p + 32);
     const size_t record_len = kCentralHeaderSize + name_len + extra_len + comment_len;
     if (dir.size() - pos < record_len) Damaged("it ends inside an entry");
     ZipEntry e;

@@ -43,8 +43,11 @@ struct ZipWriter::Entry {
 };
 
 ZipWriter::ZipWriter(ByteSink& out, std::string password)
-    : out_(out), password_(std::move(password)), zs_(std::make_unique<z_stream_s>()),
-      in_(kBlockSize), out_buf_(kBlockSize) {
+    : out_(out),
+      password_(std::move(password)),
+      zs_(std::make_unique<z_stream_s>()),
+      in_(kBlockSize),
+      out_buf_(kBlockSize) {
   if (deflateInit2(zs_.get(), Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
                    Z_DEFAULT_STRATEGY) != Z_OK)
     throw std::bad_alloc();
@@ -85,7 +88,8 @@ void ZipWriter::AddFolder(const std::string& name, uint16_t dos_date, uint16_t d
 
 void ZipWriter::AddFile(const std::string& name, uint16_t dos_date, uint16_t dos_time,
                         ByteSource& content) {
-  if (content.Size() >= kMax32) throw SetupError(name + ": files of 4 GiB or more are not supported");
+  if (content.Size() >= kMax32)
+    throw SetupError(name + ": files of 4 GiB or more are not supported");
   Entry e;
   e.name = name;
   e.flags = kFlagDataDescriptor | (NeedsUtf8Flag(name) ? kFlagUtf8 : 0) |

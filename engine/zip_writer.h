@@ -26,8 +26,7 @@ class ZipWriter {
   void AddFolder(const std::string& name, uint16_t dos_date, uint16_t dos_time);
   // Compresses everything content holds. Throws SetupError for a file of
   // 4 GiB or more, which would need Zip64.
-  void AddFile(const std::string& name, uint16_t dos_date, uint16_t dos_time,
-               ByteSource& content);
+  void AddFile(const std::string& name, uint16_t dos_date, uint16_t dos_time, ByteSource& content);
   // Writes the central directory and the end record.
   void Finish();
 

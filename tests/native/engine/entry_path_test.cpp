@@ -1,0 +1,53 @@
+#include "engine/entry_path.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/engine_error.h"
+#include "platform/zip/engine_abi.h"
+
+namespace {
+
+struct AcceptedCase {
+  const char* name;
+  std::vector<std::string> parts;
+};
+
+class AcceptedName : public testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptedName, SplitsIntoPartsBelowTheBase) {
+  EXPECT_EQ(EntryPathParts(GetParam().name), GetParam().parts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, AcceptedName,
+    testing::Values(AcceptedCase{"tool.dll", {"tool.dll"}},
+                    AcceptedCase{"bin/tool.dll", {"bin", "tool.dll"}},
+                    AcceptedCase{"bin\\tool.dll", {"bin", "tool.dll"}},
+                    AcceptedCase{"./a//b/./c.txt", {"a", "b", "c.txt"}},
+                    AcceptedCase{"FOTO/", {"FOTO"}}, AcceptedCase{"./", {}},
+                    AcceptedCase{"..a/b..c/.hidden", {"..a", "b..c", ".hidden"}},
+                    AcceptedCase{"CONSOLE.txt", {"CONSOLE.txt"}},
+                    AcceptedCase{"caf\xC3\xA9/\xCE\x98.txt", {"caf\xC3\xA9", "\xCE\x98.txt"}}));
+
+class RefusedName : public testing::TestWithParam<const char*> {};
+
+TEST_P(RefusedName, IsRefusedAsUnsafe) {
+  try {
+    EntryPathParts(GetParam());
+    FAIL() << "accepted " << GetParam();
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.code(), DZ_E_UNSAFE_NAME);
+    EXPECT_NE(std::string(e.what()).find("outside the base folder"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RefusedName,
+                         testing::Values("", "/etc/passwd", "\\Windows\\evil.dll",
+                                         "\\\\server\\share\\x", "//server/share/x", "C:/evil.txt",
+                                         "c:evil.txt", "C:\\evil.txt", "../evil.txt",
+                                         "a/../../evil.txt", "a/..", "a\\..\\..\\evil.txt", "...",
+                                         "a/.../b", ".. /evil.txt", "a/evil. ", "file.txt:stream",
+                                         "NUL", "sub/com1.txt", "lpt9", "aux .txt", "a\x01z", "a*b",
+                                         "a?b", "a|b", "a<b", "a>b", "a\"b", "."));
+
+}  // namespace

@@ -1,0 +1,82 @@
+// setuptool pack and unpack as the publisher runs them.
+#include <gtest/gtest.h>
+
+#include "tests/native/engine/test_support.h"
+
+namespace {
+
+const std::string kPassword = "Test pw ";
+
+const Tree kAsciiContent = {
+    {"bin/", "<folder>"},       {"bin/tool.dll", RandomBytes(1 << 20, 11)},
+    {"bin/leeg/", "<folder>"},  {"DATA/", "<folder>"},
+    {"DATA/FOTO/", "<folder>"}, {"DATA/FOTO/a.jpg", RandomBytes(30000, 12)},
+    {"leeg.txt", ""},
+};
+
+Tree WithAccentedName(Tree tree) {
+  tree["caf\xC3\xA9 cr\xC3\xA8me.txt"] = std::string(200000, 'x') + "einde";
+  return tree;
+}
+
+// setuptool marks names as UTF-8; Info-ZIP zip here does not, so its
+// archives keep to ASCII names (others would read as code page 437).
+const Tree kContent = WithAccentedName(kAsciiContent);
+
+std::string Setuptool(const std::string& command, const std::string& archive,
+                      const std::string& folder, const std::string& password = kPassword) {
+  return std::string(SETUPTOOL) + " " + command + " --password " + Quoted(password) + " " +
+         Quoted(archive) + " " + Quoted(folder) + " > /dev/null 2>&1";
+}
+
+TEST(SetuptoolPack, MakesWhatInfoZipUnzipUnpacksByteForByte) {
+  TempDir dir;
+  MakeTree(dir.path() / "src", kContent);
+  const std::string zip = dir / "main.zip";
+  ASSERT_EQ(Shell(Setuptool("pack", zip, dir / "src")), 0);
+  ASSERT_EQ(Shell(std::string(UNZIP) + " -q -P " + Quoted(kPassword) + " " + Quoted(zip) + " -d " +
+                  Quoted(dir / "out")),
+            0);
+  EXPECT_EQ(TreeDiff(TreeOf(dir.path() / "out"), kContent), "");
+}
+
+TEST(SetuptoolPack, ReplacesAnArchiveInsideTheFolderWithoutPackingIt) {
+  TempDir dir;
+  MakeTree(dir.path() / "src", kContent);
+  const std::string zip = dir / "src/main.zip";
+  WriteBytes(zip, "an older archive");
+  ASSERT_EQ(Shell(Setuptool("pack", zip, dir / "src")), 0);
+  ASSERT_EQ(Shell(Setuptool("unpack", zip, dir / "out")), 0);
+  EXPECT_EQ(TreeDiff(TreeOf(dir.path() / "out"), kContent), "");
+}
+
+TEST(SetuptoolUnpack, UnpacksZipArchivesAndFailsOnAWrongPassword) {
+  TempDir dir;
+  MakeTree(dir.path() / "src", kAsciiContent);
+  const std::string zip = dir / "data.zip";
+  ASSERT_EQ(Shell("cd " + Quoted(dir / "src") + " && zip -q -r -P " + Quoted(kPassword) + " " +
+                  Quoted(zip) + " ."),
+            0);
+  EXPECT_EQ(Shell(Setuptool("unpack", zip, dir / "out")), 0);
+  EXPECT_EQ(TreeDiff(TreeOf(dir.path() / "out"), kAsciiContent), "");
+  EXPECT_EQ(Shell(Setuptool("unpack", zip, dir / "wrong", "Test pw")), 1);  // blank left off
+}
+
+TEST(SetuptoolPack, RefusesBadArguments) {
+  TempDir dir;
+  const struct {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"pack", 2},
+      {"pack --password pw only.zip", 2},
+      {"pack -p pw a.zip " + Quoted(dir.path().string()), 2},
+      {"pack --password pw " + Quoted(dir / "a.zip") + " " + Quoted(dir / "missing"), 1},
+      {"unpack --password pw " + Quoted(dir / "missing.zip") + " " + Quoted(dir / "out"), 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Shell(std::string(SETUPTOOL) + " " + c.args + " > /dev/null 2>&1"), c.status)
+        << c.args;
+}
+
+}  // namespace

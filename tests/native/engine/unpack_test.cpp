@@ -1,0 +1,458 @@
+// The engine through its binary interface, on archives made at test time
+// by Info-ZIP zip, by setuptool pack and by crafting.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "engine/entry_decoder.h"
+#include "platform/zip/engine_abi.h"
+#include "tests/native/engine/crafted_zip.h"
+#include "tests/native/engine/engine_run.h"
+#include "tests/native/engine/test_support.h"
+
+namespace {
+
+// Like the product's: eight characters, the last a blank, which must reach
+// the decryption untrimmed.
+const std::string kPassword = "Test pw ";
+
+std::string Text(size_t lines) {
+  std::string out;
+  for (size_t i = 0; i < lines; ++i) out += "regel " + std::to_string(i) + " van de tekst\r\n";
+  return out;
+}
+
+std::string Expand(std::string command, const std::string& zip) {
+  const std::pair<std::string, std::string> vars[] = {
+      {"{zip}", Quoted(zip)}, {"{pw}", Quoted(kPassword)}, {"{setuptool}", SETUPTOOL}};
+  for (const auto& [key, value] : vars)
+    for (size_t at; (at = command.find(key)) != std::string::npos;)
+      command.replace(at, key.size(), value);
+  return command;
+}
+
+std::string MakeArchive(const TempDir& dir, const Tree& files, const std::string& command) {
+  MakeTree(dir.path() / "src", files);
+  const std::string zip = dir / "archive.zip";
+  const std::string cd = "cd " + Quoted(dir / "src") + " && ";
+  if (Shell(cd + Expand(command, zip)) != 0) throw std::runtime_error("cannot make " + command);
+  return zip;
+}
+
+std::set<int> Intersection(const std::set<int>& a, const std::set<int>& b) {
+  std::set<int> out;
+  for (int x : a)
+    if (b.count(x)) out.insert(x);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Sound archives unpack byte for byte, with their folders.
+
+struct SoundCase {
+  const char* label;
+  Tree files;           // made in src, from which command makes the archive
+  const char* command;  // run in src: {zip} is the archive, {pw} the password
+  Tree expected;        // below the base folder afterwards; empty: files
+};
+
+class SoundArchive : public testing::TestWithParam<SoundCase> {};
+
+TEST_P(SoundArchive, UnpacksEveryEntryBelowTheBase) {
+  const SoundCase& c = GetParam();
+  TempDir dir;
+  const std::string zip = MakeArchive(dir, c.files, c.command);
+  fs::create_directories(dir.path() / "base");
+  EngineCall call{zip, dir / "base", kPassword.c_str()};
+  call.verbose = 1;
+  const EngineRun run = RunEngine(call);
+
+  const Tree& expected = c.expected.empty() ? c.files : c.expected;
+  EXPECT_EQ(TreeDiff(TreeOf(dir.path() / "base"), expected), "");
+  EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+  EXPECT_TRUE(run.skipped.empty());
+  EXPECT_EQ(run.result, static_cast<int32_t>(expected.size()));
+  int64_t bytes = 0;
+  int files = 0;
+  for (const auto& [name, content] : expected) {
+    if (name.back() == '/') continue;
+    bytes += static_cast<int64_t>(content.size());
+    ++files;
+  }
+  ASSERT_FALSE(run.kinds.empty());
+  EXPECT_EQ(run.kinds.front(), DZ_REPORT_TOTAL);
+  EXPECT_EQ(run.total, bytes);
+  EXPECT_EQ(run.progress, bytes);
+  EXPECT_EQ(run.info_messages, files);
+  EXPECT_EQ(run.password_requests, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, SoundArchive,
+    testing::Values(SoundCase{"ZipStoredWithFolders",
+                              {{"bin/", "<folder>"},
+                               {"bin/tool.dll", RandomBytes(700 * 1024, 1)},
+                               {"FOTO/", "<folder>"},
+                               {"FOTO/a.jpg", RandomBytes(20000, 2)},
+                               {"leeg/", "<folder>"},
+                               {"leeg.txt", ""}},
+                              "zip -q -r -0 -P {pw} {zip} .",
+                              {}},
+                    SoundCase{"ZipDeflated",
+                              {{"lees mij.txt", Text(20000)},
+                               {"bin/", "<folder>"},
+                               {"bin/data.bin", RandomBytes(600 * 1024, 3)},
+                               {"bin/sub/", "<folder>"},
+                               {"bin/sub/klein.txt", "klein"},
+                               {"leeg.txt", ""}},
+                              "zip -q -r -9 -P {pw} {zip} .",
+                              {}},
+                    SoundCase{
+                        "ZipWithoutPassword", {{"a.txt", Text(100)}}, "zip -q -r {zip} .", {}},
+                    SoundCase{"ZipStreamedWithDataDescriptor",
+                              {{"data.txt", Text(30000)}},
+                              "zip -q -P {pw} - - < data.txt > {zip}",
+                              {{"-", Text(30000)}}},
+                    SoundCase{"ZipLatin1NameReadAsCp437",
+                              {{"l\xE9gume.txt", "groente"}},
+                              "zip -q -P {pw} {zip} *",
+                              {{"l\xCE\x98gume.txt", "groente"}}},
+                    SoundCase{"SetuptoolPackWithUtf8Names",
+                              {{"caf\xC3\xA9/", "<folder>"},
+                               {"caf\xC3\xA9/cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65.txt", Text(500)},
+                               {"bin/", "<folder>"},
+                               {"bin/tool.dll", RandomBytes(300 * 1024, 4)},
+                               {"leeg.txt", ""}},
+                              "{setuptool} pack --password {pw} {zip} . > /dev/null",
+                              {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------
+// Failures: an engine error, and nothing written or changed anywhere.
+
+struct FailureCase {
+  std::string label;
+  // Makes the archive in dir and returns its path.
+  std::function<std::string(const TempDir& dir)> make;
+  std::set<int> codes;  // at least one of these is reported
+  const char* password = kPassword.c_str();
+  bool base_missing = false;
+};
+
+const Tree kExisting = {
+    {"keep.txt", "old content"}, {"bin/", "<folder>"}, {"bin/tool.dll", "old tool"}};
+
+std::string Save(const TempDir& dir, const std::string& bytes) {
+  const std::string zip = dir / "archive.zip";
+  WriteBytes(zip, bytes);
+  return zip;
+}
+
+std::string ZipOf(const TempDir& dir, const Tree& files) {
+  TempDir src;
+  MakeTree(src.path(), files);
+  const std::string zip = dir / "archive.zip";
+  Shell("cd " + Quoted(src.path().string()) + " && " + Expand("zip -q -r -P {pw} {zip} .", zip));
+  return zip;
+}
+
+// An archive made by zip whose entries would replace the existing files.
+std::string ZipReplacements(const TempDir& dir) {
+  return ZipOf(dir, {{"keep.txt", Text(5000)},
+                     {"bin/", "<folder>"},
+                     {"bin/tool.dll", RandomBytes(100000, 5)},
+                     {"bin/more.txt", Text(10)}});
+}
+
+std::function<std::string(const TempDir&)> Patched(std::function<void(std::string&)> patch) {
+  return [patch](const TempDir& dir) {
+    std::string zip = WriteArchive({{"keep.txt", Text(5000)}}, kPassword);
+    patch(zip);
+    return Save(dir, zip);
+  };
+}
+
+std::function<std::string(const TempDir&)> Escaping(const std::string& name) {
+  return [name](const TempDir& dir) {
+    std::string entry = name;
+    const std::string root = "{root}";
+    if (entry.compare(0, root.size(), root) == 0)
+      entry = dir.path().string() + entry.substr(root.size());
+    return Save(dir, CraftStored({{entry, "evil"}}));
+  };
+}
+
+std::vector<FailureCase> FailureCases() {
+  std::vector<FailureCase> cases = {
+      {"WrongPassword", ZipReplacements, {DZ_E_PASSWORD}, "wrong pw"},
+      {"FlippedByteInCompressedData",
+       [](const TempDir& dir) {
+         std::string zip = ReadBytes(ZipOf(dir, {{"keep.txt", Text(5000)}}));
+         zip[DataStart(zip, 0) + 500] ^= 0x20;
+         return Save(dir, zip);
+       },
+       {DZ_E_DATA, DZ_E_CRC, DZ_E_SIZE}},
+      {"TruncatedToHalf",
+       [](const TempDir& dir) {
+         const std::string zip = ReadBytes(ZipReplacements(dir));
+         return Save(dir, zip.substr(0, zip.size() / 2));
+       },
+       {DZ_E_NOT_ZIP}},
+      {"BytesCutFromTheMiddle",
+       [](const TempDir& dir) {
+         std::string zip = ReadBytes(ZipReplacements(dir));
+         return Save(dir, zip.erase(zip.size() / 2, 100));
+       },
+       {DZ_E_DIRECTORY}},
+      {"DeflatedLargerThanDeclared",
+       Patched(
+           [](std::string& zip) { Patch32(zip, CentralRecords(zip)[0] + kCentralUsize, 1000); }),
+       {DZ_E_SIZE}},
+      {"StoredLargerThanDeclared",
+       [](const TempDir& dir) {
+         return Save(dir, CraftStored({{"keep.txt", RandomBytes(600 * 1024, 6), 100}}));
+       },
+       {DZ_E_SIZE}},
+      {"SmallerThanDeclared",
+       Patched([](std::string& zip) {
+         const size_t at = CentralRecords(zip)[0] + kCentralUsize;
+         Patch32(zip, at, Read32(zip, at) + 10);
+       }),
+       {DZ_E_SIZE}},
+      {"CrcMismatch",
+       Patched([](std::string& zip) {
+         const size_t at = CentralRecords(zip)[0] + kCentralCrc;
+         Patch32(zip, at, Read32(zip, at) ^ 1);
+       }),
+       {DZ_E_CRC}},
+      {"LocalHeaderDisagrees",
+       Patched([](std::string& zip) { Patch16(zip, LocalRecord(zip, 0) + kLocalMethod, 0); }),
+       {DZ_E_LOCAL_HEADER}},
+      {"MethodNotSupported",
+       Patched([](std::string& zip) {
+         Patch16(zip, LocalRecord(zip, 0) + kLocalMethod, 12);
+         Patch16(zip, CentralRecords(zip)[0] + kCentralMethod, 12);
+       }),
+       {DZ_E_METHOD}},
+      {"NotAZipArchive", [](const TempDir& dir) { return Save(dir, Text(100)); }, {DZ_E_NOT_ZIP}},
+      {"ArchiveMissing", [](const TempDir& dir) { return dir / "missing.zip"; }, {DZ_E_OPEN}},
+      {"BaseFolderMissing", ZipReplacements, {DZ_E_BASE_FOLDER}, kPassword.c_str(), true},
+  };
+  const std::pair<const char*, const char*> escaping[] = {
+      {"ParentOfBase", "../outside/sentinel.txt"},
+      {"ParentWithBackslashes", "..\\outside\\new.txt"},
+      {"ParentInsideName", "bin/../../outside/new.txt"},
+      {"AbsolutePath", "{root}/outside/new.txt"},
+      {"DriveLetter", "C:/outside/new.txt"},
+      {"UncName", "\\\\server\\share\\new.txt"}};
+  for (const auto& [label, name] : escaping)
+    cases.push_back({std::string("Escaping") + label, Escaping(name), {DZ_E_UNSAFE_NAME}});
+  return cases;
+}
+
+class Failure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(Failure, ReportsAnEngineErrorAndChangesNothing) {
+  const FailureCase& c = GetParam();
+  TempDir dir;
+  MakeTree(dir.path() / "base", kExisting);
+  MakeTree(dir.path() / "outside", {{"sentinel.txt", "sentinel"}});
+  const std::string zip = c.make(dir);
+  const Tree before = TreeOf(dir.path());
+
+  const std::string base = c.base_missing ? dir / "missing" : dir / "base";
+  const EngineRun run = RunEngine({zip, base, c.password});
+
+  EXPECT_FALSE(Intersection(run.error_numbers, c.codes).empty())
+      << (run.errors.empty() ? "no error" : run.errors.front());
+  for (const std::string& text : run.errors) EXPECT_FALSE(text.empty());
+  EXPECT_GE(run.result, 0);
+  EXPECT_EQ(TreeDiff(TreeOf(dir.path()), before),
+            "");  // no file, folder or temporary copy anywhere
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, Failure, testing::ValuesIn(FailureCases()),
+                         [](const auto& info) { return info.param.label; });
+
+// ---------------------------------------------------------------------------
+
+TEST(Unpack, GoesOnAfterARefusedEntry) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "base");
+  const std::string zip =
+      Save(dir, CraftStored({{"../evil.txt", "evil"}, {"ok.txt", "ok"}, {"sub/ok.txt", "ok"}}));
+  const EngineRun run = RunEngine({zip, dir / "base", nullptr});
+  EXPECT_EQ(run.result, 2);
+  EXPECT_EQ(run.skipped, std::vector<std::string>{"../evil.txt"});
+  EXPECT_EQ(run.skip_reasons, std::set<int>{DZ_E_UNSAFE_NAME});
+  EXPECT_EQ(TreeDiff(TreeOf(dir.path() / "base"),
+                     (Tree{{"ok.txt", "ok"}, {"sub/", "<folder>"}, {"sub/ok.txt", "ok"}})),
+            "");
+  EXPECT_FALSE(fs::exists(dir.path() / "evil.txt"));
+}
+
+TEST(Unpack, ReadsZip64Records) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "base");
+  const std::string zip = Save(
+      dir, CraftStored({{"a.txt", "alpha"}, {"b/c.bin", RandomBytes(5000, 7), -1, true}}, true));
+  const EngineRun run = RunEngine({zip, dir / "base", nullptr});
+  EXPECT_TRUE(run.errors.empty());
+  EXPECT_EQ(
+      TreeDiff(TreeOf(dir.path() / "base"),
+               (Tree{{"a.txt", "alpha"}, {"b/", "<folder>"}, {"b/c.bin", RandomBytes(5000, 7)}})),
+      "");
+}
+
+struct OptionsCase {
+  const char* label;
+  uint32_t options;
+  std::vector<const char*> names;
+  Tree expected;
+  std::set<int> skip_reasons;
+};
+
+class Options : public testing::TestWithParam<OptionsCase> {};
+
+TEST_P(Options, DecideWhereEntriesGoAndWhatIsReplaced) {
+  const OptionsCase& c = GetParam();
+  TempDir dir;
+  MakeTree(dir.path() / "base", {{"bin/", "<folder>"}, {"bin/tool.dll", "old tool"}});
+  const std::string zip = Save(
+      dir, WriteArchive(
+               {{"bin/", ""}, {"bin/tool.dll", "new tool"}, {"FOTO/", ""}, {"FOTO/a.jpg", "photo"}},
+               kPassword));
+  EngineCall call{zip, dir / "base", kPassword.c_str(), c.options};
+  call.names = c.names;
+  const EngineRun run = RunEngine(call);
+  EXPECT_EQ(TreeDiff(TreeOf(dir.path() / "base"), c.expected), "");
+  EXPECT_EQ(run.skip_reasons, c.skip_reasons);
+}
+
+INSTANTIATE_TEST_SUITE_P(Unpack, Options,
+                         testing::Values(OptionsCase{"FolderNamesAndOverwrite",
+                                                     DZ_OPT_DIR_NAMES | DZ_OPT_OVERWRITE,
+                                                     {},
+                                                     {{"bin/", "<folder>"},
+                                                      {"bin/tool.dll", "new tool"},
+                                                      {"FOTO/", "<folder>"},
+                                                      {"FOTO/a.jpg", "photo"}},
+                                                     {}},
+                                         OptionsCase{"NoOverwriteSkipsExisting",
+                                                     DZ_OPT_DIR_NAMES,
+                                                     {},
+                                                     {{"bin/", "<folder>"},
+                                                      {"bin/tool.dll", "old tool"},
+                                                      {"FOTO/", "<folder>"},
+                                                      {"FOTO/a.jpg", "photo"}},
+                                                     {DZ_E_EXISTS}},
+                                         OptionsCase{"NoFolderNamesPutsAllInBase",
+                                                     DZ_OPT_OVERWRITE,
+                                                     {},
+                                                     {{"bin/", "<folder>"},
+                                                      {"bin/tool.dll", "old tool"},
+                                                      {"tool.dll", "new tool"},
+                                                      {"a.jpg", "photo"}},
+                                                     {}},
+                                         OptionsCase{"NamedEntriesOnly",
+                                                     DZ_OPT_DIR_NAMES | DZ_OPT_OVERWRITE,
+                                                     {"FOTO\\a.jpg"},
+                                                     {{"bin/", "<folder>"},
+                                                      {"bin/tool.dll", "old tool"},
+                                                      {"FOTO/", "<folder>"},
+                                                      {"FOTO/a.jpg", "photo"}},
+                                                     {}}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// An archive under kPassword in which "wrong pw" fails every entry's check
+// byte: with a random encryption header one entry in 256 would pass it.
+std::string ArchiveRefusingWrongPassword() {
+  for (;;) {
+    const std::string zip =
+        WriteArchive({{"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.txt", "gamma"}}, kPassword);
+    MemorySource source(zip);
+    bool all_refused = true;
+    for (const ZipEntry& e : ReadCentralDirectory(source, *FindEndRecord(source)))
+      all_refused =
+          all_refused && !OpenEncryption(source, e, LocateEntryData(source, e), "wrong pw");
+    if (all_refused) return zip;
+  }
+}
+
+struct PasswordCase {
+  const char* label;
+  int32_t request_count;
+  const char* answer;
+  int32_t result;
+  int requests;
+};
+
+class PasswordRequest : public testing::TestWithParam<PasswordCase> {};
+
+TEST_P(PasswordRequest, AsksAtMostTheAllowedNumberOfTimes) {
+  const PasswordCase& c = GetParam();
+  TempDir dir;
+  fs::create_directories(dir.path() / "base");
+  EngineCall call{Save(dir, ArchiveRefusingWrongPassword()), dir / "base", "wrong pw"};
+  call.password_req_count = c.request_count;
+  call.answer = c.answer;
+  const EngineRun run = RunEngine(call);
+  EXPECT_EQ(run.result, c.result);
+  EXPECT_EQ(run.password_requests, c.requests);
+  if (c.result == 0) EXPECT_EQ(run.error_numbers, std::set<int>{DZ_E_PASSWORD});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unpack, PasswordRequest,
+    testing::Values(PasswordCase{"NeverAsked", 0, nullptr, 0, 0},
+                    PasswordCase{"AnsweredWithNone", 3, nullptr, 0, 1},
+                    PasswordCase{"AnsweredRightOnceForAll", 1, kPassword.c_str(), 3, 1},
+                    PasswordCase{"AnsweredWrongUntilTheBudgetIsSpent", 2, "also wrong", 0, 2}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Unpack, AbortStopsTheBatchAndKeepsTheOldFile) {
+  TempDir dir;
+  MakeTree(dir.path() / "base", {{"big.bin", "old content"}});
+  const std::string zip = Save(
+      dir, WriteArchive({{"big.bin", RandomBytes(2 << 20, 8)}, {"later.txt", "later"}}, kPassword));
+  EngineCall call{zip, dir / "base", kPassword.c_str()};
+  call.on_progress = [] { DZ_Abort(); };
+  const EngineRun run = RunEngine(call);
+  EXPECT_EQ(run.result, DZ_RESULT_CANCELLED);
+  EXPECT_EQ(TreeDiff(TreeOf(dir.path() / "base"), (Tree{{"big.bin", "old content"}})), "");
+
+  // The request ends with its batch: the next one runs to its end.
+  const EngineRun again = RunEngine({zip, dir / "base", kPassword.c_str()});
+  EXPECT_EQ(again.result, 2);
+}
+
+TEST(Exports, AnswerAsTheComponentExpects) {
+  EXPECT_EQ(DZ_Version(), 179);
+  EXPECT_EQ(DZ_PrivVersion() / 10000, 179);  // major and minor of the build number
+  EXPECT_TRUE(fs::is_regular_file(DZ_Path()));
+
+  DZExecParams p{};
+  EXPECT_EQ(DZ_UnzExec(nullptr), DZ_RESULT_BAD_PARAMS);
+  p.size = 4;
+  EXPECT_EQ(DZ_UnzExec(&p), DZ_RESULT_BAD_PARAMS);
+  p.size = sizeof p;
+  EXPECT_EQ(DZ_UnzExec(&p), DZ_RESULT_BAD_PARAMS);  // no archive, no base
+  EXPECT_EQ(DZ_ZipExec(&p), DZ_RESULT_UNSUPPORTED);
+}
+
+TEST(Exports, AcceptAnOlderShorterBlock) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "base");
+  const std::string zip = Save(dir, CraftStored({{"sub/a.txt", "alpha"}}));
+  const std::string base = dir / "base";
+  DZExecParams p{};
+  p.size = offsetof(DZExecParams, options);  // a caller that knows only the two paths
+  p.archive = zip.c_str();
+  p.base_folder = base.c_str();
+  p.options = DZ_OPT_DIR_NAMES;  // beyond its size: not seen
+  EXPECT_EQ(DZ_UnzExec(&p), 1);
+  EXPECT_EQ(TreeDiff(TreeOf(base), (Tree{{"a.txt", "alpha"}})), "");
+}
+
+}  // namespace
