@@ -28,8 +28,9 @@ DosStamp ModificationTime(const fs::path& path) {
   std::tm tm{};
   if (stat(path.c_str(), &st) != 0 || !localtime_r(&st.st_mtime, &tm) || tm.tm_year < 80)
     return DosStamp{0x21, 0};  // 1980-01-01, the format's earliest date
-  return DosStamp{static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday),
-                  static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2))};
+  return DosStamp{
+      static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday),
+      static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2))};
 }
 
 struct Item {
