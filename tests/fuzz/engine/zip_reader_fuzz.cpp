@@ -1,0 +1,57 @@
+// libFuzzer target for the engine's reader: end record, central directory,
+// local headers, entry names, decryption and inflate, into a sink that
+// only counts. Any input must give entries or EngineError, nothing else.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/byte_sink.h"
+#include "engine/byte_source.h"
+#include "engine/engine_error.h"
+#include "engine/entry_decoder.h"
+#include "engine/entry_path.h"
+#include "engine/zip_directory.h"
+
+namespace {
+
+class CountingSink : public ByteSink {
+ public:
+  void Write(const void*, size_t n) override { written += n; }
+  uint64_t written = 0;
+};
+
+// The seeds are encrypted with this password, so the fuzzer reaches the
+// inflate of decrypted data and not only the password check.
+constexpr std::string_view kPassword = "Fuzz pw ";
+constexpr size_t kMaxEntries = 64;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size));
+  static EntryDecoder decoder;
+  try {
+    const auto end = FindEndRecord(source);
+    if (!end) return 0;
+    const auto entries = ReadCentralDirectory(source, *end);
+    for (size_t i = 0; i < entries.size() && i < kMaxEntries; ++i) {
+      const ZipEntry& entry = entries[i];
+      try {
+        EntryPathParts(entry.name);
+        if (entry.IsFolder()) continue;
+        const uint64_t offset = LocateEntryData(source, entry);
+        std::optional<ZipCrypto> crypto;
+        if (entry.IsEncrypted()) {
+          crypto = OpenEncryption(source, entry, offset, kPassword);
+          if (!crypto) continue;
+        }
+        CountingSink sink;
+        decoder.Decode(source, entry, offset, crypto ? &*crypto : nullptr, sink);
+        if (sink.written != entry.uncompressed_size) __builtin_trap();
+      } catch (const EngineError&) {
+      }
+    }
+  } catch (const EngineError&) {
+  }
+  return 0;
+}
