@@ -14,9 +14,11 @@ constexpr wchar_t kDriveProp[] = L"SetupDrive";
 constexpr int kDroppedListHeight = 200;
 
 // Display names normally read "Label (C:)"; where the shell gives none, the
-// root itself stands in, so each entry still names its letter.
+// letter alone stands in, so each entry still names its drive.
 std::wstring DisplayName(const SHFILEINFOW& info, wchar_t letter) {
   std::wstring name = info.szDisplayName;
+  const size_t first = name.find_first_not_of(L' ');
+  name = first == std::wstring::npos ? std::wstring() : name.substr(first);
   const std::wstring tag = std::wstring(L"(") + letter + L":)";
   if (name.find(tag) == std::wstring::npos) name += (name.empty() ? L"" : L" ") + tag;
   return name;

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/application.h"
+#include "app/messages.h"
+#include "platform/base/error.h"
+#include "platform/i18n/translate.h"
+#include "tests/win/app/dialog_watcher.h"
+
+namespace {
+
+TEST(ClosingPeriod, AddedUnlessTheTextEndsInACodeUpTo0x2E) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"", ""},
+      {"Schijf vol", "Schijf vol."},
+      {"Klaar.", "Klaar."},
+      {"Let op!", "Let op!"},
+      {"Fout (5)", "Fout (5)"},
+      {"a-", "a-"},
+      {"a,", "a,"},
+      {"regel ", "regel "},
+      {"map/", "map/."},   // "/" is 0x2F
+      {"4", "4."},
+      {"geïnstalleerd", "geïnstalleerd."},
+      {"ï", "ï."},         // the last character, not its last byte
+      {"Cannot open file C:\\x\\default.mo", "Cannot open file C:\\x\\default.mo."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithClosingPeriod(c.text), c.shown) << c.text;
+}
+
+class MessagesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    InitTranslation();  // no catalogue beside the tests: texts stay Dutch
+    SetApplicationTitle("Setup");
+  }
+};
+
+TEST_F(MessagesTest, CancelQuestionIsTwoLinesJoinedByCarriageReturn) {
+  EXPECT_EQ(CancelQuestion(), "De installatie is niet voltooid.\rBent u zeker ?");
+}
+
+TEST_F(MessagesTest, ConfirmationIsYesOnlyWhenYesIsChosen) {
+  const struct {
+    const char* how;
+    DialogAnswer answer;
+    bool yes;
+  } cases[] = {
+      {"Yes", PressButton(L"&Yes"), true},
+      {"No", PressButton(L"&No"), false},
+      {"Escape", PressEscape(), false},
+      {"close box", CloseBox(), false},
+  };
+  for (const auto& c : cases) {
+    DialogWatcher watcher(c.answer);
+    const bool answer = AskConfirmation("Eerste regel\rTweede regel");
+    const SeenDialog seen = watcher.Result();
+    ASSERT_TRUE(seen.found) << c.how;
+    EXPECT_EQ(answer, c.yes) << c.how;
+    EXPECT_EQ(seen.caption, L"WAARSCHUWING");
+    EXPECT_EQ(seen.texts, std::vector<std::wstring>{L"Eerste regel\rTweede regel"});
+    EXPECT_EQ(seen.buttons, (std::vector<std::wstring>{L"&Yes", L"&No"}));
+    EXPECT_EQ(seen.defaultButton, L"&Yes");
+  }
+}
+
+TEST_F(MessagesTest, ErrorEscapingAHandlerIsShownWithTheTitleAndAPeriod) {
+  DialogWatcher watcher(PressButton(L"OK"));
+  bool reached = false;
+  RunHandler([] { throw SetupError("Schijf vol"); });
+  reached = true;
+  const SeenDialog seen = watcher.Result();
+  ASSERT_TRUE(seen.found);
+  EXPECT_TRUE(reached);
+  EXPECT_EQ(seen.caption, L"Setup");
+  EXPECT_EQ(seen.texts, std::vector<std::wstring>{L"Schijf vol."});
+  EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
+}
+
+TEST_F(MessagesTest, ErrorMessageIsShownUnchangedUnderTheTitle) {
+  DialogWatcher watcher(PressButton(L"OK"));
+  ShowErrorMessage("HTTP Error:404: Not Found");
+  const SeenDialog seen = watcher.Result();
+  ASSERT_TRUE(seen.found);
+  EXPECT_EQ(seen.caption, L"Setup");
+  EXPECT_EQ(seen.texts, std::vector<std::wstring>{L"HTTP Error:404: Not Found"});
+  EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
+}
+
+}  // namespace
