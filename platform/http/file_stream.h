@@ -15,12 +15,13 @@ class FileStream : public OutputStream {
   FileStream& operator=(const FileStream&) = delete;
 
   int64_t Position() const override { return position_; }
-  // Growing reserves the disk space at once, so a full disk shows here.
+  // Growing takes the disk space at once where the file system allows, so
+  // a full disk shows here rather than in the middle of the body.
   void SetSize(int64_t size) override;
   size_t Write(const char* data, size_t size) override;
 
  private:
   std::intptr_t handle_;
   int64_t position_ = 0;
-  int64_t size_ = 0;
+  int64_t size_ = 0;  // kept where the system cannot be asked cheaply
 };

@@ -35,28 +35,21 @@ FileStream::FileStream(const std::string& pathUtf8) {
 
 FileStream::~FileStream() { CloseHandle(Handle(handle_)); }
 
+// NTFS and FAT give a file its clusters when its end moves, so a full disk
+// shows here; Wine on a Linux file system leaves a hole, and a full disk
+// then shows at a later write.
 void FileStream::SetSize(int64_t size) {
   const HANDLE h = Handle(handle_);
-  if (size > size_) {
-    // Allocate before moving the end: some file systems would otherwise
-    // leave a hole and report a full disk only at a later write.
-    FILE_ALLOCATION_INFO allocation{};
-    allocation.AllocationSize.QuadPart = size;
-    if (!SetFileInformationByHandle(h, FileAllocationInfo, &allocation, sizeof allocation))
-      throw LastSystemError();
-  }
   LARGE_INTEGER at;
   at.QuadPart = size;
   if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN) || !SetEndOfFile(h)) throw LastSystemError();
   at.QuadPart = position_;
   if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN)) throw LastSystemError();
-  size_ = size;
 }
 
 size_t FileStream::Write(const char* data, size_t size) {
   DWORD written = 0;
   if (!WriteFile(Handle(handle_), data, static_cast<DWORD>(size), &written, nullptr)) written = 0;
   position_ += written;
-  if (position_ > size_) size_ = position_;
   return written;
 }

@@ -30,9 +30,10 @@ starting with "#" are ignored. TEXT may use the escapes \\r \\n \\t \\\\ and \\x
   lf TEXT            send TEXT followed by LF only
   raw TEXT           send TEXT exactly
   fill COUNT TEXT    send COUNT bytes made of TEXT repeated
-  close              close the connection now
+  close              close the connection after what was sent before
   reset              abort the connection (the client sees a reset)
-When the script ends without close or reset, the server sends nothing more
+Everything the script sends goes out in one piece. When the script ends
+without close or reset, the server sends nothing more
 and holds the connection until the client closes it; a case that stops in
 the middle of a body therefore stalls.
 """
@@ -188,14 +189,14 @@ def request_path(head):
 
 
 def play(conn, steps):
-    for command, payload in steps:
-        if command == "send":
-            conn.sendall(payload)
-        elif command == "close":
-            return
-        elif command == "reset":
-            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-            return
+    # The whole answer goes out in one piece, so the client sees the same
+    # arrival from run to run.
+    conn.sendall(b"".join(payload for command, payload in steps if command == "send"))
+    ending = next((command for command, _ in steps if command != "send"), None)
+    if ending == "reset":
+        conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    if ending:
+        return
     # Hold the connection, sending nothing, until the client lets go.
     while conn.recv(65536):
         pass

@@ -1,0 +1,187 @@
+// Reading an answer from the connection: lines, head and body framing.
+#include <gtest/gtest.h>
+
+#include "platform/base/error.h"
+#include "platform/http/answer_reader.h"
+#include "platform/http/body_reader.h"
+#include "tests/native/http/test_support.h"
+
+namespace {
+
+std::string Message(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const SetupError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(AnswerReader, LinesEndAtLfWithOneCrDropped) {
+  for (size_t piece : {size_t{1}, size_t{3}, size_t{1} << 20}) {
+    PieceSource source("one\r\ntwo\nthree\r\r\n\r\n", piece);
+    AnswerReader reader(source);
+    EXPECT_EQ(reader.ReadLine(), "one");
+    EXPECT_EQ(reader.ReadLine(), "two");
+    EXPECT_EQ(reader.ReadLine(), "three\r");
+    EXPECT_EQ(reader.ReadLine(), "");
+    EXPECT_EQ(Message([&] { reader.ReadLine(); }), "Connection Closed Gracefully.");
+  }
+}
+
+TEST(AnswerReader, LineLimitIs16384Characters) {
+  const struct {
+    size_t length;
+    const char* end;
+    const char* error;
+  } cases[] = {
+      {16384, "\r\n", ""},
+      {16384, "\n", ""},
+      {16385, "\r\n", "Max line length exceeded."},
+      {16385, "\n", "Max line length exceeded."},
+      {40000, "", "Max line length exceeded."},
+      {100, "", "Connection Closed Gracefully."},
+  };
+  for (const auto& c : cases) {
+    PieceSource source(std::string(c.length, 'x') + c.end, 4096);
+    AnswerReader reader(source);
+    std::string line;
+    EXPECT_EQ(Message([&] { line = reader.ReadLine(); }), c.error) << c.length << c.end;
+    if (!*c.error) EXPECT_EQ(line.size(), c.length);
+  }
+}
+
+TEST(AnswerReader, HeadPassesOverContinueAnswers) {
+  PieceSource source(
+      "HTTP/1.1 100 Continue\r\nX-A: 1\r\n\r\n"
+      "HTTP/1.1 100 Continue\r\n\r\n"
+      "HTTP/1.1 200 OK\r\ncontent-LENGTH:  5 \r\nX-Empty:\r\nno colon here\r\n\r\nhello");
+  AnswerReader reader(source);
+  const AnswerHead head = reader.ReadHead();
+  EXPECT_EQ(head.statusLine, "HTTP/1.1 200 OK");
+  EXPECT_EQ(head.code, 200);
+  ASSERT_NE(head.headers.Find("Content-Length"), nullptr);
+  EXPECT_EQ(*head.headers.Find("Content-Length"), "5");
+  EXPECT_EQ(head.headers.Find("X-A"), nullptr);
+  ASSERT_NE(head.headers.Find("x-empty"), nullptr);
+  EXPECT_EQ(*head.headers.Find("x-empty"), "");
+  EXPECT_EQ(reader.NextPiece(100), "hello");
+}
+
+// A 200 answer with the given header lines (CR LF between them) and body.
+std::string Answer(const std::string& headers, const std::string& body) {
+  return "HTTP/1.1 200 OK\r\n" + (headers.empty() ? "" : headers + "\r\n") + "\r\n" + body;
+}
+
+struct BodyCase {
+  const char* name;
+  const char* headers;
+  std::string body;  // what the server sends after the head
+  const char* error;
+  std::string stored;
+  const char* events;
+};
+
+TEST(Body, FramingStorageAndEvents) {
+  const BodyCase cases[] = {
+      {"length", "Content-Length: 5", "helloEXTRA", "", "hello", "B5 W5 E"},
+      {"length zero", "Content-Length: 0", "ignored", "", "", ""},
+      {"length zero chunked", "Content-Length: 0\r\nTransfer-Encoding: chunked", "2\r\nab\r\n0\r\n\r\n",
+       "", "ab", "B2 W2 E"},
+      {"length over chunked", "Content-Length: 4\r\nTransfer-Encoding: chunked", "2\r\nab\r\n0\r\n\r\n",
+       "", "2\r\na", "B4 W4 E"},
+      {"chunked", "Transfer-Encoding: Chunked",
+       "5\r\nHello\r\nB;ext=1\r\n, chunked\r\n\r\n3\r\n!!!\r\n0\r\nTrailer: x\r\n\r\n", "",
+       "Hello, chunked\r\n!!!", "B5 W5 E B11 W11 E B3 W3 E"},
+      {"chunk size not hex", "Transfer-Encoding: chunked", "zz\r\nHello\r\n0\r\n\r\n",
+       "'zz' is not a valid integer value", "", ""},
+      {"chunk without its line end", "Transfer-Encoding: chunked", "2\r\nabc\r\n0\r\n\r\n",
+       "'c' is not a valid integer value", "ab", "B2 W2 E"},
+      {"chunked cut", "Transfer-Encoding: chunked", "5\r\nHello\r\n10\r\nhalf", "Connection Closed Gracefully.",
+       "Hellohalf", "B5 W5 E B16 W4 E"},
+      {"chunked cut before size", "Transfer-Encoding: chunked", "5\r\nHello\r\n",
+       "Connection Closed Gracefully.", "Hello", "B5 W5 E"},
+      {"until close", "", "all of it", "", "all of it", "B0 W9 E"},
+      {"until close, empty", "", "", "", "", "B0 E"},
+      {"negative length", "Content-Length: -5", "abc", "", "abc", "B0 W3 E"},
+      {"length not a number", "Content-Length: 5x", "abc", "", "abc", "B0 W3 E"},
+      {"length over 32 bits", "Content-Length: 4294967301", "abc", "", "abc", "B0 W3 E"},
+      {"short body", "Content-Length: 100", "only ten b", "Connection Closed Gracefully.",
+       "only ten b", "B100 W10 E"},
+  };
+  for (const auto& c : cases) {
+    PieceSource source(Answer(c.headers, c.body));
+    AnswerReader reader(source);
+    const AnswerHead head = reader.ReadHead();
+    MemoryStream stream;
+    EventLog events;
+    EXPECT_EQ(Message([&] { ReceiveBody(reader, head.headers, stream, events); }), c.error)
+        << c.name;
+    EXPECT_EQ(stream.data, c.stored) << c.name;
+    EXPECT_EQ(events.Text(), c.events) << c.name;
+  }
+}
+
+TEST(Body, ExtendedBeforeWritingAndCutBackAfter) {
+  const struct {
+    const char* headers;
+    std::string body;
+    std::vector<int64_t> sizes;
+  } cases[] = {
+      {"Content-Length: 5", "hello", {5, 5}},
+      {"Content-Length: 100", "short", {100, 5}},
+      {"Transfer-Encoding: chunked", "2\r\nab\r\n3\r\ncde\r\n0\r\n\r\n", {2, 2, 5, 5}},
+      {"", "until close", {11}},
+  };
+  for (const auto& c : cases) {
+    PieceSource source(Answer(c.headers, c.body));
+    AnswerReader reader(source);
+    const AnswerHead head = reader.ReadHead();
+    MemoryStream stream;
+    EventLog events;
+    Message([&] { ReceiveBody(reader, head.headers, stream, events); });
+    EXPECT_EQ(stream.sizes, c.sizes) << c.headers;
+    if (*c.headers) EXPECT_EQ(stream.firstWriteAfterSizes, 1) << c.headers;
+  }
+}
+
+TEST(Body, TakesBytesWithTheHeadFirstThenBlocks) {
+  const std::string body(100000, 'b');
+  PieceSource source("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + body, 50000);
+  AnswerReader reader(source);
+  const AnswerHead head = reader.ReadHead();
+  MemoryStream stream;
+  EventLog events;
+  ReceiveBody(reader, head.headers, stream, events);
+  EXPECT_EQ(stream.data, body);
+  ASSERT_FALSE(events.counts.empty());
+  // The first piece is what came along with the head.
+  EXPECT_EQ(events.counts.front(), 32768 - static_cast<int32_t>(head.statusLine.size() + 2 + 24 + 2));
+  EXPECT_LE(LargestStep(events.counts), 32768);
+  EXPECT_EQ(events.counts.back(), 100000);
+}
+
+TEST(Body, FailedWriteEndsTheRun) {
+  PieceSource source("HTTP/1.1 200 OK\r\nContent-Length: 70000\r\n\r\n" + std::string(70000, 'w'));
+  AnswerReader reader(source);
+  const AnswerHead head = reader.ReadHead();
+  MemoryStream stream;
+  stream.writesBeforeFailure = 1;
+  EventLog events;
+  EXPECT_EQ(Message([&] { ReceiveBody(reader, head.headers, stream, events); }),
+            "Stream write error");
+  EXPECT_EQ(stream.sizes.back(), static_cast<int64_t>(stream.data.size()));
+  EXPECT_EQ(events.Text().back(), 'E');
+}
+
+TEST(Body, DiscardKeepsNothing) {
+  PieceSource source("HTTP/1.1 404 Not Found\r\nContent-Length: 70000\r\n\r\n" + std::string(70000, 'd'));
+  AnswerReader reader(source);
+  const AnswerHead head = reader.ReadHead();
+  EventLog events;
+  DiscardBody(reader, head.headers, events);
+  EXPECT_EQ(events.Text(), "B70000 W70000 E");
+  EXPECT_LE(LargestStep(events.counts), 32768);
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// The client against the scripted server: answers, failures, wire, proxy,
+// cookies and time limits.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/base/error.h"
+#include "platform/http/http_client.h"
+#include "tests/native/http/scripted_server.h"
+#include "tests/native/http/test_support.h"
+
+namespace {
+
+using scripted_server::CaseUrl;
+using scripted_server::Requests;
+
+constexpr int kShortLimitMs = 400;
+const char kRequestTail[] =
+    "Accept: text/html, */*\r\n"
+    "Accept-Encoding: identity\r\n"
+    "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
+
+std::string Message(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const SetupError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// What the server's "fill COUNT TEXT" sends.
+std::string Fill(size_t count, const std::string& unit) {
+  std::string out;
+  while (out.size() < count) out += unit;
+  return out.substr(0, count);
+}
+
+// A port on which nothing listens.
+int ClosedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+class Client : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(scripted_server::Port(), 0) << "run through tests/server/with-server";
+    client.ReadTimeout = kShortLimitMs;
+    events.Bind(client);
+  }
+
+  std::string Get(const std::string& url) {
+    return Message([&] { client.Get(url, stream); });
+  }
+
+  HttpClient client;
+  MemoryStream stream;
+  EventLog events;
+};
+
+struct AnswerCase {
+  const char* name;
+  const char* error;
+  std::string stored;
+  int code;
+  const char* events;
+};
+
+TEST_F(Client, AnswersAndFailures) {
+  const std::string okBody("Hello,\r\nworld!\0\xff\n\r\x1a", 19);
+  const AnswerCase cases[] = {
+      // Answers that the fetch accepts.
+      {"ok", "", okBody, 200, "B19 W19 E"},
+      {"empty", "", "", 200, ""},
+      {"no-content", "", "", 204, ""},
+      {"partial", "", "01234", 206, "B5 W5 E"},
+      {"continue", "", "hello", 200, "B5 W5 E"},
+      {"lf-only", "", "hello", 200, "B5 W5 E"},
+      {"chunked", "", "Hello, chunked\r\n!!!", 200, "B5 W5 E B11 W11 E B3 W3 E"},
+      {"until-close", "", Fill(70000, "until-close"), 200, "B0 W70000 E"},
+      {"length-invalid", "", "abcdefghij", 200, "B0 W10 E"},
+      {"length-and-chunked", "", "3\r\nabc", 200, "B6 W6 E"},
+      {"status-at-limit", "", "ok", 200, "B2 W2 E"},
+      // Answers that it rejects with their status line, body discarded.
+      {"not-found", "HTTP/1.1 404 Not Found", "", 404, "B21 W21 E"},
+      {"moved", "HTTP/1.1 301 Moved Permanently", "", 301, "B6 W6 E"},
+      {"found", "HTTP/1.1 302 Found", "", 302, ""},
+      {"ok-location", "HTTP/1.1 200 OK", "", 200, "B5 W5 E"},
+      {"not-modified", "HTTP/1.1 304 Not Modified", "", 304, "B0 E"},
+      {"unauthorized", "HTTP/1.1 401 Unauthorized", "", 401, "B12 W12 E"},
+      {"proxy-auth", "HTTP/1.1 407 Proxy Authentication Required", "", 407, "B4 W4 E"},
+      {"server-error", "HTTP/1.1 500 Internal Server Error", "", 500, "B5 W5 E"},
+      {"bad-code", "HTTP/1.1 2OO OK", "", -1, "B5 W5 E"},
+      // Failures of the connection or of the answer's form.
+      {"closed-at-once", "Connection Closed Gracefully.", "", -1, ""},
+      {"closed-in-status", "Connection Closed Gracefully.", "", -1, ""},
+      {"chunked-cut", "Connection Closed Gracefully.", "Helloonly half", 200, "B5 W5 E B16 W9 E"},
+      {"short-body", "Connection Closed Gracefully.", "only ten b", 200, "B100 W10 E"},
+      {"status-too-long", "Max line length exceeded.", "", -1, ""},
+      {"header-too-long", "Max line length exceeded.", "", -1, ""},
+      {"chunked-bad-size", "'zz' is not a valid integer value", "", 200, ""},
+      {"reset", "Socket Error # 10054\r\nConnection reset by peer.", "", -1, ""},
+      {"stall-head", "Socket Error # 10060\r\nConnection timed out.", "", -1, ""},
+      {"stall-body", "Socket Error # 10060\r\nConnection timed out.", "only ten b", 200, "B100 W10 E"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    stream = MemoryStream();
+    events = EventLog();
+    events.Bind(client);
+    EXPECT_EQ(Get(CaseUrl(c.name)), c.error);
+    EXPECT_EQ(client.ResponseCode(), c.code);
+    EXPECT_EQ(stream.data, c.stored);
+    EXPECT_EQ(events.Text(), c.events);
+    EXPECT_FALSE(events.wrongSender);
+  }
+}
+
+TEST_F(Client, StatusLineOfTheFinalAnswer) {
+  EXPECT_EQ(Get(CaseUrl("continue")), "");
+  EXPECT_EQ(client.ResponseText(), "HTTP/1.1 200 OK");
+  EXPECT_EQ(Get(CaseUrl("partial")), "");
+  EXPECT_EQ(client.ResponseText(), "HTTP/1.1 206 Partial Content");
+}
+
+TEST_F(Client, LongBodiesGoInBlocks) {
+  for (const char* name : {"big", "not-found-big"}) {
+    SCOPED_TRACE(name);
+    stream = MemoryStream();
+    events = EventLog();
+    events.Bind(client);
+    Get(CaseUrl(name));
+    EXPECT_EQ(events.counts.back(), 100000);
+    EXPECT_LE(LargestStep(events.counts), 32768);
+  }
+  // Only the stored body extends the destination.
+  EXPECT_TRUE(stream.sizes.empty());
+}
+
+TEST_F(Client, ExactRequestOnTheWire) {
+  const size_t before = Requests().size();
+  ASSERT_EQ(Get(CaseUrl("ok")), "");
+  const auto requests = Requests();
+  ASSERT_EQ(requests.size(), before + 1);
+  EXPECT_EQ(requests.back().head, "GET /molvenar/ok HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                      std::to_string(scripted_server::Port()) + "\r\n" +
+                                      kRequestTail + "\r\n");
+}
+
+TEST_F(Client, ProxyTargets) {
+  const std::string port = std::to_string(scripted_server::Port());
+  const struct {
+    const char* name;
+    std::string server;
+    int32_t proxyPort;
+    std::string url;
+    std::string head;  // request line and Host; empty when nothing may arrive
+    std::string error;
+  } cases[] = {
+      {"absolute target, Host names the file server", "127.0.0.1", scripted_server::Port(),
+       "http://files.example:8080/molvenar/ok",
+       "GET http://files.example:8080/molvenar/ok HTTP/1.1\r\nHost: files.example:8080\r\n", ""},
+      {"port 80 left out", "127.0.0.1", scripted_server::Port(), "http://files.example:80/molvenar/ok",
+       "GET http://files.example/molvenar/ok HTTP/1.1\r\nHost: files.example\r\n", ""},
+      {"empty address goes direct", "", 3128, CaseUrl("ok"),
+       "GET /molvenar/ok HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n", ""},
+      {"port 0 is used as it is", "127.0.0.1", 0, CaseUrl("ok"), "",
+       "Socket Error # 10061\r\nConnection refused."},
+      {"host:port is a host name", "127.0.0.1:" + port, scripted_server::Port(), CaseUrl("ok"), "",
+       "Socket Error # 11001\r\nHost not found."},
+      {"port beyond 65535", "127.0.0.1", 65536 + scripted_server::Port(), CaseUrl("ok"), "",
+       "Socket Error # 10049\r\nCannot assign requested address."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    client.ProxyParams.ProxyServer = c.server;
+    client.ProxyParams.ProxyPort = c.proxyPort;
+    const size_t before = Requests().size();
+    EXPECT_EQ(Get(c.url), c.error);
+    const auto requests = Requests();
+    if (c.head.empty()) {
+      EXPECT_EQ(requests.size(), before);
+    } else {
+      ASSERT_EQ(requests.size(), before + 1);
+      EXPECT_EQ(requests.back().head, c.head + kRequestTail + "\r\n");
+    }
+  }
+}
+
+TEST_F(Client, CookiesComeBackOnANewConnection) {
+  const size_t before = Requests().size();
+  ASSERT_EQ(Get(CaseUrl("set-cookie")), "");
+  ASSERT_EQ(Get(CaseUrl("ok")), "");
+  const auto requests = Requests();
+  ASSERT_EQ(requests.size(), before + 2);
+  const auto& first = requests[before];
+  const auto& second = requests[before + 1];
+  EXPECT_EQ(first.head.find("Cookie:"), std::string::npos);
+  EXPECT_NE(second.head.find("User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
+                             "Cookie: session=abc123; lang=nl\r\n\r\n"),
+            std::string::npos)
+      << second.head;
+  EXPECT_NE(first.connection, second.connection);
+}
+
+TEST_F(Client, ConnectFailures) {
+  const struct {
+    std::string url;
+    const char* error;
+  } cases[] = {
+      {"http://no-such-host.invalid/molvenar/ok", "Socket Error # 11001\r\nHost not found."},
+      {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/molvenar/ok",
+       "Socket Error # 10061\r\nConnection refused."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Get(c.url), c.error) << c.url;
+    EXPECT_EQ(events.Text(), "");
+  }
+}
+
+// A listener whose queue is full takes no more connections: the connect
+// hangs until its time limit.
+TEST_F(Client, ConnectTimeLimit) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  socklen_t size = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  std::vector<int> fillers;
+  for (int i = 0; i < 3; ++i) {
+    fillers.push_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+    connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+  }
+  client.ConnectTimeout = kShortLimitMs;
+  EXPECT_EQ(Get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x"),
+            "Socket Error # 10060\r\nConnection timed out.");
+  for (int fd : fillers) close(fd);
+  close(listener);
+}
+
+}  // namespace

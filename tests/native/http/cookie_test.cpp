@@ -1,0 +1,113 @@
+// Which cookies a server can set, and which come back on a request.
+#include <gtest/gtest.h>
+
+#include "platform/http/cookie_date.h"
+#include "platform/http/cookie_store.h"
+
+namespace {
+
+constexpr int64_t kNow = 1700000000;  // 2023-11-14 22:13:20 UTC
+
+TEST(CookieDate, ReadsTheFormsServersSend) {
+  const struct {
+    const char* text;
+    int64_t expected;  // -1: not a date
+  } cases[] = {
+      {"Thu, 01 Jan 1970 00:00:00 GMT", 0},
+      {"Sun, 06 Nov 1994 08:49:37 GMT", 784111777},
+      {"Sunday, 06-Nov-94 08:49:37 GMT", 784111777},
+      {"Sun Nov  6 08:49:37 1994", 784111777},
+      {"06 nov 2094 08:49:37", 3939871777},
+      {"Wed, 29 Feb 2012 12:00:00 GMT", 1330516800},
+      {"Tue, 29 Feb 2011 12:00:00 GMT", -1},
+      {"Sun, 06 Nov 1994 24:00:00 GMT", -1},
+      {"Sun, 06 Nov 1600 08:49:37 GMT", -1},
+      {"Sun, 06 Nov 1994", -1},
+      {"not a date", -1},
+      {"", -1},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = ParseCookieDate(c.text);
+    EXPECT_EQ(parsed.value_or(-1), c.expected) << c.text;
+  }
+}
+
+struct Set {
+  const char* cookie;
+  const char* host;
+  const char* path;
+  int64_t at;
+};
+
+struct StoreCase {
+  const char* name;
+  std::vector<Set> sets;
+  const char* host;
+  const char* path;
+  int64_t at;
+  const char* header;
+};
+
+TEST(CookieStore, SendsWhatAppliesInOrder) {
+  const StoreCase cases[] = {
+      {"same host and path", {{"a=1", "files.example", "/molvenar/main.zip", kNow}},
+       "files.example", "/molvenar/data.zip", kNow, "a=1"},
+      {"default path excludes other folders", {{"a=1", "files.example", "/molvenar/main.zip", kNow}},
+       "files.example", "/other/x", kNow, ""},
+      {"path prefix needs a slash after it", {{"a=1; Path=/mol", "h", "/", kNow}}, "h",
+       "/molvenar/x", kNow, ""},
+      {"path attribute", {{"a=1; Path=/", "h", "/deep/x", kNow}}, "h", "/else", kNow, "a=1"},
+      {"longer path first, then older first",
+       {{"short=1; Path=/", "h", "/", kNow},
+        {"long=2; Path=/molvenar", "h", "/", kNow},
+        {"short2=3; Path=/", "h", "/", kNow}},
+       "h", "/molvenar/x", kNow, "long=2; short=1; short2=3"},
+      {"host-only stays on its host", {{"a=1; Path=/", "files.example", "/", kNow}},
+       "www.files.example", "/", kNow, ""},
+      {"domain reaches subdomains", {{"a=1; Domain=.Files.Example; Path=/", "files.example", "/", kNow}},
+       "www.files.example", "/", kNow, "a=1"},
+      {"foreign domain refused", {{"a=1; Domain=other.example; Path=/", "files.example", "/", kNow}},
+       "other.example", "/", kNow, ""},
+      {"no domain suffix on an address", {{"a=1; Domain=0.0.1; Path=/", "127.0.0.1", "/", kNow}},
+       "127.0.0.1", "/", kNow, ""},
+      {"host compared without case", {{"a=1; Path=/", "Files.Example", "/", kNow}},
+       "files.EXAMPLE", "/", kNow, "a=1"},
+      {"replaced by name, domain and path",
+       {{"a=1; Path=/", "h", "/", kNow}, {"b=2; Path=/", "h", "/", kNow}, {"a=3; Path=/", "h", "/", kNow}},
+       "h", "/", kNow, "a=3; b=2"},
+      {"max-age expires", {{"a=1; Path=/; Max-Age=60", "h", "/", kNow}}, "h", "/", kNow + 60, ""},
+      {"max-age still valid", {{"a=1; Path=/; Max-Age=60", "h", "/", kNow}}, "h", "/", kNow + 59,
+       "a=1"},
+      {"max-age beats expires",
+       {{"a=1; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT; Max-Age=60", "h", "/", kNow}}, "h", "/",
+       kNow, "a=1"},
+      {"past expires deletes", {{"a=1; Path=/", "h", "/", kNow},
+                                {"a=2; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT", "h", "/", kNow}},
+       "h", "/", kNow, ""},
+      {"max-age zero deletes", {{"a=1; Path=/", "h", "/", kNow}, {"a=x; Path=/; max-age=0", "h", "/", kNow}},
+       "h", "/", kNow, ""},
+      {"bad expires ignored", {{"a=1; Path=/; Expires=soon", "h", "/", kNow}}, "h", "/", kNow + 999999,
+       "a=1"},
+      {"secure never over plain http", {{"a=1; Path=/; Secure", "h", "/", kNow}}, "h", "/", kNow, ""},
+      {"no name or no equals ignored", {{"=1; Path=/", "h", "/", kNow}, {"flag; Path=/", "h", "/", kNow}},
+       "h", "/", kNow, ""},
+      {"blanks trimmed, value kept whole", {{"  a = x=y \"q\" ; Path=/", "h", "/", kNow}}, "h", "/",
+       kNow, "a=x=y \"q\""},
+  };
+  for (const auto& c : cases) {
+    CookieStore store;
+    for (const auto& s : c.sets) store.Take(s.cookie, s.host, s.path, s.at);
+    EXPECT_EQ(store.HeaderFor(c.host, c.path, c.at), c.header) << c.name;
+  }
+}
+
+TEST(CookieStore, KeepsAtMost3000) {
+  CookieStore store;
+  for (int i = 0; i <= 3000; ++i)
+    store.Take("c" + std::to_string(i) + "=v; Path=/p" + std::to_string(i), "h", "/", kNow);
+  EXPECT_EQ(store.HeaderFor("h", "/p0", kNow), "");
+  EXPECT_EQ(store.HeaderFor("h", "/p1", kNow), "c1=v");
+  EXPECT_EQ(store.HeaderFor("h", "/p3000", kNow), "c3000=v");
+}
+
+}  // namespace

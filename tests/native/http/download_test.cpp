@@ -1,0 +1,148 @@
+// DownloadArchive and DownloadFile: the file on disk and the messages the
+// wizard shows.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/base/error.h"
+#include "setup_settings.h"
+#include "tests/native/http/scripted_server.h"
+#include "transfer/download.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using scripted_server::CaseUrl;
+using scripted_server::Requests;
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+class Download : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(scripted_server::Port(), 0) << "run through tests/server/with-server";
+    folder = fs::temp_directory_path() / ("http-download-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    destination = (folder / "archive.zip").string();
+    client.ReadTimeout = 400;
+    // The archives' host is the build's setting; the scripted server
+    // stands in for it as a proxy.
+    ApplyProxySettings(client, true, "127.0.0.1", scripted_server::Port());
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  std::string Archive(const std::string& name) {
+    try {
+      DownloadArchive(client, name, destination);
+    } catch (const SetupError& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  HttpClient client;
+  fs::path folder;
+  std::string destination;
+};
+
+TEST_F(Download, ArchiveUrlIsBelowTheServersFolder) {
+  ASSERT_EQ(Archive("ok"), "");
+  const std::string host = settings::kServerHost;
+  EXPECT_EQ(Requests().back().head.substr(0, Requests().back().head.find("Accept:")),
+            "GET http://" + host + "/molvenar/ok HTTP/1.1\r\nHost: " + host + "\r\n");
+}
+
+TEST_F(Download, MessagesAndWhatStaysOnDisk) {
+  const struct {
+    const char* name;
+    const char* message;
+    std::string onDisk;
+  } cases[] = {
+      {"ok", "", std::string("Hello,\r\nworld!\0\xff\n\r\x1a", 19)},
+      {"empty", "", ""},
+      {"partial", "HTTP Error:206: HTTP/1.1 206 Partial Content", "01234"},
+      {"no-content", "HTTP Error:204: HTTP/1.1 204 No Content", ""},
+      {"not-found", "HTTP/1.1 404 Not Found", ""},
+      {"moved", "HTTP/1.1 301 Moved Permanently", ""},
+      {"short-body", "Connection Closed Gracefully.", "only ten b"},
+      {"stall-body", "Socket Error # 10060\r\nConnection timed out.", "only ten b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Archive(c.name), c.message);
+    EXPECT_EQ(Contents(destination), c.onDisk);
+  }
+}
+
+TEST_F(Download, ExistingFileIsEmptiedAtOnce) {
+  std::ofstream(destination) << "an older archive";
+  std::string atFirstEvent = "no event";
+  client.OnWorkBegin = [&](HttpClient&, int, int32_t) { atFirstEvent = Contents(destination); };
+  EXPECT_EQ(Archive("not-found"), "HTTP/1.1 404 Not Found");
+  EXPECT_EQ(atFirstEvent, "");
+  EXPECT_EQ(Contents(destination), "");
+}
+
+TEST_F(Download, MissingFolderSendsNothing) {
+  const std::string path = (folder / "missing" / "main.zip").string();
+  const size_t before = Requests().size();
+  try {
+    DownloadArchive(client, "ok", path);
+    ADD_FAILURE() << "no error";
+  } catch (const SetupError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);
+  }
+  EXPECT_EQ(Requests().size(), before);
+}
+
+// A file size limit makes reserving the announced length fail, as a full
+// disk would.
+TEST_F(Download, FileThatCannotBeExtended) {
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 50000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const std::string message = Archive("big");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(message,
+            "System Error.  Code: 223.\r\nThe file size exceeds the limit allowed and cannot be saved.");
+  EXPECT_EQ(Contents(destination), "");
+}
+
+TEST(ApplyProxySettings, TickedCopiesExactlyUntickedKeeps) {
+  const struct {
+    bool use;
+    const char* server;
+    int32_t port;
+    const char* expectServer;
+    int32_t expectPort;
+  } cases[] = {
+      {true, " proxy.lan:8080 ", 0, " proxy.lan:8080 ", 0},
+      {true, "", 3128, "", 3128},
+      {true, "proxy.lan", -1, "proxy.lan", -1},
+      {false, "proxy.lan", 3128, "earlier", 8080},
+  };
+  for (const auto& c : cases) {
+    HttpClient client;
+    client.ProxyParams.ProxyServer = "earlier";
+    client.ProxyParams.ProxyPort = 8080;
+    ApplyProxySettings(client, c.use, c.server, c.port);
+    EXPECT_EQ(client.ProxyParams.ProxyServer, c.expectServer);
+    EXPECT_EQ(client.ProxyParams.ProxyPort, c.expectPort);
+  }
+}
+
+}  // namespace

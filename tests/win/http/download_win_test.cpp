@@ -1,0 +1,156 @@
+// DownloadArchive through Winsock and Windows files, against the scripted
+// loopback server.
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/base/error.h"
+#include "platform/base/utf.h"
+#include "tests/native/http/scripted_server.h"
+#include "transfer/download.h"
+
+namespace {
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(Widen(path).c_str(), std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// A port on which nothing listens.
+int ClosedPort() {
+  const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  int size = sizeof address;
+  getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
+  closesocket(s);
+  return ntohs(address.sin_port);
+}
+
+class DownloadWin : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+  }
+
+  void SetUp() override {
+    ASSERT_NE(scripted_server::Port(), 0) << "run through tests/server/with-server";
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder = Narrow(temp) + "http-win-" + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryW(Widen(folder).c_str(), nullptr);
+    destination = folder + "main.zip";
+    client.ReadTimeout = 400;
+    ApplyProxySettings(client, true, "127.0.0.1", scripted_server::Port());
+  }
+
+  void TearDown() override {
+    DeleteFileW(Widen(destination).c_str());
+    RemoveDirectoryW(Widen(folder).c_str());
+  }
+
+  std::string Archive(const std::string& name, const std::string& path) {
+    try {
+      DownloadArchive(client, name, path);
+    } catch (const SetupError& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  HttpClient client;
+  std::string folder, destination;
+};
+
+TEST_F(DownloadWin, AnswersAndFailures) {
+  const struct {
+    const char* name;
+    const char* message;
+    std::string onDisk;
+  } cases[] = {
+      {"ok", "", std::string("Hello,\r\nworld!\0\xff\n\r\x1a", 19)},
+      {"chunked", "", "Hello, chunked\r\n!!!"},
+      {"partial", "HTTP Error:206: HTTP/1.1 206 Partial Content", "01234"},
+      {"not-found", "HTTP/1.1 404 Not Found", ""},
+      {"short-body", "Connection Closed Gracefully.", "only ten b"},
+      {"stall-body", "Socket Error # 10060\r\nConnection timed out.", "only ten b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Archive(c.name, destination), c.message);
+    EXPECT_EQ(Contents(destination), c.onDisk);
+  }
+}
+
+TEST_F(DownloadWin, ConnectFailures) {
+  const struct {
+    std::string proxy;
+    int port;
+    const char* message;
+  } cases[] = {
+      {"no-such-host.invalid", 8080, "Socket Error # 11001\r\nHost not found."},
+      {"127.0.0.1", ClosedPort(), "Socket Error # 10061\r\nConnection refused."},
+  };
+  for (const auto& c : cases) {
+    ApplyProxySettings(client, true, c.proxy, c.port);
+    EXPECT_EQ(Archive("ok", destination), c.message) << c.proxy;
+    EXPECT_EQ(Contents(destination), "");
+  }
+}
+
+TEST_F(DownloadWin, DirectFetch) {
+  client.ProxyParams.ProxyServer.clear();
+  try {
+    DownloadFile(client, scripted_server::CaseUrl("partial"), destination);
+    ADD_FAILURE() << "no error";
+  } catch (const SetupError& e) {
+    EXPECT_STREQ(e.what(), "HTTP Error:206: HTTP/1.1 206 Partial Content");
+  }
+  EXPECT_EQ(Contents(destination), "01234");
+}
+
+TEST_F(DownloadWin, FileThatCannotBeCreated) {
+  const std::string missing = folder + "missing\\main.zip";
+  EXPECT_EQ(Archive("ok", missing), "Cannot create file " + missing);
+  // Held open without sharing by another program.
+  const HANDLE held = CreateFileW(Widen(destination).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Archive("ok", destination), "Cannot create file " + destination);
+  CloseHandle(held);
+}
+
+// Windows' own file systems report the full disk when the file is extended
+// to the announced length; Wine on a Linux file system makes a hole there,
+// and the full disk shows at a write instead.
+TEST_F(DownloadWin, FullDisk) {
+  const char* disk = std::getenv("HTTP_TEST_SMALL_DISK");
+  if (!disk) GTEST_SKIP() << "no small file system to fill";
+  std::string path = std::string("Z:") + disk + "/big.zip";
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  const std::string message = Archive("big", path);
+  const std::string diskFull = "System Error.  Code: 112.\r\n";
+  EXPECT_TRUE(message == "Stream write error" ||
+              (message.rfind(diskFull, 0) == 0 && message.size() > diskFull.size()))
+      << message;
+  // What was written stays, and nothing beyond it.
+  const std::string onDisk = Contents(path);
+  std::string sent;
+  while (sent.size() < onDisk.size()) sent += "0123456789abcdef";
+  EXPECT_EQ(onDisk, sent.substr(0, onDisk.size()));
+  EXPECT_LT(onDisk.size(), 100000u);
+  DeleteFileW(Widen(path).c_str());
+}
+
+}  // namespace
