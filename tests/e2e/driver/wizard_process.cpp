@@ -1,0 +1,133 @@
+#include "tests/e2e/driver/wizard_process.h"
+
+#include "platform/base/error.h"
+#include "platform/base/utf.h"
+#include "tests/e2e/driver/window_text.h"
+
+namespace {
+
+// The driver's own environment with the scenario's entries laid over it,
+// as the sorted block CreateProcessW takes. Names compare without case, as
+// Windows does.
+std::wstring EnvironmentBlock(const std::map<std::wstring, std::wstring>& overrides) {
+  std::map<std::wstring, std::wstring> merged;
+  auto upper = [](std::wstring s) {
+    CharUpperBuffW(s.data(), static_cast<DWORD>(s.size()));
+    return s;
+  };
+  std::map<std::wstring, std::wstring> names;  // upper-case -> spelling used
+  wchar_t* own = GetEnvironmentStringsW();
+  for (const wchar_t* p = own; *p; p += wcslen(p) + 1) {
+    const std::wstring entry(p);
+    const size_t eq = entry.find(L'=', 1);  // "=C:=C:\..." entries start with '='
+    if (eq == std::wstring::npos) continue;
+    const std::wstring key = upper(entry.substr(0, eq));
+    names[key] = entry.substr(0, eq);
+    merged[key] = entry.substr(eq + 1);
+  }
+  FreeEnvironmentStringsW(own);
+  for (const auto& [name, value] : overrides) {
+    names[upper(name)] = name;
+    merged[upper(name)] = value;
+  }
+  std::wstring block;
+  for (const auto& [key, value] : merged) block += names[key] + L"=" + value + L'\0';
+  block += L'\0';
+  return block;
+}
+
+struct EnumState {
+  DWORD pid;
+  std::vector<HWND>* out;
+};
+
+BOOL CALLBACK CollectTop(HWND hwnd, LPARAM param) {
+  auto* state = reinterpret_cast<EnumState*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == state->pid) state->out->push_back(hwnd);
+  return TRUE;
+}
+
+struct FindState {
+  const std::string* name;
+  HWND found;
+};
+
+BOOL CALLBACK MatchName(HWND hwnd, LPARAM param) {
+  auto* state = reinterpret_cast<FindState*>(param);
+  if (SetupNameOf(hwnd) != *state->name) return TRUE;
+  state->found = hwnd;
+  return FALSE;
+}
+
+}  // namespace
+
+std::string SetupNameOf(HWND hwnd) {
+  const auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropW(hwnd, L"SetupName")));
+  if (atom == 0) return {};
+  wchar_t buffer[256];
+  const UINT length = GlobalGetAtomNameW(atom, buffer, 256);
+  return Narrow(std::wstring_view(buffer, length));
+}
+
+WizardProcess::~WizardProcess() { Kill(); }
+
+void WizardProcess::Launch(const LaunchOptions& options) {
+  Kill();
+  std::wstring commandLine = L"\"" + options.exe + L"\"";
+  std::wstring environment = EnvironmentBlock(options.env);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(options.exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                      CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                      options.folder.empty() ? nullptr : options.folder.c_str(), &startup, &info))
+    throw SetupError("cannot start " + Narrow(options.exe) + ": " + SystemMessage(GetLastError()));
+  CloseHandle(info.hThread);
+  process_ = info.hProcess;
+  id_ = info.dwProcessId;
+}
+
+std::optional<DWORD> WizardProcess::ExitCode() const {
+  DWORD code = 0;
+  if (process_ == nullptr || WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) return std::nullopt;
+  GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+void WizardProcess::Kill() {
+  if (process_ == nullptr) return;
+  if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
+    TerminateProcess(process_, 1);
+    WaitForSingleObject(process_, 10000);
+  }
+  CloseHandle(process_);
+  process_ = nullptr;
+  id_ = 0;
+}
+
+std::vector<HWND> WizardProcess::TopWindows() const {
+  std::vector<HWND> windows;
+  if (process_ == nullptr) return windows;
+  EnumState state{id_, &windows};
+  EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&state));
+  return windows;
+}
+
+std::vector<HWND> WizardProcess::Dialogs() const {
+  std::vector<HWND> dialogs;
+  for (HWND hwnd : TopWindows())
+    if (IsWindowVisible(hwnd) && ClassOf(hwnd) == "#32770") dialogs.push_back(hwnd);
+  return dialogs;
+}
+
+HWND WizardProcess::Find(const std::string& name) const {
+  FindState state{&name, nullptr};
+  for (HWND top : TopWindows()) {
+    if (SetupNameOf(top) == name) return top;
+    EnumChildWindows(top, MatchName, reinterpret_cast<LPARAM>(&state));
+    if (state.found) return state.found;
+  }
+  return nullptr;
+}

@@ -1,0 +1,38 @@
+# The driver's own checks must fail when the wizard differs: each row is a
+# short scenario (lines joined by "|", run after "start" and "timeout 1",
+# so its first line is line 3) and what the driver must report.
+set(driver_checks
+  "page|expect page 2"
+    ":3: expect page 2[\r\n]+ +saw: page 1 \\(waited 1 s\\)"
+  "front|expect front btFINISH"
+    "saw: in front: btNEXT"
+  "visibility|expect hidden btCANCEL"
+    "saw: btCANCEL is visible"
+  "text|expect text Label2 \"Welkom\""
+    "saw: text \"Welkom bij het installatie programma \""
+  "name|click btBACK"
+    "saw: no window named btBACK"
+  "dialog|click btCANCEL|expect dialog \"WAARSCHUWING\" \"Bent u zeker ?\""
+    "saw: dialog \"WAARSCHUWING\" \"De installatie is niet voltooid.\\\\rBent u zeker \\?\""
+  "no-dialog|click btCANCEL|expect no-dialog"
+    "saw: dialog \"WAARSCHUWING\""
+  "button|click btCANCEL|answer \"&Ja\""
+    "saw: no button \"&Ja\" in dialog"
+  "running|expect exited"
+    "saw: Setup.exe is still running"
+  "exit-code|close|expect exited 3"
+    "saw: exit code 0"
+  "ended|close|expect page 1"
+    "Setup.exe has ended with exit code 0"
+  "command|frobnicate"
+    ":3: frobnicate[\r\n]+ +saw: unknown command")
+
+set(folder ${CMAKE_CURRENT_BINARY_DIR}/driver-checks)
+while(driver_checks)
+  list(POP_FRONT driver_checks row expected)
+  string(REPLACE "|" ";" lines "${row}")
+  list(POP_FRONT lines name)
+  string(REPLACE ";" "\n" text "start;timeout 1;${lines}")
+  file(WRITE ${folder}/${name}.scn "${text}\n")
+  e2e_scenario(e2e.driver-fails.${name} ${folder}/${name}.scn PASS "${expected}")
+endwhile()
