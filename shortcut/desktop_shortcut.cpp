@@ -8,12 +8,14 @@
 
 namespace {
 
-constexpr char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr char kShellFoldersKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 // The desktop folder as the shell reports it, or "" when it cannot say.
 std::string ShellDesktopFolder() {
   char path[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, path))) {
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT,
+                              path))) {
     return {};
   }
   return path;
@@ -22,8 +24,8 @@ std::string ShellDesktopFolder() {
 }  // namespace
 
 void CreateDesktopShortcut(TShellLink& link, const std::string& installFolder) {
-  RegistryKey key;
-  if (!key.OpenOrCreate(HKEY_CURRENT_USER, kShellFoldersKey)) return;
+  RegistryKey key(HKEY_CURRENT_USER, kShellFoldersKey);
+  if (!key.IsOpen()) return;
   link.Description = "Molvenar";
   link.ProgramFile = Utf8ToAnsi(installFolder) + "Molvenar.EXE";
   std::string desktop = key.ReadText("Desktop");

@@ -7,19 +7,15 @@
 #include "platform/base/format.h"
 #include "platform/i18n/translate.h"
 
-RegistryKey::~RegistryKey() {
-  if (key_) RegCloseKey(key_);
+RegistryKey::RegistryKey(HKEY root, const char* path) {
+  if (RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                      &key_, nullptr) != ERROR_SUCCESS) {
+    key_ = nullptr;
+  }
 }
 
-bool RegistryKey::OpenOrCreate(HKEY root, const char* path) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                      &key, nullptr) != ERROR_SUCCESS) {
-    return false;
-  }
+RegistryKey::~RegistryKey() {
   if (key_) RegCloseKey(key_);
-  key_ = key;
-  return true;
 }
 
 std::string RegistryKey::ReadText(const char* name) const {

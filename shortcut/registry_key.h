@@ -6,18 +6,19 @@
 
 class RegistryKey {
  public:
-  RegistryKey() = default;
+  // Opens root\path with full access, creating it (non-volatile) when it is
+  // missing. When the system refuses, the key is simply not open.
+  RegistryKey(HKEY root, const char* path);
   RegistryKey(const RegistryKey&) = delete;
   RegistryKey& operator=(const RegistryKey&) = delete;
   ~RegistryKey();
 
-  // Opens root\path with full access, creating it (non-volatile) when it is
-  // missing. False, and nothing raised, when the system refuses.
-  bool OpenOrCreate(HKEY root, const char* path);
+  bool IsOpen() const { return key_ != nullptr; }
 
-  // The value's text up to its first NUL, unexpanded for REG_EXPAND_SZ; ""
-  // when the value is missing or its data empty. Raises SetupError for a
-  // value of another type or a read that fails once its size is known.
+  // On an open key: the value's text up to its first NUL, unexpanded for
+  // REG_EXPAND_SZ; "" when the value is missing or its data empty. Raises
+  // SetupError for a value of another type or a read that fails once its
+  // size is known.
   std::string ReadText(const char* name) const;
 
  private:

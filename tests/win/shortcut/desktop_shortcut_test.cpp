@@ -28,8 +28,13 @@ class DesktopShortcut : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(com.ok());
     GetCurrentDirectoryA(MAX_PATH, oldDirectory_);
-    // A "\Molvenar.lnk" would then land in the root of the prefix's drive C.
-    SetCurrentDirectoryA(scratch.path().c_str());
+    // A "\Molvenar.lnk" would then land in the root of the system drive, not
+    // of the drive the tests run from. Not the scratch folder: the shell may
+    // keep the current folder open after it has changed, and then it could
+    // not be removed.
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    SetCurrentDirectoryA(temp);
     shellDesktop = scratch.path() + kShellDesktop;
     SetText(kUserShellFolders, "Desktop", REG_SZ, shellDesktop);
   }
@@ -60,7 +65,7 @@ struct DesktopCase {
 };
 
 const DesktopCase kDesktopCases[] = {
-    {"text value", Desktop::kFolder, REG_SZ, "Bureaublad", true, "Bureaublad\\"},
+    {"text value", Desktop::kFolder, REG_SZ, "Mijn Bureaublad", true, "Mijn Bureaublad\\"},
     {"value ending with a backslash", Desktop::kFolder, REG_SZ, "Bureaublad\\", true,
      "Bureaublad\\"},
     {"expandable value used unexpanded", Desktop::kFolder, REG_EXPAND_SZ, "%USERPROFILE%", true,
@@ -71,6 +76,9 @@ const DesktopCase kDesktopCases[] = {
     {"absent key is created", Desktop::kNoKey, REG_SZ, "", true, "shell-desktop\\"},
     {"no desktop at all writes nothing", Desktop::kNoValue, REG_SZ, "", false, nullptr},
 };
+
+// Failures name the case rather than dump its bytes.
+void PrintTo(const DesktopCase& c, std::ostream* os) { *os << c.what; }
 
 class DesktopCases : public DesktopShortcut, public testing::WithParamInterface<DesktopCase> {};
 

@@ -56,6 +56,9 @@ const LinkCase kCases[] = {
      true, "C:\\MOLVENAR\\", 1},
 };
 
+// Failures name the case rather than dump its bytes.
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.what; }
+
 class ShellLinkCases : public testing::TestWithParam<LinkCase> {
  protected:
   ComApartment com;

@@ -13,8 +13,10 @@ ScratchFolder::ScratchFolder() {
 }
 
 ScratchFolder::~ScratchFolder() {
+  // Without the trailing backslash: the folder itself is removed too, not
+  // only what it holds.
   std::error_code ignored;
-  std::filesystem::remove_all(std::filesystem::path(path_), ignored);
+  std::filesystem::remove_all(std::filesystem::path(path_.substr(0, path_.size() - 1)), ignored);
 }
 
 bool FileExists(const std::string& path) {
