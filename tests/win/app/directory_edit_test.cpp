@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>  // DROPFILES
 
 #include <string>
 #include <vector>
