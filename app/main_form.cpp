@@ -57,35 +57,8 @@ TfrmMain::TfrmMain() {
   headingFont_ = MakeTahoma(-13, FW_BOLD);
   CreateMainWindow(layout);
 
-  const AreaLayout& bar = layout.bar;
-  HWND speedBar = CreatePanel(hwnd_, bar.left, bar.top, bar.width, bar.height,
-                              kPanelFaceColour | kPanelTopLine);
-  NameWindow(speedBar, bar.name);
-  for (const ControlRow& row : layout.barButtons) CreateControl(speedBar, row, true);
-  // A later child lies over an earlier one.
-  for (const ControlRow& row : layout.barButtons) BringToFront(Control(row.name));
-
-  const AreaLayout& image = layout.image;
-  NameWindow(CreateChild(L"STATIC", L"", 0, 0, hwnd_, image.left, image.top, image.width,
-                         image.height, nextId_++),
-             image.name);
-
-  const AreaLayout& notebook = layout.notebook;
-  Notebook1 = PageContainer(CreatePanel(hwnd_, notebook.left, notebook.top, notebook.width,
-                                        notebook.height, kPanelWhite));
-  NameWindow(Notebook1.Handle(), notebook.name);
-  for (const PageLayout& page : layout.pages) {
-    HWND pageWindow = Notebook1.AddPage();
-    NameWindow(pageWindow, page.name);
-    // Radio buttons that follow each other form one group.
-    const ControlRow* previous = nullptr;
-    for (const ControlRow& row : page.controls) {
-      const bool continuesGroup = previous && previous->kind == ControlKind::RadioButton &&
-                                  row.kind == ControlKind::RadioButton;
-      CreateControl(pageWindow, row, !continuesGroup);
-      previous = &row;
-    }
-  }
+  CreateBar(layout);
+  CreateImageAndPages(layout);
   Notebook1.SetPageIndex(layout.storedPageIndex);
 
   BindControls();
@@ -117,6 +90,40 @@ void TfrmMain::CreateMainWindow(const FormLayout& layout) {
   CreateWindowExW(kExStyle, kClassName, layout.caption, kStyle, at.left, at.top,
                   at.right - at.left, at.bottom - at.top, nullptr, nullptr, wc.hInstance, this);
   NameWindow(hwnd_, L"frmMain");
+}
+
+void TfrmMain::CreateBar(const FormLayout& layout) {
+  const AreaLayout& bar = layout.bar;
+  HWND speedBar = CreatePanel(hwnd_, bar.left, bar.top, bar.width, bar.height,
+                              kPanelFaceColour | kPanelTopLine);
+  NameWindow(speedBar, bar.name);
+  for (const ControlRow& row : layout.barButtons) CreateControl(speedBar, row, true);
+  // A later child lies over an earlier one.
+  for (const ControlRow& row : layout.barButtons) BringToFront(Control(row.name));
+}
+
+void TfrmMain::CreateImageAndPages(const FormLayout& layout) {
+  const AreaLayout& image = layout.image;
+  NameWindow(CreateChild(L"STATIC", L"", 0, 0, hwnd_, image.left, image.top, image.width,
+                         image.height, nextId_++),
+             image.name);
+
+  const AreaLayout& notebook = layout.notebook;
+  Notebook1 = PageContainer(CreatePanel(hwnd_, notebook.left, notebook.top, notebook.width,
+                                        notebook.height, kPanelWhite));
+  NameWindow(Notebook1.Handle(), notebook.name);
+  for (const PageLayout& page : layout.pages) {
+    HWND pageWindow = Notebook1.AddPage();
+    NameWindow(pageWindow, page.name);
+    // Radio buttons that follow each other form one group.
+    const ControlRow* previous = nullptr;
+    for (const ControlRow& row : page.controls) {
+      const bool continuesGroup = previous && previous->kind == ControlKind::RadioButton &&
+                                  row.kind == ControlKind::RadioButton;
+      CreateControl(pageWindow, row, !continuesGroup);
+      previous = &row;
+    }
+  }
 }
 
 HWND TfrmMain::CreateControl(HWND parent, const ControlRow& row, bool startsGroup) {

@@ -74,6 +74,8 @@ class TfrmMain {
   void OnActivate(bool active);
 
   void CreateMainWindow(const FormLayout& layout);
+  void CreateBar(const FormLayout& layout);
+  void CreateImageAndPages(const FormLayout& layout);
   HWND CreateControl(HWND parent, const ControlRow& row, bool startsGroup);
   void NameWindow(HWND hwnd, std::wstring_view name);
   void BindControls();
