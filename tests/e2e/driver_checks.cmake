@@ -22,10 +22,12 @@ set(driver_checks
     "saw: Setup.exe is still running"
   "exit-code|close|expect exited 3"
     "saw: exit code 0"
-  "ended|close|expect page 1"
-    "Setup.exe has ended with exit code 0"
+  "ended|close|expect exited|expect page 1"
+    ":5: expect page 1[\r\n]+ +saw: no window named Notebook1 \\(Setup.exe has ended with exit code 0\\)"
   "command|frobnicate"
-    ":3: frobnicate[\r\n]+ +saw: unknown command")
+    ":3: frobnicate[\r\n]+ +saw: unknown command"
+  "usage|expect page"
+    ":3: expect page[\r\n]+ +saw: usage: expect page N")
 
 set(folder ${CMAKE_CURRENT_BINARY_DIR}/driver-checks)
 while(driver_checks)

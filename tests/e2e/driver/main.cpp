@@ -51,17 +51,28 @@ std::string ReadFile(const std::wstring& path) {
   return content.str();
 }
 
-void RunLine(Session& session, const ScenarioLine& line) {
-  size_t nameWords = 0;
+// The command a line names, its arguments counted; throws when the line
+// names none or gives the wrong number of arguments.
+const Command& Resolve(const ScenarioLine& line, size_t& nameWords) {
   const Command* command = FindCommand(line.words, nameWords);
   if (!command) throw SetupError("unknown command");
+  const auto count = static_cast<int>(line.words.size() - nameWords);
+  if (count < command->minArgs || count > command->maxArgs)
+    throw SetupError(std::string("usage: ") + command->name + " " + command->usage);
+  return *command;
+}
+
+void RunLine(Session& session, const ScenarioLine& line) {
+  size_t nameWords = 0;
+  const Command& command = Resolve(line, nameWords);
   Args args;
   for (size_t i = nameWords; i < line.words.size(); ++i)
     args.push_back(ExpandVariables(line.words[i], session.Variables()));
-  if (static_cast<int>(args.size()) < command->minArgs ||
-      static_cast<int>(args.size()) > command->maxArgs)
-    throw SetupError(std::string("usage: ") + command->name + " " + command->usage);
-  command->run(session, args);
+  command.run(session, args);
+}
+
+void Report(const std::string& file, const ScenarioLine& line, const char* saw) {
+  std::fprintf(stderr, "%s:%d: %s\n  saw: %s\n", file.c_str(), line.number, line.text.c_str(), saw);
 }
 
 // What the screen showed when a line failed, beside the other shots.
@@ -84,17 +95,27 @@ int wmain(int argc, wchar_t** argv) {
     options = ParseArguments(argc, argv);
     lines = ReadScenario(ReadFile(options.scenario));
   } catch (const SetupError& e) {
-    std::fprintf(stderr, "%s: %s\n", options.scenario.empty() ? "wizard-driver" : Narrow(options.scenario).c_str(), e.what());
+    const std::string file = options.scenario.empty() ? "wizard-driver" : Narrow(options.scenario);
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
     return 1;
   }
   const std::string file = Narrow(options.scenario);
+  // A mistyped line fails before the wizard is started, not minutes later.
+  for (const ScenarioLine& line : lines) {
+    try {
+      size_t nameWords = 0;
+      Resolve(line, nameWords);
+    } catch (const SetupError& e) {
+      Report(file, line, e.what());
+      return 1;
+    }
+  }
   Session session(options);
   for (const ScenarioLine& line : lines) {
     try {
       RunLine(session, line);
     } catch (const SetupError& e) {
-      std::fprintf(stderr, "%s:%d: %s\n  saw: %s\n", file.c_str(), line.number, line.text.c_str(),
-                   e.what());
+      Report(file, line, e.what());
       ShootFailure(options);
       return 1;
     }
