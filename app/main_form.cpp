@@ -4,11 +4,14 @@
 
 #include <algorithm>
 
+#include "app/application.h"
 #include "platform/win/directory_edit.h"
 #include "platform/win/drive_combo.h"
 #include "platform/win/integer_edit.h"
 #include "platform/win/panel.h"
 #include "platform/win/window_text.h"
+#include "transfer/download_progress.h"
+#include "transfer/extract.h"
 
 namespace {
 
@@ -51,7 +54,7 @@ RECT CentredOnScreen(int width, int height) {
 
 }  // namespace
 
-TfrmMain::TfrmMain() {
+TfrmMain::TfrmMain() : JvDataEmbedded1(EmbeddedData::FromProgramResource()) {
   const FormLayout& layout = MainFormLayout();
   font_ = MakeTahoma(-11, FW_NORMAL);
   headingFont_ = MakeTahoma(-13, FW_BOLD);
@@ -225,6 +228,13 @@ void TfrmMain::BindEvents() {
       {rbSERVER, &TfrmMain::rbSERVERClick},
       {rbWORKSTATION, &TfrmMain::rbSERVERClick},
   };
+  IdHTTP.OnWorkBegin = IdHTTPWorkBegin(ProgressBar);
+  IdHTTP.OnWork = IdHTTPWork(ProgressBar);
+  IdHTTP.OnWorkEnd = IdHTTPWorkEnd(ProgressBar);
+  ConfigureZipMaster(ZipMaster);
+  ZipMaster.OnTotalProgress = ZipMasterTotalProgress(ProgressBar);
+  // Repaint and keep Cancel and the close box alive while an archive unpacks.
+  ZipMaster.ProcessMessages = ProcessMessages;
 }
 
 // The bar comes first, then the pages; within each, the layout's tab order.

@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "app/form_layout.h"
+#include "platform/http/http_client.h"
+#include "platform/zip/zip_extractor.h"
+#include "shortcut/shell_link.h"
+#include "transfer/engine_payload.h"
 #include "platform/win/page_container.h"
 #include "platform/win/window_name.h"
 
@@ -49,9 +53,13 @@ class TfrmMain {
   HWND PROXY_USE = nullptr;
   HWND PROXY_SERVER = nullptr;
   HWND PROXY_POORT = nullptr;       // integer edit, see integer_edit.h
-  // The non-visual components (HTTP client, ZIP component, shell link,
-  // embedded engine) are members here as well; BindEvents ties their
-  // events to handlers the way it ties the clicks.
+
+  // The non-visual components. BindEvents ties their events to the
+  // progress bar the way it ties the clicks to their handlers.
+  HttpClient IdHTTP;
+  ZipExtractor ZipMaster;
+  TShellLink ShellLink;
+  EmbeddedData JvDataEmbedded1;
 
   void FormCreate();
   void btNEXTClick();
@@ -61,6 +69,11 @@ class TfrmMain {
 
   // Last page, Finish in front, Cancel hidden.
   void ShowAbortPage();
+
+  // The proxy page's choice, copied into IdHTTP when the box is ticked.
+  void ApplyProxySettings();
+  // The chosen drive's letter + ":\MOLVENAR\".
+  std::string InstallFolder() const;
 
   // The work behind Next on the proxy and the data pages (install_steps.cpp).
   void InstallProgramStep();

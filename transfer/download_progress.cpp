@@ -1,0 +1,19 @@
+#include "transfer/download_progress.h"
+
+#include <commctrl.h>
+
+HttpClient::WorkBeginEvent IdHTTPWorkBegin(HWND progressBar) {
+  return [progressBar](HttpClient&, int, int32_t workCountMax) {
+    if (workCountMax > 0) SendMessageW(progressBar, PBM_SETRANGE32, 0, workCountMax);
+  };
+}
+
+HttpClient::WorkEvent IdHTTPWork(HWND progressBar) {
+  return [progressBar](HttpClient&, int, int32_t workCount) {
+    SendMessageW(progressBar, PBM_SETPOS, static_cast<WPARAM>(workCount), 0);
+  };
+}
+
+HttpClient::WorkEndEvent IdHTTPWorkEnd(HWND progressBar) {
+  return [progressBar](HttpClient&, int) { SendMessageW(progressBar, PBM_SETPOS, 0, 0); };
+}
