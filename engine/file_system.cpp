@@ -56,8 +56,7 @@ bool MakeFolder(const std::string& path) {
 }
 
 bool MoveOver(const std::string& from, const std::string& to) {
-  return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 void RemoveFile(const std::string& path) { DeleteFileW(Widen(path).c_str()); }
