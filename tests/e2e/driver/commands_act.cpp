@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/base/error.h"
