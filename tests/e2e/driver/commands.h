@@ -20,6 +20,7 @@ struct Command {
 extern const std::vector<Command> kPrepareCommands;  // commands_prepare.cpp
 extern const std::vector<Command> kActionCommands;   // commands_act.cpp
 extern const std::vector<Command> kExpectCommands;   // commands_expect.cpp
+extern const std::vector<Command> kFileCommands;     // commands_files.cpp
 
 // The command the words start with, its name using one or two of them;
 // nullptr when none matches.

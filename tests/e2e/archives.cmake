@@ -1,0 +1,38 @@
+# The archives the loopback file server offers the whole-road scenarios,
+# made with the publisher's own `setuptool pack` (from the native tree,
+# passed in as SETUPTOOL) under the archive password of this build.
+#   good/     main.zip, upgrade.zip, data.zip
+#   damaged/  main.zip with one byte of its compressed data flipped
+#   big/      main.zip with a large file, so unpacking takes a while
+add_executable(molvenar-standin WIN32 ${CMAKE_CURRENT_LIST_DIR}/standin/molvenar.cpp)
+target_link_options(molvenar-standin PRIVATE -municode)
+
+set(payload ${CMAKE_CURRENT_LIST_DIR}/payload)
+set(staging ${CMAKE_CURRENT_BINARY_DIR}/payload)
+set(pack ${SETUPTOOL} pack --password "${SETUP_ARCHIVE_PASSWORD}")
+file(GLOB_RECURSE payload_files CONFIGURE_DEPENDS ${payload}/*)
+
+add_custom_command(
+  OUTPUT ${E2E_ARCHIVES}/good/main.zip ${E2E_ARCHIVES}/good/upgrade.zip
+         ${E2E_ARCHIVES}/good/data.zip ${E2E_ARCHIVES}/damaged/main.zip
+         ${E2E_ARCHIVES}/big/main.zip
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging} ${E2E_ARCHIVES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${E2E_ARCHIVES}/good ${E2E_ARCHIVES}/damaged ${E2E_ARCHIVES}/big
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${payload} ${staging}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:molvenar-standin> ${staging}/main/Molvenar.EXE
+  COMMAND ${pack} ${E2E_ARCHIVES}/good/main.zip ${staging}/main
+  COMMAND ${pack} ${E2E_ARCHIVES}/good/upgrade.zip ${staging}/upgrade
+  COMMAND ${pack} ${E2E_ARCHIVES}/good/data.zip ${staging}/data
+  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/flip-byte.py ${E2E_ARCHIVES}/good/main.zip
+          ${E2E_ARCHIVES}/damaged/main.zip
+  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/random-file.py ${staging}/main/bin/groot.bin 33554432
+  COMMAND ${pack} ${E2E_ARCHIVES}/big/main.zip ${staging}/main
+  COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/upgrade.zip ${E2E_ARCHIVES}/good/data.zip
+          ${E2E_ARCHIVES}/damaged
+  COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/upgrade.zip ${E2E_ARCHIVES}/good/data.zip
+          ${E2E_ARCHIVES}/big
+  DEPENDS ${payload_files} molvenar-standin ${SETUPTOOL}
+          ${CMAKE_CURRENT_LIST_DIR}/flip-byte.py ${CMAKE_CURRENT_LIST_DIR}/random-file.py
+  COMMENT "Packing the sample archives"
+  VERBATIM)
+add_custom_target(e2e_archives ALL DEPENDS ${E2E_ARCHIVES}/good/main.zip)

@@ -1,0 +1,173 @@
+// Lines about what the installation leaves behind and what it starts from:
+// files and folders, the desktop folder in the registry, and the shortcut.
+// They run in the driver's own process, which is "another program" to the
+// wizard (hold-open).
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/base/error.h"
+#include "platform/base/format.h"
+#include "platform/base/utf.h"
+#include "tests/e2e/driver/commands.h"
+#include "tests/e2e/driver/windows_path.h"
+#include "tests/support/lnk_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr wchar_t kShellFolders[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+fs::path PathArg(const std::string& text) { return fs::path(WindowsPath(text)); }
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Remove(Session&, const Args& args) {
+  std::error_code error;
+  fs::remove_all(PathArg(args[0]), error);
+  if (error) throw SetupError("cannot remove " + args[0] + ": " + error.message());
+}
+
+void MakeFolder(Session&, const Args& args) {
+  std::error_code error;
+  fs::create_directories(PathArg(args[0]), error);
+  if (error) throw SetupError("cannot create " + args[0] + ": " + error.message());
+}
+
+void WriteFile(Session&, const Args& args) {
+  const fs::path path = PathArg(args[0]);
+  std::error_code error;
+  fs::create_directories(path.parent_path(), error);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << args[1];
+  if (!out) throw SetupError("cannot write " + args[0]);
+}
+
+// Opens the file without sharing and keeps it open until the driver ends.
+void HoldOpen(Session&, const Args& args) {
+  const HANDLE file = CreateFileW(WindowsPath(args[0]).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw SetupError("cannot open " + args[0]);
+}
+
+// registry-desktop sz|expand TEXT, registry-desktop dword N,
+// registry-desktop delete, registry-desktop delete-key.
+void RegistryDesktop(Session&, const Args& args) {
+  const std::string& kind = args[0];
+  if (kind == "delete-key") {
+    RegDeleteKeyW(HKEY_CURRENT_USER, kShellFolders);
+    return;
+  }
+  HKEY key;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS)
+    throw SetupError("cannot open the Shell Folders key");
+  LONG result = ERROR_SUCCESS;
+  if (kind == "delete") {
+    result = RegDeleteValueW(key, L"Desktop");
+    if (result == ERROR_FILE_NOT_FOUND) result = ERROR_SUCCESS;
+  } else if ((kind == "sz" || kind == "expand") && args.size() == 2) {
+    const std::wstring text = Widen(args[1]);
+    result = RegSetValueExW(key, L"Desktop", 0, kind == "sz" ? REG_SZ : REG_EXPAND_SZ,
+                            reinterpret_cast<const BYTE*>(text.c_str()),
+                            static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  } else if (kind == "dword" && args.size() == 2) {
+    const DWORD value = static_cast<DWORD>(NumberArg(args[1]));
+    result = RegSetValueExW(key, L"Desktop", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                            sizeof value);
+  } else {
+    RegCloseKey(key);
+    throw SetupError("registry-desktop takes sz|expand TEXT, dword N, delete or delete-key");
+  }
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS) throw SetupError(Format("registry write failed: %ld", result));
+}
+
+void ExpectFile(Session& session, const Args& args) {
+  const fs::path path = PathArg(args[0]);
+  session.WaitUntil([&]() -> Mismatch {
+    std::error_code error;
+    if (fs::is_regular_file(path, error)) return std::nullopt;
+    return fs::exists(path, error) ? "a folder" : "no file";
+  });
+}
+
+void ExpectFolder(Session& session, const Args& args) {
+  const fs::path path = PathArg(args[0]);
+  session.WaitUntil([&]() -> Mismatch {
+    std::error_code error;
+    if (fs::is_directory(path, error)) return std::nullopt;
+    return fs::exists(path, error) ? "a file" : "nothing";
+  });
+}
+
+void ExpectMissing(Session& session, const Args& args) {
+  const fs::path path = PathArg(args[0]);
+  session.WaitUntil([&]() -> Mismatch {
+    std::error_code error;
+    if (!fs::exists(path, error)) return std::nullopt;
+    return fs::is_directory(path, error) ? "a folder" : "a file";
+  });
+}
+
+void ExpectFileText(Session& session, const Args& args) {
+  const fs::path path = PathArg(args[0]);
+  session.WaitUntil([&]() -> Mismatch {
+    const std::string text = ReadAll(path);
+    if (text == args[1]) return std::nullopt;
+    return "\"" + text + "\"";
+  });
+}
+
+void ExpectFileSize(Session& session, const Args& args) {
+  const fs::path path = PathArg(args[0]);
+  const long size = NumberArg(args[1]);
+  session.WaitUntil([&]() -> Mismatch {
+    std::error_code error;
+    const auto actual = fs::file_size(path, error);
+    if (!error && static_cast<long>(actual) == size) return std::nullopt;
+    return error ? "no file" : Format("%lu bytes", static_cast<unsigned long>(actual));
+  });
+}
+
+// expect link PATH TARGET WORKDIR DESCRIPTION SHOW: read from the file by
+// our own reader of the link format, not by the shell.
+void ExpectLink(Session& session, const Args& args) {
+  const std::string path = Narrow(WindowsPath(args[0]));
+  const long show = NumberArg(args[4]);
+  session.WaitUntil([&]() -> Mismatch {
+    const std::optional<LnkFile> link = ReadLnkFile(path);
+    if (!link) return "no link file";
+    const auto text = [](const std::optional<std::string>& s) { return s ? *s : "(none)"; };
+    if (text(link->target) == args[1] && text(link->workingDirectory) == args[2] &&
+        text(link->description) == args[3] && static_cast<long>(link->showCommand) == show)
+      return std::nullopt;
+    return Format("target \"%s\", working folder \"%s\", description \"%s\", show %u",
+                  text(link->target).c_str(), text(link->workingDirectory).c_str(),
+                  text(link->description).c_str(), link->showCommand);
+  });
+}
+
+}  // namespace
+
+const std::vector<Command> kFileCommands = {
+    {"remove", 1, 1, "PATH", Remove},
+    {"mkdir", 1, 1, "FOLDER", MakeFolder},
+    {"write-file", 2, 2, "PATH TEXT", WriteFile},
+    {"hold-open", 1, 1, "PATH", HoldOpen},
+    {"registry-desktop", 1, 2, "sz|expand TEXT | dword N | delete | delete-key", RegistryDesktop},
+    {"expect file", 1, 1, "PATH", ExpectFile},
+    {"expect folder", 1, 1, "PATH", ExpectFolder},
+    {"expect missing", 1, 1, "PATH", ExpectMissing},
+    {"expect file-text", 2, 2, "PATH TEXT", ExpectFileText},
+    {"expect file-size", 2, 2, "PATH BYTES", ExpectFileSize},
+    {"expect link", 5, 5, "PATH TARGET WORKDIR DESCRIPTION SHOW", ExpectLink},
+};
