@@ -188,6 +188,10 @@ void Screenshot(Session& session, const Args& args) {
   SaveScreenshot(area, file.wstring());
 }
 
+// Lets a picture of a page that is only shown while a step works be taken
+// (the demo); checks wait for their condition instead.
+void Pause(Session&, const Args& args) { Sleep(static_cast<DWORD>(NumberArg(args[0]))); }
+
 }  // namespace
 
 const std::vector<Command> kActionCommands = {
@@ -201,4 +205,5 @@ const std::vector<Command> kActionCommands = {
     {"close", 0, 0, "", CloseBox},
     {"answer", 1, 1, "BUTTONTEXT|esc|enter|close", Answer},
     {"screenshot", 1, 2, "FILE [window]", Screenshot},
+    {"pause", 1, 1, "MILLISECONDS", Pause},
 };
