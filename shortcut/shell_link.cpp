@@ -7,6 +7,7 @@
 
 #include "platform/base/error.h"
 #include "platform/base/format.h"
+#include "platform/base/system_text.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
 #include "shortcut/ansi_text.h"
@@ -22,14 +23,8 @@ constexpr DWORD kTextBufferChars = 256;
 // The system's own text for a COM result, or the formatted code when the
 // system has none.
 std::string OleErrorText(HRESULT hr) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
-      nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message(text ? text : L"", n);
-  LocalFree(text);
-  while (!message.empty() && message.back() <= L' ') message.pop_back();
-  if (!message.empty()) return Narrow(message);
+  const std::string message = SystemText(static_cast<unsigned long>(hr));
+  if (!message.empty()) return message;
   return Format(ResourceText("OLE error %.8x").c_str(), static_cast<unsigned>(hr));
 }
 

@@ -1,21 +1,11 @@
 #include <windows.h>
 
+#include "platform/base/system_text.h"
 #include "platform/base/utf.h"
 #include "platform/http/file_stream.h"
 #include "platform/http/http_errors.h"
 
 namespace {
-
-std::string SystemText(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message(text, n);
-  LocalFree(text);
-  while (!message.empty() && message.back() <= L' ') message.pop_back();
-  return Narrow(message);
-}
 
 SetupError LastSystemError() {
   const DWORD code = GetLastError();

@@ -5,23 +5,13 @@
 #include <string>
 
 #include "platform/base/error.h"
+#include "platform/base/system_text.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/language_code.h"
 #include "platform/i18n/translate.h"
 #include "platform/i18n/translation_binding.h"
 
 namespace {
-
-std::string SystemText(DWORD error) {
-  wchar_t* buffer = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text(buffer ? buffer : L"", n);
-  LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n')) text.pop_back();
-  return Narrow(text);
-}
 
 class MappedCatalogue : public CatalogueImage {
  public:

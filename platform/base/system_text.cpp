@@ -1,0 +1,16 @@
+#include "platform/base/system_text.h"
+
+#include <windows.h>
+
+#include "platform/base/utf.h"
+
+std::string SystemText(unsigned long code) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message(text ? text : L"", n);
+  LocalFree(text);
+  while (!message.empty() && message.back() <= L' ') message.pop_back();
+  return Narrow(message);
+}
