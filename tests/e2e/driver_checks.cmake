@@ -26,6 +26,8 @@ set(driver_checks
     ":5: expect page 1[\r\n]+ +saw: no window named Notebook1 \\(Setup.exe has ended with exit code 0\\)"
   "command|frobnicate"
     ":3: frobnicate[\r\n]+ +saw: unknown command"
+  "same-file|write-file C:/e2e/check/a x|write-file C:/e2e/check/b yz|expect same-file C:/e2e/check/a C:/e2e/check/b"
+    "saw: 1 bytes, 2 in the other file"
   "usage|expect page"
     ":3: expect page[\r\n]+ +saw: usage: expect page N")
 

@@ -138,6 +138,23 @@ void ExpectFileSize(Session& session, const Args& args) {
   });
 }
 
+// expect same-file PATH OTHER: byte for byte what OTHER holds (a file the
+// build made, such as the engine library beside Setup.exe).
+void ExpectSameFile(Session& session, const Args& args) {
+  const fs::path path = PathArg(args[0]);
+  const fs::path other = PathArg(args[1]);
+  session.WaitUntil([&]() -> Mismatch {
+    std::error_code error;
+    if (!fs::is_regular_file(other, error)) return args[1] + " is no file";
+    if (!fs::is_regular_file(path, error)) return std::string("no file");
+    const std::string text = ReadAll(path);
+    const std::string wanted = ReadAll(other);
+    if (text == wanted) return std::nullopt;
+    return Format("%lu bytes, %lu in the other file", static_cast<unsigned long>(text.size()),
+                  static_cast<unsigned long>(wanted.size()));
+  });
+}
+
 // expect link PATH TARGET WORKDIR DESCRIPTION SHOW: read from the file by
 // our own reader of the link format, not by the shell.
 void ExpectLink(Session& session, const Args& args) {
@@ -169,5 +186,6 @@ const std::vector<Command> kFileCommands = {
     {"expect missing", 1, 1, "PATH", ExpectMissing},
     {"expect file-text", 2, 2, "PATH TEXT", ExpectFileText},
     {"expect file-size", 2, 2, "PATH BYTES", ExpectFileSize},
+    {"expect same-file", 2, 2, "PATH OTHER", ExpectSameFile},
     {"expect link", 5, 5, "PATH TARGET WORKDIR DESCRIPTION SHOW", ExpectLink},
 };

@@ -1,6 +1,7 @@
 #include "tests/e2e/driver/session.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/base/error.h"
 #include "platform/base/format.h"
@@ -20,6 +21,8 @@ bool Contains(const std::vector<HWND>& windows, HWND hwnd) {
 
 Session::Session(DriverOptions options) : options_(std::move(options)) {
   UseSetup(options_.setup);
+  // The loopback file server's port, which a scenario naming a proxy needs.
+  if (const char* port = std::getenv("E2E_PORT")) variables_["E2E_PORT"] = port;
 }
 
 Session::~Session() { Finish(); }
