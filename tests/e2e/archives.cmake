@@ -2,7 +2,7 @@
 # made with the publisher's own `setuptool pack` (from the native tree,
 # passed in as SETUPTOOL) under the archive password of this build.
 #   good/     main.zip, upgrade.zip, data.zip
-#   damaged/  main.zip with one byte of its compressed data flipped
+#   damaged/  main.zip with one bit of its compressed data flipped
 #   big/      main.zip with a large file, so unpacking takes a while
 add_executable(molvenar-standin WIN32 ${CMAKE_CURRENT_LIST_DIR}/standin/molvenar.cpp)
 target_link_options(molvenar-standin PRIVATE -municode)
