@@ -39,3 +39,21 @@ function(add_child_folders)
     endif()
   endforeach()
 endfunction()
+
+# setup_add_fuzzer(TEST EXE SOURCES... [LIBS ...] SEEDS DIR SEED_TARGET T MAX_LEN N):
+# a libFuzzer executable over sources compiled with its instrumentation, and a
+# 20 s run of it as a CTest. New inputs go to a `found` folder beside the
+# seeds, which stay as the build made them.
+function(setup_add_fuzzer test exe)
+  cmake_parse_arguments(F "" "SEEDS;SEED_TARGET;MAX_LEN" "SOURCES;LIBS" ${ARGN})
+  set(found ${CMAKE_CURRENT_BINARY_DIR}/found)
+  file(MAKE_DIRECTORY ${found})
+  add_executable(${exe} ${F_SOURCES})
+  target_link_libraries(${exe} PRIVATE ${F_LIBS})
+  target_compile_options(${exe} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${exe} PRIVATE -fsanitize=fuzzer,address,undefined)
+  add_dependencies(${exe} ${F_SEED_TARGET})
+  add_test(NAME ${test}
+           COMMAND ${exe} -max_total_time=20 -max_len=${F_MAX_LEN} ${found} ${F_SEEDS})
+  set_tests_properties(${test} PROPERTIES TIMEOUT 120 LABELS fuzz)
+endfunction()
