@@ -3,7 +3,8 @@
 # passed in as SETUPTOOL) under the archive password of this build.
 #   good/     main.zip, upgrade.zip, data.zip
 #   damaged/  main.zip with one bit of its compressed data flipped
-#   big/      main.zip with a large file, so unpacking takes a while
+#   big/      main.zip and data.zip each with a large file, so unpacking
+#             takes a while
 add_executable(molvenar-standin WIN32 ${CMAKE_CURRENT_LIST_DIR}/standin/molvenar.cpp)
 target_link_options(molvenar-standin PRIVATE -municode)
 
@@ -15,7 +16,7 @@ file(GLOB_RECURSE payload_files CONFIGURE_DEPENDS ${payload}/*)
 add_custom_command(
   OUTPUT ${E2E_ARCHIVES}/good/main.zip ${E2E_ARCHIVES}/good/upgrade.zip
          ${E2E_ARCHIVES}/good/data.zip ${E2E_ARCHIVES}/damaged/main.zip
-         ${E2E_ARCHIVES}/big/main.zip
+         ${E2E_ARCHIVES}/big/main.zip ${E2E_ARCHIVES}/big/data.zip
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging} ${E2E_ARCHIVES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${E2E_ARCHIVES}/good ${E2E_ARCHIVES}/damaged ${E2E_ARCHIVES}/big
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${payload} ${staging}
@@ -27,10 +28,11 @@ add_custom_command(
           ${E2E_ARCHIVES}/damaged/main.zip
   COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/random-file.py ${staging}/main/bin/groot.bin 33554432
   COMMAND ${pack} ${E2E_ARCHIVES}/big/main.zip ${staging}/main
+  COMMAND ${CMAKE_COMMAND} -E copy ${staging}/main/bin/groot.bin ${staging}/data/FOTO/groot.bin
+  COMMAND ${pack} ${E2E_ARCHIVES}/big/data.zip ${staging}/data
   COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/upgrade.zip ${E2E_ARCHIVES}/good/data.zip
           ${E2E_ARCHIVES}/damaged
-  COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/upgrade.zip ${E2E_ARCHIVES}/good/data.zip
-          ${E2E_ARCHIVES}/big
+  COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/upgrade.zip ${E2E_ARCHIVES}/big
   DEPENDS ${payload_files} molvenar-standin ${SETUPTOOL}
           ${CMAKE_CURRENT_LIST_DIR}/flip-byte.py ${CMAKE_CURRENT_LIST_DIR}/random-file.py
   COMMENT "Packing the sample archives"
