@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr int kDataPage = 5;
-constexpr int kInstallDataPage = 6;
-
 // Next disabled while a step works, enabled again on every way out; the
 // hourglass goes first (BusyCursor is declared after this).
 class NextDisabled {

@@ -19,6 +19,11 @@
 
 enum class StepOutcome { MoveOn, Stay };
 
+// Pages of Notebook1 that the page flow and the steps name.
+constexpr int kProxySettingsPage = 3;
+constexpr int kDataPage = 5;
+constexpr int kInstallDataPage = 6;
+
 class TfrmMain {
  public:
   // Creates the window hidden, with every control, then runs FormCreate.

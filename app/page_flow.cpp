@@ -5,13 +5,6 @@
 #include "app/messages.h"
 #include "platform/win/window_text.h"
 
-namespace {
-
-constexpr int kProxySettingsPage = 3;
-constexpr int kDataPage = 5;
-
-}  // namespace
-
 void TfrmMain::btNEXTClick() {
   switch (Notebook1.PageIndex()) {
     case kProxySettingsPage:
