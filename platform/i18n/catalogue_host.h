@@ -4,12 +4,23 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // A catalogue file's bytes, held for as long as the catalogue is in use.
 class CatalogueImage {
  public:
   virtual ~CatalogueImage() = default;
   virtual std::string_view Bytes() const = 0;
+};
+
+// A catalogue read whole into memory (the portable host, and tests).
+class StringImage : public CatalogueImage {
+ public:
+  explicit StringImage(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::string_view Bytes() const override { return bytes_; }
+
+ private:
+  std::string bytes_;
 };
 
 class CatalogueHost {

@@ -7,19 +7,6 @@
 
 #include "platform/base/error.h"
 
-namespace {
-
-class StringImage : public CatalogueImage {
- public:
-  explicit StringImage(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::string_view Bytes() const override { return bytes_; }
-
- private:
-  std::string bytes_;
-};
-
-}  // namespace
-
 bool StdCatalogueHost::FileExists(const std::string& name) {
   std::error_code ec;
   return std::filesystem::is_regular_file(name, ec);

@@ -12,15 +12,6 @@
 
 namespace {
 
-class StringImage : public CatalogueImage {
- public:
-  explicit StringImage(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::string_view Bytes() const override { return bytes_; }
-
- private:
-  std::string bytes_;
-};
-
 // Files held in memory; records what the lookup asks of the system.
 class FakeHost : public CatalogueHost {
  public:
