@@ -1,21 +1,46 @@
-# The publisher's settings, fixed per build. Change them here or with
-#   cmake -DSETUP_SERVER_HOST=files.example.nl -DSETUP_ARCHIVE_PASSWORD="abcdefg " ...
+# The publisher's settings, fixed per build. The password never goes on a
+# command line (shell history and process lists keep those, and CMake drops
+# the trailing blank of a -D value); give it in a file or the environment:
+#   cmake -DSETUP_SERVER_HOST=files.example.nl -DSETUP_ARCHIVE_PASSWORD_FILE=password.txt ...
+#   SETUP_ARCHIVE_PASSWORD='abcdefg ' cmake -DSETUP_SERVER_HOST=files.example.nl ...
 # The password is never printed by the build.
 set(SETUP_SERVER_HOST "molvenar.example" CACHE STRING
     "File server host (optionally host:port) of http://HOST/molvenar/")
+set(SETUP_ARCHIVE_PASSWORD_FILE "" CACHE FILEPATH
+    "File that holds the archives' password: its contents exactly, one final line end dropped")
 set(SETUP_ARCHIVE_PASSWORD "Wijzig1 " CACHE STRING
-    "Password of the archives: eight characters, the last a blank")
+    "Password of the archives when neither SETUP_ARCHIVE_PASSWORD_FILE nor the environment gives one")
 mark_as_advanced(SETUP_ARCHIVE_PASSWORD)
 
-string(LENGTH "${SETUP_ARCHIVE_PASSWORD}" _pw_len)
-string(SUBSTRING "${SETUP_ARCHIVE_PASSWORD}" 7 -1 _pw_last)
-if(NOT _pw_len EQUAL 8 OR NOT _pw_last STREQUAL " " OR SETUP_ARCHIVE_PASSWORD MATCHES "[\"\\]")
-  message(FATAL_ERROR "SETUP_ARCHIVE_PASSWORD must be eight characters, the last a blank, without quote or backslash")
-endif()
-if(SETUP_SERVER_HOST STREQUAL "" OR SETUP_SERVER_HOST MATCHES "[/ ]")
-  message(FATAL_ERROR "SETUP_SERVER_HOST must be a host name, optionally host:port")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/settings_check.cmake)
 
-# The values reach the code only through this generated header.
+# Where the password comes from: the file, then the environment, then the
+# cache (which can only hold one without a trailing blank).
+if(SETUP_ARCHIVE_PASSWORD_FILE)
+  if(NOT EXISTS "${SETUP_ARCHIVE_PASSWORD_FILE}")
+    message(FATAL_ERROR "SETUP_ARCHIVE_PASSWORD_FILE: no file ${SETUP_ARCHIVE_PASSWORD_FILE}")
+  endif()
+  # Configure again when the file changes.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${SETUP_ARCHIVE_PASSWORD_FILE}")
+  file(READ "${SETUP_ARCHIVE_PASSWORD_FILE}" _setup_password)
+  string(REGEX REPLACE "\r?\n$" "" _setup_password "${_setup_password}")
+  set(_setup_password_from "the file SETUP_ARCHIVE_PASSWORD_FILE")
+elseif(DEFINED ENV{SETUP_ARCHIVE_PASSWORD})
+  set(_setup_password "$ENV{SETUP_ARCHIVE_PASSWORD}")
+  set(_setup_password_from "the environment variable SETUP_ARCHIVE_PASSWORD")
+else()
+  set(_setup_password "${SETUP_ARCHIVE_PASSWORD}")
+  set(_setup_password_from "SETUP_ARCHIVE_PASSWORD")
+endif()
+setup_check_password("${_setup_password}" "${_setup_password_from}")
+setup_check_server_host("${SETUP_SERVER_HOST}")
+
+# The values reach the code only through this generated header; the
+# password as byte escapes, so any character survives the C literal.
+string(HEX "${_setup_password}" _setup_password_hex)
+string(REGEX REPLACE "(..)" "\\\\x\\1" SETUP_ARCHIVE_PASSWORD_LITERAL "${_setup_password_hex}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/setup_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/setup_settings.h @ONLY)
+# What the build's own tools (the sample archives of the tests) pack with.
+set(SETUP_ARCHIVE_PASSWORD_VALUE "${_setup_password}")
+unset(_setup_password)
