@@ -120,7 +120,7 @@ bool AskYesNo(HWND owner, const ConfirmTexts& texts,
               const std::function<std::wstring()>& caption) {
   EmptyTemplate tpl{};
   tpl.header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-  DialogState state{&texts, &caption};
+  DialogState state{&texts, &caption, nullptr, {}};
   const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &tpl.header, owner,
                                                  ConfirmProc, reinterpret_cast<LPARAM>(&state));
   if (state.font) DeleteObject(state.font);
