@@ -105,7 +105,7 @@ StepOutcome TfrmMain::InstallDataStep() {
     if (Notebook1.PageIndex() == kInstallDataPage) Notebook1.SetPageIndex(kDataPage);
     return StepOutcome::Stay;
   }
-  BringToFront(btFINISH);
+  BringFinishToFront();
   // Also after a failed data installation: the program itself is installed.
   CreateDesktopShortcut(ShellLink, installFolder);
   return StepOutcome::MoveOn;

@@ -65,6 +65,8 @@ TfrmMain::TfrmMain() : JvDataEmbedded1(EmbeddedData::FromProgramResource()) {
   Notebook1.SetPageIndex(layout.storedPageIndex);
 
   BindControls();
+  // Finish lies beneath Next until it is brought to front (page_flow.cpp).
+  EnableWindow(btFINISH, FALSE);
   BindEvents();
   BuildTabOrder(layout);
   FormCreate();
