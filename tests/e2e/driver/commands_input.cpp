@@ -3,6 +3,8 @@
 // and the taskbar entry.
 #include <windows.h>
 
+#include <vector>
+
 #include "platform/base/error.h"
 #include "tests/e2e/driver/commands.h"
 #include "tests/e2e/driver/dialog_view.h"
@@ -89,22 +91,37 @@ void Focus(Session& session, const Args& args) {
 
 // The windows the taskbar lists: visible top-level windows that are either
 // marked as application windows or are neither owned nor tool windows.
+std::vector<HWND> TaskbarEntries(const Session& session) {
+  std::vector<HWND> entries;
+  for (HWND top : session.Wizard().TopWindows()) {
+    const auto exStyle = static_cast<DWORD>(GetWindowLongW(top, GWL_EXSTYLE));
+    if (!(GetWindowLongW(top, GWL_STYLE) & WS_VISIBLE)) continue;
+    if ((exStyle & WS_EX_APPWINDOW) || (!GetWindow(top, GW_OWNER) && !(exStyle & WS_EX_TOOLWINDOW)))
+      entries.push_back(top);
+  }
+  return entries;
+}
+
 void Taskbar(Session& session, const Args& args) {
   session.WaitUntil([&]() -> Mismatch {
+    const std::vector<HWND> entries = TaskbarEntries(session);
     std::string saw;
-    int entries = 0;
-    for (HWND top : session.Wizard().TopWindows()) {
-      const auto exStyle = static_cast<DWORD>(GetWindowLongW(top, GWL_EXSTYLE));
-      if (!(GetWindowLongW(top, GWL_STYLE) & WS_VISIBLE)) continue;
-      const bool listed = (exStyle & WS_EX_APPWINDOW) ||
-                          (!GetWindow(top, GW_OWNER) && !(exStyle & WS_EX_TOOLWINDOW));
-      if (!listed) continue;
-      ++entries;
-      saw += " " + Quote(TextOf(top));
-    }
-    if (entries == 1 && saw == " " + Quote(args[0])) return std::nullopt;
+    for (HWND entry : entries) saw += " " + Quote(TextOf(entry));
+    if (entries.size() == 1 && saw == " " + Quote(args[0])) return std::nullopt;
     return "taskbar entries:" + (saw.empty() ? std::string(" none") : saw);
   });
+}
+
+// What a click on the taskbar entry sends its window: minimise or restore.
+void TaskbarCommand(Session& session, const Args& args) {
+  const std::vector<HWND> entries = TaskbarEntries(session);
+  if (entries.size() != 1)
+    throw SetupError(std::to_string(entries.size()) + " taskbar entries, not one");
+  WPARAM command = 0;
+  if (args[0] == "minimize") command = SC_MINIMIZE;
+  else if (args[0] == "restore") command = SC_RESTORE;
+  else throw SetupError("the command is minimize or restore");
+  session.Act(entries.front(), WM_SYSCOMMAND, command, 0);
 }
 
 }  // namespace
@@ -115,4 +132,5 @@ const std::vector<Command> kInputCommands = {
     {"key", 1, 16, "KEY...", Keys},
     {"expect focus", 1, 1, "NAME|none", Focus},
     {"expect taskbar", 1, 1, "TEXT", Taskbar},
+    {"taskbar-command", 1, 1, "minimize|restore", TaskbarCommand},
 };
