@@ -86,7 +86,8 @@ TEST_F(PageContainerTest, ACommandIsReflectedToItsControlOnce) {
   };
   for (const auto& place : places) {
     HWND button = CreateWindowExW(0, L"BUTTON", L"...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0,
-                                  0, 20, 20, place.parent, reinterpret_cast<HMENU>(7),
+                                  0, 20, 20, place.parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(7)),
                                   GetModuleHandleW(nullptr), nullptr);
     int reflected = 0;
     SetWindowSubclass(button, Count::Proc, 1, reinterpret_cast<DWORD_PTR>(&reflected));
