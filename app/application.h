@@ -8,8 +8,18 @@
 #include <functional>
 #include <string>
 
+// The title is also the caption of the application window, which carries
+// the program's taskbar entry.
 void SetApplicationTitle(std::string title);
 const std::string& ApplicationTitle();
+
+// The application's own window: it owns the main window and stands for the
+// program on the taskbar and in Alt+Tab, with the title as its caption. It
+// takes no room on the screen; activating, minimising and restoring it act
+// on the main window. Made at the first call; DestroyApplicationWindow at
+// the end.
+HWND ApplicationWindow();
+void DestroyApplicationWindow();
 
 // The window of the application's (only) form; null before it exists.
 void SetMainWindow(HWND hwnd);

@@ -34,6 +34,26 @@ class NextDisabled {
   HWND next_;
 };
 
+// Back on the data page when the step ends there (a refused location, a
+// kept data set), on every way out, a lookup that raises included: the
+// choices are as the user left them and Next can be tried again. A Cancel
+// answered meanwhile keeps the abort page.
+class BackToDataPage {
+ public:
+  explicit BackToDataPage(PageContainer& pages) : pages_(pages) {}
+  ~BackToDataPage() {
+    if (active_ && pages_.PageIndex() == kInstallDataPage) pages_.SetPageIndex(kDataPage);
+  }
+  BackToDataPage(const BackToDataPage&) = delete;
+  BackToDataPage& operator=(const BackToDataPage&) = delete;
+  // The step goes on after all.
+  void Dismiss() { active_ = false; }
+
+ private:
+  PageContainer& pages_;
+  bool active_ = true;
+};
+
 std::string WithTrailingBackslash(std::string path) {
   if (path.empty() || path.back() != '\\') path += '\\';
   return path;
@@ -88,6 +108,17 @@ StepOutcome TfrmMain::InstallDataStep() {
   const std::string dataFolder = WithTrailingBackslash(Narrow(WindowText(GegevensLocatie)));
   const std::string installFolder = InstallFolder();
   if (IsChecked(rbSERVER)) {
+    // Running Setup again must not replace the shop's data unasked; No is
+    // the default, since Yes destroys it.
+    if (FileExists(dataFolder + "DATA\\GLOBAL\\WINKEL.DAT")) {
+      BackToDataPage back(Notebook1);
+      if (!AskConfirmation(TranslateText("Op de opgegeven locatie zijn al gegevens aanwezig. "
+                                         "Wilt u deze vervangen door een leeg gegevensbestand?"),
+                           DefaultAnswer::No)) {
+        return StepOutcome::Stay;
+      }
+      back.Dismiss();
+    }
     try {
       ForceFoldersIfMissing(dataFolder);
       ForceFoldersIfMissing(dataFolder + "DATA");
@@ -99,13 +130,11 @@ StepOutcome TfrmMain::InstallDataStep() {
       ShowErrorMessage(error.what());
     }
   } else if (!FileExists(dataFolder + "GLOBAL\\WINKEL.DAT")) {
+    const BackToDataPage back(Notebook1);
     ShowErrorMessage(TranslateText("De opgegeven locatie bevat geen geldige gegevens."));
-    // Back to the choices, so the location can be corrected and Next tried
-    // again; a Cancel answered meanwhile keeps the abort page.
-    if (Notebook1.PageIndex() == kInstallDataPage) Notebook1.SetPageIndex(kDataPage);
     return StepOutcome::Stay;
   }
-  BringToFront(btFINISH);
+  BringFinishToFront();
   // Also after a failed data installation: the program itself is installed.
   CreateDesktopShortcut(ShellLink, installFolder);
   return StepOutcome::MoveOn;

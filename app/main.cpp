@@ -36,6 +36,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     RunApplication([&frmMain](MSG& msg) { return frmMain.PreTranslateMessage(msg); });
     SetMainWindow(nullptr);
   }
+  DestroyApplicationWindow();
   if (SUCCEEDED(com)) CoUninitialize();
   return 0;
 }

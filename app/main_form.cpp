@@ -65,6 +65,8 @@ TfrmMain::TfrmMain() : JvDataEmbedded1(EmbeddedData::FromProgramResource()) {
   Notebook1.SetPageIndex(layout.storedPageIndex);
 
   BindControls();
+  // Finish lies beneath Next until it is brought to front (page_flow.cpp).
+  EnableWindow(btFINISH, FALSE);
   BindEvents();
   BuildTabOrder(layout);
   FormCreate();
@@ -91,7 +93,8 @@ void TfrmMain::CreateMainWindow(const FormLayout& layout) {
   AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
   const RECT at = CentredOnScreen(frame.right - frame.left, frame.bottom - frame.top);
   CreateWindowExW(kExStyle, kClassName, layout.caption, kStyle, at.left, at.top,
-                  at.right - at.left, at.bottom - at.top, nullptr, nullptr, wc.hInstance, this);
+                  at.right - at.left, at.bottom - at.top, ApplicationWindow(), nullptr,
+                  wc.hInstance, this);
   NameWindow(hwnd_, L"frmMain");
 }
 

@@ -74,6 +74,11 @@ class TfrmMain {
 
   // Last page, Finish in front, Cancel hidden.
   void ShowAbortPage();
+  // Finish over Next, and only then enabled: a click on Next while it is
+  // disabled reaches the window beneath it, and that must not end the run.
+  void BringFinishToFront();
+  // Next or Finish, whichever covers the other.
+  HWND FrontButton() const;
 
   // The proxy page's choice, copied into IdHTTP when the box is ticked.
   void ApplyProxySettings();

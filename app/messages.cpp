@@ -10,12 +10,13 @@ void ShowErrorMessage(std::string_view text) {
   ShowMessageBox(MainWindow(), text, ApplicationTitle(), MB_SYSTEMMODAL | MB_ICONERROR | MB_OK);
 }
 
-bool AskConfirmation(std::string_view text) {
+bool AskConfirmation(std::string_view text, DefaultAnswer byDefault) {
   ConfirmTexts texts;
   texts.message = Widen(text);
   texts.yes = Widen(ResourceText("&Yes"));
   texts.no = Widen(ResourceText("&No"));
-  return AskYesNo(MainWindow(), texts, [] { return Widen(TranslateText("WAARSCHUWING")); });
+  return AskYesNo(
+      MainWindow(), texts, [] { return Widen(TranslateText("WAARSCHUWING")); }, byDefault);
 }
 
 std::string CancelQuestion() {

@@ -4,12 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win/confirm_dialog.h"
+
 // The system-modal error box over the wizard, captioned with the application
 // title. The text is shown as given.
 void ShowErrorMessage(std::string_view text);
 
-// The confirmation dialog; true only when the user chooses Yes.
-bool AskConfirmation(std::string_view text);
+// The confirmation dialog; true only when the user chooses Yes. A question
+// whose Yes destroys something makes No the default.
+bool AskConfirmation(std::string_view text, DefaultAnswer byDefault = DefaultAnswer::Yes);
 
 // The question Cancel asks: two looked-up lines joined by one CR.
 std::string CancelQuestion();

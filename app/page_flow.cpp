@@ -1,12 +1,35 @@
 // The page flow: what the bar's buttons do on each page. The state lives in
 // the controls: the page shown, which of Next and Finish lies in front,
 // whether Cancel is visible and whether Next is enabled.
+#include <optional>
+
 #include "app/main_form.h"
 #include "app/messages.h"
 #include "platform/win/window_text.h"
 
+namespace {
+
+// A step disables Next while it has the keyboard focus, which leaves the
+// focus nowhere; the button in front takes it once the handler ends, on
+// every way out, so Tab and Enter work without a click.
+class FocusFrontButtonAtEnd {
+ public:
+  explicit FocusFrontButtonAtEnd(const TfrmMain& form) : form_(form) {}
+  ~FocusFrontButtonAtEnd() { SetFocus(form_.FrontButton()); }
+  FocusFrontButtonAtEnd(const FocusFrontButtonAtEnd&) = delete;
+  FocusFrontButtonAtEnd& operator=(const FocusFrontButtonAtEnd&) = delete;
+
+ private:
+  const TfrmMain& form_;
+};
+
+}  // namespace
+
 void TfrmMain::btNEXTClick() {
-  switch (Notebook1.PageIndex()) {
+  const int page = Notebook1.PageIndex();
+  std::optional<FocusFrontButtonAtEnd> focus;
+  if (page == kProxySettingsPage || page == kDataPage) focus.emplace(*this);
+  switch (page) {
     case kProxySettingsPage:
       InstallProgramStep();
       break;
@@ -34,6 +57,17 @@ void TfrmMain::rbSERVERClick() {}
 
 void TfrmMain::ShowAbortPage() {
   Notebook1.SetPageIndex(Notebook1.PageCount() - 1);
-  BringToFront(btFINISH);
+  BringFinishToFront();
   ShowWindow(btCANCEL, SW_HIDE);
+}
+
+void TfrmMain::BringFinishToFront() {
+  BringToFront(btFINISH);
+  EnableWindow(btFINISH, TRUE);
+}
+
+HWND TfrmMain::FrontButton() const {
+  for (HWND w = GetWindow(btNEXT, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (w == btNEXT || w == btFINISH) return w;
+  return btNEXT;
 }

@@ -74,7 +74,12 @@ void HttpClient::Get(const std::string& url, OutputStream& dest) {
     case Verdict::kNoBody:
       break;
     case Verdict::kReject:
-      DiscardBody(reader, head.headers, progress);
+      // The status line says what went wrong; a body that then fails says
+      // only how the connection ended, and the connection is dropped anyway.
+      try {
+        DiscardBody(reader, head.headers, progress);
+      } catch (const SetupError&) {
+      }
       throw SetupError(head.statusLine);
   }
   if (!reader.Closed() && !AsksToClose(head.headers)) connection_ = std::move(connection);

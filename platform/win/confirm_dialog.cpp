@@ -15,6 +15,7 @@ constexpr int kTextId = 100;
 struct DialogState {
   const ConfirmTexts* texts;
   const std::function<std::wstring()>* caption;
+  DefaultAnswer byDefault;
   HFONT font = nullptr;
   std::exception_ptr error;
 };
@@ -60,14 +61,18 @@ void Build(HWND dialog, DialogState& state) {
   const int clientWidth = std::max<int>(textBox.right + kMargin, buttonsWidth + 2 * kMargin);
   const int buttonTop = std::max<int>(textBox.bottom, iconBox.bottom) + kMargin;
   const int yesLeft = (clientWidth - buttonsWidth) / 2;
+  const bool yesByDefault = state.byDefault == DefaultAnswer::Yes;
   HWND yes = AddControl(dialog, L"BUTTON", state.texts->yes.c_str(),
-                        BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDYES,
+                        (yesByDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | WS_GROUP,
+                        IDYES,
                         {yesLeft, buttonTop, yesLeft + kButtonWidth, buttonTop + kButtonHeight},
                         state.font);
   const int noLeft = yesLeft + kButtonWidth + kButtonGap;
-  AddControl(dialog, L"BUTTON", state.texts->no.c_str(), BS_PUSHBUTTON | WS_TABSTOP, IDNO,
-             {noLeft, buttonTop, noLeft + kButtonWidth, buttonTop + kButtonHeight}, state.font);
-  SendMessageW(dialog, DM_SETDEFID, IDYES, 0);
+  HWND no = AddControl(dialog, L"BUTTON", state.texts->no.c_str(),
+                       (yesByDefault ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON) | WS_TABSTOP, IDNO,
+                       {noLeft, buttonTop, noLeft + kButtonWidth, buttonTop + kButtonHeight},
+                       state.font);
+  SendMessageW(dialog, DM_SETDEFID, yesByDefault ? IDYES : IDNO, 0);
 
   RECT frame{0, 0, clientWidth, buttonTop + kButtonHeight + kMargin};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
@@ -76,7 +81,7 @@ void Build(HWND dialog, DialogState& state) {
   const int h = frame.bottom - frame.top;
   SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
                (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-  SetFocus(yes);
+  SetFocus(yesByDefault ? yes : no);
 }
 
 INT_PTR CALLBACK ConfirmProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
@@ -90,7 +95,7 @@ INT_PTR CALLBACK ConfirmProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         state.error = std::current_exception();
         EndDialog(dialog, IDNO);
       }
-      return FALSE;  // focus is already on Yes
+      return FALSE;  // focus is already on the default button
     }
     case WM_COMMAND:
       switch (LOWORD(wp)) {
@@ -117,10 +122,10 @@ struct alignas(DWORD) EmptyTemplate {
 }  // namespace
 
 bool AskYesNo(HWND owner, const ConfirmTexts& texts,
-              const std::function<std::wstring()>& caption) {
+              const std::function<std::wstring()>& caption, DefaultAnswer byDefault) {
   EmptyTemplate tpl{};
   tpl.header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-  DialogState state{&texts, &caption, nullptr, {}};
+  DialogState state{&texts, &caption, byDefault, nullptr, nullptr};
   const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &tpl.header, owner,
                                                  ConfirmProc, reinterpret_cast<LPARAM>(&state));
   if (state.font) DeleteObject(state.font);

@@ -1,10 +1,14 @@
 #pragma once
 // A modal Yes/No question with the question icon, centred on the screen.
-// Yes is the default button; No, Escape and the close box all answer No.
+// Yes is the default button unless the question says No; No, Escape and the
+// close box all answer No.
 #include <windows.h>
 
 #include <functional>
 #include <string>
+
+// The button that Enter presses and that has the focus at first.
+enum class DefaultAnswer { Yes, No };
 
 struct ConfirmTexts {
   std::wstring message;
@@ -16,4 +20,5 @@ struct ConfirmTexts {
 // is built and before it is shown; whatever it throws reaches the caller
 // after the dialog is gone.
 bool AskYesNo(HWND owner, const ConfirmTexts& texts,
-              const std::function<std::wstring()>& caption);
+              const std::function<std::wstring()>& caption,
+              DefaultAnswer byDefault = DefaultAnswer::Yes);

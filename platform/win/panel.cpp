@@ -19,9 +19,15 @@ void PaintPanel(HWND hwnd) {
 
 LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_COMMAND:
-      if (lp != 0) SendMessageW(reinterpret_cast<HWND>(lp), ReflectedCommandMessage(), wp, lp);
+    case WM_COMMAND: {
+      // Panels nest (a page inside the page container), and each hands the
+      // command up: only the control's own panel reflects it, so the control
+      // hears it once.
+      const auto control = reinterpret_cast<HWND>(lp);
+      if (control && GetParent(control) == hwnd)
+        SendMessageW(control, ReflectedCommandMessage(), wp, lp);
       return SendMessageW(GetParent(hwnd), msg, wp, lp);
+    }
     case WM_NOTIFY:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:

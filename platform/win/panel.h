@@ -2,7 +2,8 @@
 // A plain container window: the form's bottom bar, the page container and
 // its pages. It hands the notifications of its controls up to its parent, so
 // the form sees every click, and first reflects each command back to the
-// control that sent it, so a control can act on its own notifications.
+// control that sent it, so a control can act on its own notifications. A
+// command is reflected only by the control's own panel, once.
 #include <windows.h>
 
 enum PanelLook : unsigned {

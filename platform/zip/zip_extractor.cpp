@@ -17,6 +17,7 @@ void ZipExtractor::SetZipFileName(const std::string& path) {
 
 void ZipExtractor::ReadDirectory() {
   entries_.clear();
+  directoryRead_ = false;
   DirectoryRead read = ReadArchiveFile(zipFileName_);  // closed before any handler runs
   switch (read.status) {
     case DirectoryStatus::kUnreadable:
@@ -29,6 +30,7 @@ void ZipExtractor::ReadDirectory() {
       break;
     case DirectoryStatus::kRead:
       entries_ = std::move(read.entries);
+      directoryRead_ = true;
       break;
   }
   EndBatch();
@@ -43,7 +45,9 @@ int32_t ZipExtractor::Extract() {
   if (entries_.empty()) {
     ReadDirectory();
     if (entries_.empty()) {
-      if (!result_.MessageRecorded()) result_.Own(OwnFailure::kZipNotOpened);
+      // A sound archive without entries (what a publisher serves when there
+      // is nothing to add) has nothing to unpack and is no failure.
+      if (!directoryRead_ && !result_.MessageRecorded()) result_.Own(OwnFailure::kZipNotOpened);
       return 0;
     }
   }

@@ -74,6 +74,7 @@ class ZipExtractor {
   int32_t passwordReqCount_ = 1;
   std::string zipFileName_;
   std::vector<ZipEntry> entries_;
+  bool directoryRead_ = false;  // the last read reached the directory's end
   ExtractResult result_;
   BatchProgress progress_;
   const EngineLibrary* running_ = nullptr;  // the engine during DZ_UnzExec

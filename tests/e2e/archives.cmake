@@ -5,6 +5,8 @@
 #   damaged/  main.zip with one bit of its compressed data flipped
 #   big/      main.zip and data.zip each with a large file, so unpacking
 #             takes a while
+#   empty-upgrade/  good main.zip and data.zip, an upgrade.zip without
+#             entries (what a publisher serves when there is no upgrade)
 add_executable(molvenar-standin WIN32 ${CMAKE_CURRENT_LIST_DIR}/standin/molvenar.cpp)
 target_link_options(molvenar-standin PRIVATE -municode)
 
@@ -17,6 +19,7 @@ add_custom_command(
   OUTPUT ${E2E_ARCHIVES}/good/main.zip ${E2E_ARCHIVES}/good/upgrade.zip
          ${E2E_ARCHIVES}/good/data.zip ${E2E_ARCHIVES}/damaged/main.zip
          ${E2E_ARCHIVES}/big/main.zip ${E2E_ARCHIVES}/big/data.zip
+         ${E2E_ARCHIVES}/empty-upgrade/upgrade.zip
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging} ${E2E_ARCHIVES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${E2E_ARCHIVES}/good ${E2E_ARCHIVES}/damaged ${E2E_ARCHIVES}/big
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${payload} ${staging}
@@ -24,6 +27,10 @@ add_custom_command(
   COMMAND ${pack} ${E2E_ARCHIVES}/good/main.zip ${staging}/main
   COMMAND ${pack} ${E2E_ARCHIVES}/good/upgrade.zip ${staging}/upgrade
   COMMAND ${pack} ${E2E_ARCHIVES}/good/data.zip ${staging}/data
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${staging}/empty ${E2E_ARCHIVES}/empty-upgrade
+  COMMAND ${pack} ${E2E_ARCHIVES}/empty-upgrade/upgrade.zip ${staging}/empty
+  COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/main.zip ${E2E_ARCHIVES}/good/data.zip
+          ${E2E_ARCHIVES}/empty-upgrade
   COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/flip-byte.py ${E2E_ARCHIVES}/good/main.zip
           ${E2E_ARCHIVES}/damaged/main.zip
   COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/random-file.py ${staging}/main/bin/groot.bin 33554432

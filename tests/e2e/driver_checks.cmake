@@ -29,7 +29,15 @@ set(driver_checks
   "same-file|write-file C:/e2e/check/a x|write-file C:/e2e/check/b yz|expect same-file C:/e2e/check/a C:/e2e/check/b"
     "saw: 1 bytes, 2 in the other file"
   "usage|expect page"
-    ":3: expect page[\r\n]+ +saw: usage: expect page N")
+    ":3: expect page[\r\n]+ +saw: usage: expect page N"
+  "focus|expect focus btNEXT"
+    "saw: focus on btCANCEL"
+  "taskbar|expect taskbar \"Programma - Setup\""
+    "saw: taskbar entries: \"Setup\""
+  "default-button|click btCANCEL|expect default-button \"&No\""
+    "saw: default button \"&Yes\""
+  "key|key f13"
+    "saw: no key named f13")
 
 set(folder ${CMAKE_CURRENT_BINARY_DIR}/driver-checks)
 while(driver_checks)

@@ -7,7 +7,8 @@
 namespace {
 
 const Command* Lookup(const std::string& name) {
-  for (const auto* table : {&kPrepareCommands, &kActionCommands, &kExpectCommands, &kFileCommands})
+  for (const auto* table : {&kPrepareCommands, &kActionCommands, &kExpectCommands, &kFileCommands,
+                             &kInputCommands})
     for (const Command& command : *table)
       if (name == command.name) return &command;
   return nullptr;

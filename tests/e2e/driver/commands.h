@@ -21,6 +21,7 @@ extern const std::vector<Command> kPrepareCommands;  // commands_prepare.cpp
 extern const std::vector<Command> kActionCommands;   // commands_act.cpp
 extern const std::vector<Command> kExpectCommands;   // commands_expect.cpp
 extern const std::vector<Command> kFileCommands;     // commands_files.cpp
+extern const std::vector<Command> kInputCommands;    // commands_input.cpp
 
 // The command the words start with, its name using one or two of them;
 // nullptr when none matches.

@@ -9,6 +9,7 @@
 #include "tests/e2e/driver/commands.h"
 #include "tests/e2e/driver/dialog_view.h"
 #include "tests/e2e/driver/window_text.h"
+#include "tests/e2e/driver/windows_path.h"
 #include "tests/e2e/driver/wizard_state.h"
 
 namespace {
@@ -83,6 +84,19 @@ void Progress(Session& session, const Args& args) {
   });
 }
 
+// The maximum a download set: the size of the file it fetched.
+void ProgressMaxSize(Session& session, const Args& args) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(WindowsPath(args[0]).c_str(), GetFileExInfoStandard, &data))
+    throw SetupError("cannot read the size of " + args[0]);
+  const auto size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  session.WaitUntil([&] {
+    return Compare("maximum",
+                   std::to_string(Query(session.Control("ProgressBar"), PBM_GETRANGE, FALSE)),
+                   std::to_string(size));
+  });
+}
+
 void ProgressMax(Session& session, const Args& args) {
   session.WaitUntil([&] {
     return Compare("maximum",
@@ -118,6 +132,17 @@ void Buttons(Session& session, const Args& args) {
     for (const auto& button : view.buttons) saw += " " + Quote(button.first);
     for (const auto& text : args) wanted += " " + Quote(text);
     return Compare("buttons", saw, wanted);
+  });
+}
+
+// The button of the topmost dialog that Enter presses.
+void DefaultButton(Session& session, const Args& args) {
+  session.WaitUntil([&]() -> Mismatch {
+    const DialogView view = ReadDialog(TopDialog(session));
+    std::string saw;
+    for (const auto& [text, hwnd] : view.buttons)
+      if ((GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) saw += Quote(text);
+    return Compare("default button", saw.empty() ? "none" : saw, Quote(args[0]));
   });
 }
 
@@ -167,6 +192,8 @@ const std::vector<Command> kExpectCommands = {
     {"expect drive", 1, 1, "LETTER", Drive},
     {"expect progress", 1, 1, "N", Progress},
     {"expect progress-max", 1, 1, "N", ProgressMax},
+    {"expect progress-max-size", 1, 1, "FILE", ProgressMaxSize},
+    {"expect default-button", 1, 1, "TEXT", DefaultButton},
     {"expect dialog", 2, 2, "CAPTION TEXT", Dialog},
     {"expect buttons", 1, 8, "TEXT...", Buttons},
     {"expect error", 1, 1, "TEXT", Error},

@@ -23,6 +23,9 @@ Session::Session(DriverOptions options) : options_(std::move(options)) {
   UseSetup(options_.setup);
   // The loopback file server's port, which a scenario naming a proxy needs.
   if (const char* port = std::getenv("E2E_PORT")) variables_["E2E_PORT"] = port;
+  // The sample archives the file server offers, to compare sizes with.
+  if (const char* archives = std::getenv("E2E_ARCHIVES"); archives && *archives)
+    variables_["E2E_ARCHIVES"] = Narrow(WindowsPath(archives));
 }
 
 Session::~Session() { Finish(); }

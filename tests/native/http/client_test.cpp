@@ -100,6 +100,9 @@ TEST_F(Client, AnswersAndFailures) {
       {"proxy-auth", "HTTP/1.1 407 Proxy Authentication Required", "", 407, "B4 W4 E"},
       {"server-error", "HTTP/1.1 500 Internal Server Error", "", 500, "B5 W5 E"},
       {"bad-code", "HTTP/1.1 2OO OK", "", -1, "B5 W5 E"},
+      // ... also when discarding the body fails.
+      {"not-found-cut", "HTTP/1.1 404 Not Found", "", 404, "B100 W10 E"},
+      {"unavailable-stall", "HTTP/1.1 503 Service Unavailable", "", 503, "B100 W10 E"},
       // Failures of the connection or of the answer's form.
       {"closed-at-once", "Connection Closed Gracefully.", "", -1, ""},
       {"closed-in-status", "Connection Closed Gracefully.", "", -1, ""},

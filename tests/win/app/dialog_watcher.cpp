@@ -44,17 +44,21 @@ DialogAnswer PressButton(std::wstring text) {
   };
 }
 
-DialogAnswer PressEscape() {
-  return [](HWND dialog) {
-    // A key goes to the focused control; the dialog's loop turns it into Cancel.
+// A key goes to the focused control; the dialog's loop turns Escape into
+// Cancel and Enter into its default button.
+DialogAnswer PressKey(WPARAM key) {
+  return [key](HWND dialog) {
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;
     GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &gui);
     HWND target = gui.hwndFocus ? gui.hwndFocus : dialog;
-    PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, 0);
-    PostMessageW(target, WM_KEYUP, VK_ESCAPE, 0);
+    PostMessageW(target, WM_KEYDOWN, key, 0);
+    PostMessageW(target, WM_KEYUP, key, 0);
   };
 }
+
+DialogAnswer PressEscape() { return PressKey(VK_ESCAPE); }
+DialogAnswer PressEnter() { return PressKey(VK_RETURN); }
 
 DialogAnswer CloseBox() {
   return [](HWND dialog) { PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); };
@@ -81,11 +85,15 @@ void DialogWatcher::Watch() {
   if (!dialog) return;
   seen_.found = true;
   seen_.caption = TextOf(dialog);
+  seen_.topmost = (GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  seen_.owner = GetWindow(dialog, GW_OWNER);
   const LRESULT def = SendMessageW(dialog, DM_GETDEFID, 0, 0);
   for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     const std::wstring cls = ClassOf(c);
     const std::wstring text = TextOf(c);
     if (cls == L"STATIC" && !text.empty()) seen_.texts.push_back(text);
+    if (cls == L"STATIC" && (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+      seen_.icon = reinterpret_cast<HICON>(SendMessageW(c, STM_GETICON, 0, 0));
     if (cls == L"BUTTON") {
       seen_.buttons.push_back(text);
       if (HIWORD(def) == DC_HASDEFID && GetDlgCtrlID(c) == LOWORD(def)) seen_.defaultButton = text;

@@ -14,12 +14,16 @@ struct SeenDialog {
   std::vector<std::wstring> texts;    // non-empty static texts
   std::vector<std::wstring> buttons;  // in child order
   std::wstring defaultButton;
+  HICON icon = nullptr;  // of its icon static
+  bool topmost = false;  // stays above every other window
+  HWND owner = nullptr;
 };
 
 using DialogAnswer = std::function<void(HWND dialog)>;
 
 DialogAnswer PressButton(std::wstring text);
 DialogAnswer PressEscape();
+DialogAnswer PressEnter();
 DialogAnswer CloseBox();
 
 class DialogWatcher {

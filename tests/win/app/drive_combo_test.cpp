@@ -13,16 +13,12 @@
 
 namespace {
 
-// The fixed drives as the system reports them, upper case.
-std::vector<wchar_t> FixedDrives() {
-  std::vector<wchar_t> letters;
-  wchar_t buf[512];
-  GetLogicalDriveStringsW(512, buf);
-  for (const wchar_t* p = buf; *p; p += wcslen(p) + 1) {
-    if (GetDriveTypeW(p) == DRIVE_FIXED) letters.push_back(static_cast<wchar_t>(towupper(*p)));
-  }
-  return letters;
-}
+// The fixed drives of the test prefix, in the order the system reports
+// them: C: (drive_c), D: (mapped by scripts/test before the Wine server
+// starts) and Z: (the Unix root). Written out rather than asked of the
+// system, so that a list that left a drive out or took in another kind
+// would show.
+const std::vector<wchar_t> kFixedDrives = {L'C', L'D', L'Z'};
 
 wchar_t PublishedDrive(HWND combo) {
   return static_cast<wchar_t>(reinterpret_cast<ULONG_PTR>(GetPropW(combo, L"SetupDrive")));
@@ -42,8 +38,7 @@ std::wstring ItemText(HWND combo, int index) {
 class DriveComboTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    drives_ = FixedDrives();
-    ASSERT_FALSE(drives_.empty()) << "the prefix has no fixed drive";
+    drives_ = kFixedDrives;
     combo_ = CreateDriveCombo(host_.Handle(), 0, 0, 313, 22, 1);
     ASSERT_NE(combo_, nullptr);
   }

@@ -7,6 +7,7 @@
 #include "platform/base/error.h"
 #include "platform/i18n/translate.h"
 #include "tests/win/app/dialog_watcher.h"
+#include "tests/win/app/test_window.h"
 
 namespace {
 
@@ -65,23 +66,55 @@ TEST_F(MessagesTest, ConfirmationIsYesOnlyWhenYesIsChosen) {
     EXPECT_EQ(seen.texts, std::vector<std::wstring>{L"Eerste regel\rTweede regel"});
     EXPECT_EQ(seen.buttons, (std::vector<std::wstring>{L"&Yes", L"&No"}));
     EXPECT_EQ(seen.defaultButton, L"&Yes");
+    EXPECT_EQ(seen.icon, LoadIconW(nullptr, IDI_QUESTION));
   }
 }
 
-TEST_F(MessagesTest, ErrorEscapingAHandlerIsShownWithTheTitleAndAPeriod) {
+// A question whose Yes destroys data: Enter answers No.
+TEST_F(MessagesTest, ConfirmationWithNoByDefault) {
+  const struct {
+    const char* how;
+    DialogAnswer answer;
+    bool yes;
+  } cases[] = {
+      {"Enter", PressEnter(), false},
+      {"Escape", PressEscape(), false},
+      {"Yes", PressButton(L"&Yes"), true},
+  };
+  for (const auto& c : cases) {
+    DialogWatcher watcher(c.answer);
+    const bool answer = AskConfirmation("Vervangen?", DefaultAnswer::No);
+    const SeenDialog seen = watcher.Result();
+    ASSERT_TRUE(seen.found) << c.how;
+    EXPECT_EQ(answer, c.yes) << c.how;
+    EXPECT_EQ(seen.buttons, (std::vector<std::wstring>{L"&Yes", L"&No"}));
+    EXPECT_EQ(seen.defaultButton, L"&No");
+    EXPECT_EQ(seen.icon, LoadIconW(nullptr, IDI_QUESTION));
+  }
+}
+
+// The error boxes: owned by the main window, with the error icon; the
+// installation steps' box also stays above every other window.
+class ErrorBoxTest : public MessagesTest {
+ protected:
+  void SetUp() override { SetMainWindow(main_.Handle()); }
+  void TearDown() override { SetMainWindow(nullptr); }
+  TestWindow main_;
+};
+
+TEST_F(ErrorBoxTest, ErrorEscapingAHandlerIsShownAndTheApplicationGoesOn) {
   DialogWatcher watcher(PressButton(L"OK"));
-  bool reached = false;
-  RunHandler([] { throw SetupError("Schijf vol"); });
-  reached = true;
+  EXPECT_NO_THROW(RunHandler([] { throw SetupError("Schijf vol"); }));
   const SeenDialog seen = watcher.Result();
   ASSERT_TRUE(seen.found);
-  EXPECT_TRUE(reached);
   EXPECT_EQ(seen.caption, L"Setup");
   EXPECT_EQ(seen.texts, std::vector<std::wstring>{L"Schijf vol."});
   EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
+  EXPECT_EQ(seen.icon, LoadIconW(nullptr, IDI_ERROR));
+  EXPECT_EQ(seen.owner, main_.Handle());
 }
 
-TEST_F(MessagesTest, ErrorMessageIsShownUnchangedUnderTheTitle) {
+TEST_F(ErrorBoxTest, ErrorMessageIsShownUnchangedSystemModalWithTheErrorIcon) {
   DialogWatcher watcher(PressButton(L"OK"));
   ShowErrorMessage("HTTP Error:404: Not Found");
   const SeenDialog seen = watcher.Result();
@@ -89,6 +122,9 @@ TEST_F(MessagesTest, ErrorMessageIsShownUnchangedUnderTheTitle) {
   EXPECT_EQ(seen.caption, L"Setup");
   EXPECT_EQ(seen.texts, std::vector<std::wstring>{L"HTTP Error:404: Not Found"});
   EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
+  EXPECT_EQ(seen.icon, LoadIconW(nullptr, IDI_ERROR));
+  EXPECT_TRUE(seen.topmost) << "not system-modal";
+  EXPECT_EQ(seen.owner, main_.Handle());
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include "platform/win/page_container.h"
 #include "platform/win/panel.h"
 #include "tests/win/app/test_window.h"
@@ -59,6 +62,39 @@ TEST_F(PageContainerTest, OutOfRangeOrCurrentIndexChangesNothing) {
     pages_.SetPageIndex(step.set);
     EXPECT_EQ(pages_.PageIndex(), step.expected) << "after setting " << step.set;
     EXPECT_EQ(VisiblePage(pages_), step.expected) << "after setting " << step.set;
+  }
+}
+
+// A button on a page hears its own click once, however deep the page lies:
+// the directory edit opens its folder browser on that one reflection.
+TEST_F(PageContainerTest, ACommandIsReflectedToItsControlOnce) {
+  struct Count {
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                 DWORD_PTR counter) {
+      if (msg == ReflectedCommandMessage()) ++*reinterpret_cast<int*>(counter);
+      return DefSubclassProc(hwnd, msg, wp, lp);
+    }
+  };
+  pages_.SetPageIndex(0);
+  const struct {
+    const char* where;
+    HWND parent;
+  } places[] = {
+      {"on a page", pages_.Page(0)},
+      {"on the container", pages_.Handle()},
+      {"on a panel in a page", CreatePanel(pages_.Page(0), 0, 0, 100, 50, kPanelWhite)},
+  };
+  for (const auto& place : places) {
+    HWND button = CreateWindowExW(0, L"BUTTON", L"...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0,
+                                  0, 20, 20, place.parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(7)),
+                                  GetModuleHandleW(nullptr), nullptr);
+    int reflected = 0;
+    SetWindowSubclass(button, Count::Proc, 1, reinterpret_cast<DWORD_PTR>(&reflected));
+    SendMessageW(button, BM_CLICK, 0, 0);
+    EXPECT_EQ(reflected, 1) << place.where;
+    RemoveWindowSubclass(button, Count::Proc, 1);
+    DestroyWindow(button);
   }
 }
 

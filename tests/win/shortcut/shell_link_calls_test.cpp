@@ -35,12 +35,27 @@ HRESULT PutText(LPSTR buffer, int size, const char* text, bool fail) {
   return S_OK;
 }
 
+// The interfaces the component asks the object for, by name.
+std::string InterfaceName(REFIID iid) {
+  if (iid == IID_IShellLinkA) return "IShellLinkA";
+  if (iid == IID_IPersistFile) return "IPersistFile";
+  if (iid == IID_IUnknown) return "IUnknown";
+  wchar_t text[64] = L"";
+  StringFromGUID2(iid, text, 64);
+  return Narrow(text);
+}
+
 class RecordingLink final : public IShellLinkA, public IPersistFile {
  public:
   explicit RecordingLink(Behaviour behaviour) : behaviour_(behaviour) { ++liveObjects; }
   ~RecordingLink() { --liveObjects; }
 
+  bool created_ = false;  // handed out by the factory
+
+  // Recorded once the object has been handed out: the factory's own query
+  // for the creation's interface is not the component's.
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (created_) calls.push_back("QueryInterface(" + InterfaceName(iid) + ")");
     *out = nullptr;
     if (iid == IID_IUnknown) *out = static_cast<IShellLinkA*>(this);
     if (iid == IID_IShellLinkA && behaviour_.hasShellLink) *out = static_cast<IShellLinkA*>(this);
@@ -151,6 +166,7 @@ class RecordingFactory : public IClassFactory {
     auto* link = new RecordingLink(behaviour);
     link->AddRef();
     const HRESULT hr = link->QueryInterface(iid, out);
+    link->created_ = true;
     link->Release();
     return hr;
   }
@@ -182,11 +198,14 @@ TEST_F(ShellLinkCalls, WriteMakesTheCallsInOrder) {
   };
   const Case cases[] = {
       {"", wsMinimized,
-       {"SetArguments()", "SetDescription(Molvenar)", "SetHotkey(1601)",
+       {"QueryInterface(IShellLinkA)", "QueryInterface(IPersistFile)", "SetArguments()",
+        "SetDescription(Molvenar)", "SetHotkey(1601)",
         "SetPath(C:\\MOLVENAR\\Molvenar.EXE)", "SetShowCmd(6)",
         "SetWorkingDirectory(C:\\MOLVENAR\\)", "Save(C:\\x\\Molvenar.lnk,0)"}},
       {"C:\\i.dll", wsMaximized,
-       {"SetArguments()", "SetDescription(Molvenar)", "SetHotkey(1601)", "SetIconLocation(C:\\i.dll,9)",
+       {"QueryInterface(IShellLinkA)", "QueryInterface(IPersistFile)", "SetArguments()",
+        "SetDescription(Molvenar)", "SetHotkey(1601)",
+        "SetIconLocation(C:\\i.dll,9)",
         "SetPath(C:\\MOLVENAR\\Molvenar.EXE)", "SetShowCmd(3)",
         "SetWorkingDirectory(C:\\MOLVENAR\\)", "Save(C:\\x\\Molvenar.lnk,0)"}},
   };
@@ -221,6 +240,7 @@ TEST_F(ShellLinkCalls, ReadMakesTheCallsInOrder) {
       {true, "", "", "", "", "", 0, 0, wsMinimized},
   };
   const std::vector<std::string> expected = {
+      "QueryInterface(IShellLinkA)", "QueryInterface(IPersistFile)",
       "Load(C:\\x\\Molvenar.lnk,0)", "GetArguments(256)", "GetDescription(256)", "GetHotkey",
       "GetIconLocation(256)", "GetPath(256,2)", "GetShowCmd", "GetWorkingDirectory(256)"};
   for (const Case& c : cases) {
@@ -283,13 +303,17 @@ TEST_F(ShellLinkCalls, FailuresRaiseAndReleaseEverything) {
     HRESULT createResult;
     bool hasShellLink, hasPersistFile;
     std::string message;
+    std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {"creation fails, system has a text", E_OUTOFMEMORY, true, true, SystemText(E_OUTOFMEMORY)},
+      {"creation fails, system has a text", E_OUTOFMEMORY, true, true, SystemText(E_OUTOFMEMORY),
+       {}},
       {"creation fails, system has no text", static_cast<HRESULT>(0x8004F123), true, true,
-       "OLE error 8004f123"},
-      {"no IShellLinkA", S_OK, false, true, "Interface not supported"},
-      {"no IPersistFile", S_OK, true, false, "Interface not supported"},
+       "OLE error 8004f123", {}},
+      {"no IShellLinkA", S_OK, false, true, "Interface not supported",
+       {"QueryInterface(IShellLinkA)"}},
+      {"no IPersistFile", S_OK, true, false, "Interface not supported",
+       {"QueryInterface(IShellLinkA)", "QueryInterface(IPersistFile)"}},
   };
   ASSERT_FALSE(SystemText(E_OUTOFMEMORY).empty());
   ASSERT_TRUE(SystemText(0x8004F123).empty());
@@ -306,7 +330,7 @@ TEST_F(ShellLinkCalls, FailuresRaiseAndReleaseEverything) {
       } catch (const SetupError& e) {
         EXPECT_EQ(e.what(), c.message) << c.what;
       }
-      EXPECT_TRUE(calls.empty()) << c.what;
+      EXPECT_EQ(calls, c.calls) << c.what;
       EXPECT_EQ(liveObjects, 0) << c.what;
     }
   }

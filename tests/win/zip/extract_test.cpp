@@ -91,6 +91,18 @@ TEST_F(ExtractArchiveTest, UnpacksBesideTheArchiveThenDeletesIt) {
   EXPECT_FALSE(FileExists(archive_));
 }
 
+// What a publisher serves when there is no upgrade: nothing to unpack, no
+// failure, and the archive goes as after any extraction.
+TEST_F(ExtractArchiveTest, ArchiveWithoutEntriesIsASuccess) {
+  SetEnv("FAKE_ENGINE_SCRIPT", "");
+  CopyFixture("empty.zip", archive_);
+  ExtractArchive(zip_, archive_);
+  EXPECT_EQ(zip_.ErrCode(), 0);
+  EXPECT_EQ(zip_.ErrMessage(), "");
+  EXPECT_FALSE(FileExists(archive_));
+  EXPECT_EQ(ListFolder(folder_.Path()), "");
+}
+
 struct RaiseCase {
   const char* what;
   const char* script;

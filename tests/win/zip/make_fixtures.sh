@@ -14,6 +14,8 @@ head -c 300000 /dev/zero | tr '\0' 'j' > FOTO/a.jpg
 zip -q -r -P 'Test pw ' ../sound.zip a.txt bin FOTO empty.txt
 cd "$out"
 echo "no archive at all" > notzip.zip
+# A sound archive with no entries: the end record alone.
+printf 'PK\005\006\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000' > empty.zip
 # Both entry counts of the end record raised past the records there are, so
 # the directory cannot be read to its end.
 cp sound.zip damaged.zip
