@@ -6,6 +6,8 @@ set(SETUP_SERVER_HOST "molvenar.example" CACHE STRING
 set(SETUP_ARCHIVE_PASSWORD "Wijzig1 " CACHE STRING
     "Password of the archives: eight characters, the last a blank")
 mark_as_advanced(SETUP_ARCHIVE_PASSWORD)
+set(SETUP_PUBLISHER_KEY_FILE "" CACHE FILEPATH
+    "Public key (PEM, P-256) the archives must be signed with; empty: no check")
 
 string(LENGTH "${SETUP_ARCHIVE_PASSWORD}" _pw_len)
 string(SUBSTRING "${SETUP_ARCHIVE_PASSWORD}" 7 -1 _pw_last)
@@ -15,6 +17,11 @@ endif()
 if(SETUP_SERVER_HOST STREQUAL "" OR SETUP_SERVER_HOST MATCHES "[/ ]")
   message(FATAL_ERROR "SETUP_SERVER_HOST must be a host name, optionally host:port")
 endif()
+
+if(SETUP_PUBLISHER_KEY_FILE AND NOT EXISTS "${SETUP_PUBLISHER_KEY_FILE}")
+  message(FATAL_ERROR "SETUP_PUBLISHER_KEY_FILE: no file ${SETUP_PUBLISHER_KEY_FILE}")
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/publisher_key.cmake)
 
 # The values reach the code only through this generated header.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/setup_settings.h.in
