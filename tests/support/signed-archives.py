@@ -14,6 +14,10 @@ import subprocess
 import sys
 import zipfile
 
+# Besides the table: valid.signed, the bytes the signature covers, and
+# valid.sig.der, its signature in the DER form that `openssl dgst -verify`
+# reads, so a standard tool can confirm the layout.
+
 tool, password, out = sys.argv[1:4]
 COMMENT = 160
 
@@ -108,6 +112,19 @@ cases = {
     "truncated.zip": ("not-signed", valid[:-1]),
     "empty.zip": ("not-signed", b""),
 }
+def der_integer(number):
+    number = number.lstrip(b"\0") or b"\0"
+    if number[0] & 0x80:
+        number = b"\0" + number
+    return b"\x02" + bytes([len(number)]) + number
+
+
+signature = bytes.fromhex(valid[-128:].decode())
+body = der_integer(signature[:32]) + der_integer(signature[32:])
+write("valid.sig.der", b"\x30" + bytes([len(body)]) + body)
+write("valid.signed", valid[:-COMMENT])
+write("data-flipped.signed", flipped(valid, data_middle)[:-COMMENT])
+
 with open(path("cases.txt"), "w") as f:
     for name, case in cases.items():
         if isinstance(case, tuple):

@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/file_system.h"
 #include "platform/base/error.h"
 #include "platform/signature/archive_sign.h"
 #include "platform/signature/archive_verify.h"
 #include "platform/signature/openssl_keys.h"
 #include "tests/native/engine/test_support.h"
+#include "tests/support/signed_cases.h"
 #include "transfer/archive_check.h"
 
 namespace {
@@ -19,25 +17,6 @@ namespace {
 const std::string kCases = SIGNED_CASES;
 
 std::string Case(const std::string& name) { return kCases + "/" + name; }
-
-std::string VerdictName(SignatureVerdict verdict) {
-  switch (verdict) {
-    case SignatureVerdict::Valid: return "valid";
-    case SignatureVerdict::NotSigned: return "not-signed";
-    case SignatureVerdict::OtherKey: return "other-key";
-    case SignatureVerdict::Changed: return "changed";
-    case SignatureVerdict::Unreadable: return "unreadable";
-  }
-  return "?";
-}
-
-std::vector<std::pair<std::string, std::string>> CaseTable() {
-  std::ifstream in(Case("cases.txt"));
-  std::vector<std::pair<std::string, std::string>> table;
-  std::string name, verdict;
-  while (in >> name >> verdict) table.emplace_back(name, verdict);
-  return table;
-}
 
 std::string Setuptool(const std::string& command) {
   return std::string(SETUPTOOL) + " " + command + " > /dev/null 2>&1";
@@ -71,11 +50,21 @@ TEST(SignatureComment, ReadsBackOnlyItsOwnExactLayout) {
 
 TEST(SignedArchives, EachChangedCopyGetsItsVerdict) {
   const PublicKeyP256 key = ReadPublicKeyFile(Case("key.pub.pem"));
-  const auto table = CaseTable();
+  const auto table = SignedCases(ReadBytes(Case("cases.txt")));
   ASSERT_GE(table.size(), 15u);
   for (const auto& [name, expected] : table)
     EXPECT_EQ(VerdictName(VerifyArchiveFile(Case(name), key)), expected) << name;
   EXPECT_EQ(VerifyArchiveFile(Case("no-such.zip"), key), SignatureVerdict::Unreadable);
+}
+
+// The layout as documented: ECDSA P-256 over SHA-256 of every byte before
+// the comment, as OpenSSL's own command line checks it.
+TEST(SignedArchives, OpensslDgstAcceptsTheSignatureOverTheBytesBeforeTheComment) {
+  const std::string verify = std::string(OPENSSL) + " dgst -sha256 -verify " +
+                             Quoted(Case("key.pub.pem")) + " -signature " +
+                             Quoted(Case("valid.sig.der")) + " ";
+  EXPECT_EQ(Shell(verify + Quoted(Case("valid.signed")) + " > /dev/null"), 0);
+  EXPECT_NE(Shell(verify + Quoted(Case("data-flipped.signed")) + " > /dev/null"), 0);
 }
 
 TEST(SignedArchives, VerifyWithTheOtherKeyAcceptsOnlyWhatItSigned) {

@@ -2,37 +2,21 @@
 // (CNG), against archives that the native `setuptool sign` made.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "platform/base/error.h"
 #include "platform/signature/archive_verify.h"
+#include "tests/support/signed_cases.h"
 #include "tests/win/zip/test_folder.h"
 #include "transfer/archive_check.h"
 
 namespace {
 
-std::string VerdictName(SignatureVerdict verdict) {
-  switch (verdict) {
-    case SignatureVerdict::Valid: return "valid";
-    case SignatureVerdict::NotSigned: return "not-signed";
-    case SignatureVerdict::OtherKey: return "other-key";
-    case SignatureVerdict::Changed: return "changed";
-    case SignatureVerdict::Unreadable: return "unreadable";
-  }
-  return "?";
-}
-
 TEST(SignatureCng, EachChangedCopyGetsItsVerdict) {
   const PublicKeyP256* key = BuiltInPublisherKey();
   ASSERT_NE(key, nullptr);
-  std::istringstream table(ReadAll(FixturePath("cases.txt")));
-  std::string name, expected;
-  int cases = 0;
-  while (table >> name >> expected) {
+  const auto table = SignedCases(ReadAll(FixturePath("cases.txt")));
+  EXPECT_GE(table.size(), 15u);
+  for (const auto& [name, expected] : table)
     EXPECT_EQ(VerdictName(VerifyArchiveFile(FixturePath(name), *key)), expected) << name;
-    ++cases;
-  }
-  EXPECT_GE(cases, 15);
   EXPECT_EQ(VerifyArchiveFile(FixturePath("no-such.zip"), *key), SignatureVerdict::Unreadable);
 }
 
