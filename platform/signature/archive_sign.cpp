@@ -27,9 +27,9 @@ EndAt FindEnd(InputFile& in, const std::string& path) {
   const std::optional<size_t> at = EndRecordAtEnd(tail);
   if (!at) throw SetupError(path + " is not a ZIP archive: it does not end in its end record");
   const std::string_view comment = std::string_view(tail).substr(*at + kEndRecordLength);
-  const ReplacedComment old = comment.empty()                       ? ReplacedComment::None
-                              : ParseSignatureComment(comment)      ? ReplacedComment::Signature
-                                                                    : ReplacedComment::OtherText;
+  ReplacedComment old = ReplacedComment::OtherText;
+  if (comment.empty()) old = ReplacedComment::None;
+  else if (ParseSignatureComment(comment)) old = ReplacedComment::Signature;
   return EndAt{size - tailLen + *at, old};
 }
 

@@ -23,7 +23,9 @@ bool ParseHex(std::string_view text, std::array<uint8_t, N>& out) {
   return true;
 }
 
-const uint8_t* Bytes(std::string_view text) { return reinterpret_cast<const uint8_t*>(text.data()); }
+const uint8_t* Bytes(std::string_view text) {
+  return reinterpret_cast<const uint8_t*>(text.data());
+}
 
 }  // namespace
 

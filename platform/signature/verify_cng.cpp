@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr NTSTATUS kStatusSuccess = 0;
+
 bool Succeeded(NTSTATUS status) { return status >= 0; }
 
 class Provider {
@@ -57,10 +59,11 @@ class CngCrypto : public SignatureCrypto {
   bool FinishAndVerify(const EcSignature& signature) override {
     UCHAR digest[32];
     if (!ok_ || !Succeeded(BCryptFinishHash(hash_, digest, sizeof digest, 0))) return false;
-    // CNG takes the signature as r || s, as the archive carries it.
+    // CNG takes the signature as r || s, as the archive carries it. Only
+    // plain success counts: STATUS_INVALID_SIGNATURE is an error status.
     return BCryptVerifySignature(key_, nullptr, digest, sizeof digest,
                                  const_cast<PUCHAR>(signature.data()),
-                                 static_cast<ULONG>(signature.size()), 0) == 0;
+                                 static_cast<ULONG>(signature.size()), 0) == kStatusSuccess;
   }
 
  private:

@@ -45,8 +45,9 @@ add_custom_command(
   COMMAND ${SETUPTOOL} pack --password "${SETUP_ARCHIVE_PASSWORD}" ${changed}.zip ${changed}
   COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/graft-signature.py ${E2E_ARCHIVES}/signed/upgrade.zip
           ${changed}.zip ${E2E_ARCHIVES}/signed-upgrade-changed/upgrade.zip
-  COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/signed/main.zip ${E2E_ARCHIVES}/signed/upgrade.zip
-          ${E2E_ARCHIVES}/good/data.zip ${E2E_ARCHIVES}/signed-data-unsigned
+  COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/signed/main.zip
+          ${E2E_ARCHIVES}/signed/upgrade.zip ${E2E_ARCHIVES}/good/data.zip
+          ${E2E_ARCHIVES}/signed-data-unsigned
   DEPENDS ${E2E_ARCHIVES}/good/main.zip ${signing}/publisher.pem
           ${CMAKE_CURRENT_LIST_DIR}/graft-signature.py
   COMMENT "Signing the sample archives with the test publisher key"

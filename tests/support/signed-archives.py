@@ -5,7 +5,11 @@ Wine (CNG). Everything is made by setuptool itself: two key pairs
 (key.pem/key.pub.pem, the one the tests trust, and other.pem), an archive
 packed and signed, and copies of it changed in one place each. OUT/cases.txt
 lists each archive with the verdict the check must give:
-valid, not-signed, other-key or changed."""
+valid, not-signed, other-key or changed.
+
+Besides the table: valid.signed, the bytes the signature covers, and
+valid.sig.der, its signature in the DER form that `openssl dgst -verify`
+reads, so that a standard tool can confirm the layout."""
 import os
 import random
 import shutil
@@ -14,12 +18,9 @@ import subprocess
 import sys
 import zipfile
 
-# Besides the table: valid.signed, the bytes the signature covers, and
-# valid.sig.der, its signature in the DER form that `openssl dgst -verify`
-# reads, so a standard tool can confirm the layout.
-
-tool, password, out = sys.argv[1:4]
 COMMENT = 160
+END_RECORD = 22
+tool, password, out = sys.argv[1:4]
 
 
 def run(*args):
@@ -28,11 +29,6 @@ def run(*args):
 
 def path(name):
     return os.path.join(out, name)
-
-
-def read(name):
-    with open(path(name), "rb") as f:
-        return bytearray(f.read())
 
 
 def write(name, data):
@@ -46,11 +42,25 @@ def flipped(data, at):
     return data
 
 
+def other_digit(data, at):
+    """A hex digit changed: still a well-formed comment, so the
+    cryptography, not the layout, has to notice."""
+    data = bytearray(data)
+    data[at] = ord("1") if data[at] == ord("0") else ord("0")
+    return data
+
+
 def with_comment(data, comment):
     """The signed archive `data` with its comment replaced."""
-    end = len(data) - COMMENT - 22
-    body = data[:end + 20] + struct.pack("<H", len(comment))
-    return body + comment
+    end = len(data) - COMMENT - END_RECORD
+    return data[:end + 20] + struct.pack("<H", len(comment)) + comment
+
+
+def der_integer(number):
+    number = number.lstrip(b"\0") or b"\0"
+    if number[0] & 0x80:
+        number = b"\0" + number
+    return b"\x02" + bytes([len(number)]) + number
 
 
 shutil.rmtree(out, ignore_errors=True)
@@ -71,23 +81,15 @@ run("sign", "--key", path("key.pem"), path("resigned.zip"))
 shutil.copy(path("valid.zip"), path("other-key.zip"))
 run("sign", "--key", path("other.pem"), path("other-key.zip"))
 
-valid = read("valid.zip")
-end = len(valid) - COMMENT - 22
+with open(path("valid.zip"), "rb") as f:
+    valid = f.read()
+end = len(valid) - COMMENT - END_RECORD
 directory = struct.unpack_from("<I", valid, end + 16)[0]
 biggest = max(zipfile.ZipFile(path("valid.zip")).infolist(), key=lambda e: e.compress_size)
 name_len, extra_len = struct.unpack_from("<HH", valid, biggest.header_offset + 26)
 data_middle = biggest.header_offset + 30 + name_len + extra_len + biggest.compress_size // 2
 signature_at = len(valid) - 128
 key_id_at = signature_at - 17
-
-# A changed hex digit is still a well-formed signature; it must fail the
-# cryptography, not the layout.
-def other_digit(data, at):
-    data = bytearray(data)
-    data[at] = ord("1") if data[at] == ord("0") else ord("0")
-    return data
-
-
 not_hex = bytearray(valid)
 not_hex[signature_at + 7] = ord("G")
 text = b"Molvenar bestelprogramma, versie 2".ljust(COMMENT, b".")
@@ -95,7 +97,7 @@ text = b"Molvenar bestelprogramma, versie 2".ljust(COMMENT, b".")
 cases = {
     "valid.zip": "valid",
     "resigned.zip": "valid",
-    "unsigned.zip": "not-signed",
+    "unsigned.zip": "not-signed",  # no comment at all
     "other-key.zip": "other-key",
     "data-flipped.zip": ("changed", flipped(valid, data_middle)),
     "local-header-flipped.zip": ("changed", flipped(valid, 14)),
@@ -112,22 +114,15 @@ cases = {
     "truncated.zip": ("not-signed", valid[:-1]),
     "empty.zip": ("not-signed", b""),
 }
-def der_integer(number):
-    number = number.lstrip(b"\0") or b"\0"
-    if number[0] & 0x80:
-        number = b"\0" + number
-    return b"\x02" + bytes([len(number)]) + number
-
-
-signature = bytes.fromhex(valid[-128:].decode())
-body = der_integer(signature[:32]) + der_integer(signature[32:])
-write("valid.sig.der", b"\x30" + bytes([len(body)]) + body)
-write("valid.signed", valid[:-COMMENT])
-write("data-flipped.signed", flipped(valid, data_middle)[:-COMMENT])
-
 with open(path("cases.txt"), "w") as f:
     for name, case in cases.items():
         if isinstance(case, tuple):
             case, data = case
             write(name, data)
         f.write("%s %s\n" % (name, case))
+
+signature = bytes.fromhex(valid[-128:].decode())
+body = der_integer(signature[:32]) + der_integer(signature[32:])
+write("valid.sig.der", b"\x30" + bytes([len(body)]) + body)
+write("valid.signed", valid[:-COMMENT])
+write("data-flipped.signed", flipped(valid, data_middle)[:-COMMENT])

@@ -24,7 +24,8 @@ std::string Setuptool(const std::string& command) {
 
 SignatureComment SomeComment() {
   SignatureComment comment;
-  for (size_t i = 0; i < comment.keyId.size(); ++i) comment.keyId[i] = static_cast<uint8_t>(0xA0 + i);
+  for (size_t i = 0; i < comment.keyId.size(); ++i)
+    comment.keyId[i] = static_cast<uint8_t>(0xA0 + i);
   for (size_t i = 0; i < comment.signature.size(); ++i)
     comment.signature[i] = static_cast<uint8_t>(i * 7);
   return comment;
@@ -104,7 +105,8 @@ TEST(SignArchive, ReplacesAnyCommentAndKeepsTheArchiveBeforeIt) {
   const std::string twice = ReadBytes(zip);
   EXPECT_EQ(VerifyArchiveFile(zip, key.PublicKey()), SignatureVerdict::Valid);
   ASSERT_EQ(once.size(), twice.size());
-  EXPECT_EQ(once.substr(0, once.size() - kCommentSize), twice.substr(0, twice.size() - kCommentSize));
+  const size_t signedLength = once.size() - kCommentSize;
+  EXPECT_EQ(once.substr(0, signedLength), twice.substr(0, signedLength));
   const size_t end = once.size() - kSignedTailSize;
   EXPECT_EQ(once.substr(0, end + 20), before.substr(0, end + 20));
   EXPECT_EQ(once.substr(end + 20, 2), std::string("\xA0\x00", 2));
