@@ -11,6 +11,8 @@ set(SETUP_ARCHIVE_PASSWORD_FILE "" CACHE FILEPATH
 set(SETUP_ARCHIVE_PASSWORD "Wijzig1 " CACHE STRING
     "Password of the archives when neither SETUP_ARCHIVE_PASSWORD_FILE nor the environment gives one")
 mark_as_advanced(SETUP_ARCHIVE_PASSWORD)
+set(SETUP_PUBLISHER_KEY_FILE "" CACHE FILEPATH
+    "Public key (PEM, P-256) the archives must be signed with; empty: no check")
 
 include(${CMAKE_CURRENT_LIST_DIR}/settings_check.cmake)
 
@@ -39,6 +41,12 @@ setup_check_server_host("${SETUP_SERVER_HOST}")
 # password as byte escapes, so any character survives the C literal.
 string(HEX "${_setup_password}" _setup_password_hex)
 string(REGEX REPLACE "(..)" "\\\\x\\1" SETUP_ARCHIVE_PASSWORD_LITERAL "${_setup_password_hex}")
+
+if(SETUP_PUBLISHER_KEY_FILE AND NOT EXISTS "${SETUP_PUBLISHER_KEY_FILE}")
+  message(FATAL_ERROR "SETUP_PUBLISHER_KEY_FILE: no file ${SETUP_PUBLISHER_KEY_FILE}")
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/publisher_key.cmake)
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/setup_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/setup_settings.h @ONLY)
 # What the build's own tools (the sample archives of the tests) pack with.

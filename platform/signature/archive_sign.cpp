@@ -1,0 +1,82 @@
+#include "platform/signature/archive_sign.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/file_system.h"
+#include "engine/zip_format.h"
+#include "platform/base/error.h"
+
+namespace {
+
+constexpr size_t kPieceSize = 1 << 20;
+
+// Where the end record starts in the file, and what its comment was.
+struct EndAt {
+  uint64_t offset;
+  ReplacedComment comment;
+};
+
+EndAt FindEnd(InputFile& in, const std::string& path) {
+  const uint64_t size = in.Size();
+  const size_t tailLen = static_cast<size_t>(
+      std::min<uint64_t>(size, kEndRecordLength + zipfmt::kMaxCommentSize));
+  std::string tail(tailLen, '\0');
+  if (in.ReadAt(size - tailLen, tail.data(), tailLen) != tailLen)
+    throw SetupError("Cannot read " + path);
+  const std::optional<size_t> at = EndRecordAtEnd(tail);
+  if (!at) throw SetupError(path + " is not a ZIP archive: it does not end in its end record");
+  const std::string_view comment = std::string_view(tail).substr(*at + kEndRecordLength);
+  ReplacedComment old = ReplacedComment::OtherText;
+  if (comment.empty()) old = ReplacedComment::None;
+  else if (ParseSignatureComment(comment)) old = ReplacedComment::Signature;
+  return EndAt{size - tailLen + *at, old};
+}
+
+// Copies the first `n` bytes of `in` to `out` and into the hash.
+void CopyHashed(InputFile& in, uint64_t n, OutputFile& out, Sha256& hash) {
+  std::vector<uint8_t> piece(kPieceSize);
+  for (uint64_t at = 0; at < n;) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), n - at));
+    if (in.ReadAt(at, piece.data(), want) != want) throw SetupError("The archive became shorter");
+    out.Write(piece.data(), want);
+    hash.Update(piece.data(), want);
+    at += want;
+  }
+}
+
+}  // namespace
+
+ReplacedComment SignArchiveFile(const PrivateKeyP256& key, const std::string& path) {
+  const std::string temp = path + ".~sign";
+  RemoveFile(temp);
+  EndAt end{};
+  {
+    InputFile in(path);
+    end = FindEnd(in, path);
+    auto out = OutputFile::CreateNew(temp);
+    if (!out) throw SetupError("Cannot create " + temp);
+    try {
+      Sha256 hash;
+      // The record up to its comment length, which now announces the signature.
+      CopyHashed(in, end.offset + kEndRecordLength - 2, *out, hash);
+      uint8_t length[2];
+      zipfmt::Put16(length, static_cast<uint16_t>(kCommentSize));
+      out->Write(length, sizeof length);
+      hash.Update(length, sizeof length);
+      const std::string comment =
+          FormatSignatureComment(SignatureComment{key.PublicKey().id, key.Sign(hash.Finish())});
+      out->Write(comment.data(), comment.size());
+      out->Close(0, 0);
+    } catch (...) {
+      out.reset();
+      RemoveFile(temp);
+      throw;
+    }
+  }
+  if (!MoveOver(temp, path)) {
+    RemoveFile(temp);
+    throw SetupError("Cannot replace " + path);
+  }
+  return end.comment;
+}

@@ -1,0 +1,50 @@
+#include "platform/signature/archive_verify.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Large enough that the hash, not the calls, sets the pace.
+constexpr size_t kPieceSize = 1 << 20;
+
+}  // namespace
+
+SignatureVerdict VerifyArchive(ByteSource& archive, const PublicKeyP256& key,
+                               SignatureCrypto& crypto) {
+  const uint64_t size = archive.Size();
+  if (size < kSignedTailSize) return SignatureVerdict::NotSigned;
+  std::string tail(kSignedTailSize, '\0');
+  if (archive.ReadAt(size - kSignedTailSize, tail.data(), tail.size()) != tail.size())
+    return SignatureVerdict::Unreadable;
+  const std::optional<SignatureComment> comment = SignatureAtEnd(tail);
+  if (!comment) return SignatureVerdict::NotSigned;
+  if (comment->keyId != key.id) return SignatureVerdict::OtherKey;
+
+  const uint64_t signedLength = size - kCommentSize;
+  std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(kPieceSize, signedLength)));
+  for (uint64_t at = 0; at < signedLength;) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), signedLength - at));
+    if (archive.ReadAt(at, piece.data(), want) != want) return SignatureVerdict::Unreadable;
+    crypto.Update(piece.data(), want);
+    at += want;
+  }
+  return crypto.FinishAndVerify(comment->signature) ? SignatureVerdict::Valid
+                                                    : SignatureVerdict::Changed;
+}
+
+std::string VerdictText(SignatureVerdict verdict) {
+  switch (verdict) {
+    case SignatureVerdict::Valid:
+      return "the signature is valid";
+    case SignatureVerdict::NotSigned:
+      return "not signed: the archive does not end in a signature comment";
+    case SignatureVerdict::OtherKey:
+      return "signed with another key";
+    case SignatureVerdict::Changed:
+      return "the signature does not match: the archive or its signature was changed";
+    case SignatureVerdict::Unreadable:
+      return "cannot be checked: the file could not be read";
+  }
+  return "unknown";
+}

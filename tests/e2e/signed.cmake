@@ -1,0 +1,55 @@
+# A Setup.exe with a publisher key built in, and the archives for it. The
+# key pair is made here by setuptool keygen (signing/, never committed); the
+# program is e2e/signed/Setup.exe (scenarios: `setup-fixture signed`; the
+# demo runs it too), while Setup.exe itself stays without a key.
+#   signed/                  main.zip, upgrade.zip, data.zip, each signed
+#   signed-upgrade-changed/  upgrade.zip swapped for other content that
+#                            carries the real upgrade.zip's signature
+#   signed-data-unsigned/    data.zip as packed, without a signature
+set(signing ${CMAKE_BINARY_DIR}/signing)
+add_custom_command(OUTPUT ${signing}/publisher.pem ${signing}/publisher.pub.pem
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${signing}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${signing}
+  COMMAND ${SETUPTOOL} keygen ${signing}/publisher.pem ${signing}/publisher.pub.pem
+  COMMENT "Making the test publisher key pair"
+  VERBATIM)
+
+publisher_key_source(signed_key_source publisher_key_e2e ${signing}/publisher.pub.pem)
+add_executable(Setup-signed WIN32 ${CMAKE_SOURCE_DIR}/app/main.cpp ${signed_key_source})
+target_link_options(Setup-signed PRIVATE -municode)
+target_link_libraries(Setup-signed PRIVATE setup_app setup_app_resources)
+if(TARGET engine_payload_res)
+  target_link_libraries(Setup-signed PRIVATE engine_payload_res)
+endif()
+set_target_properties(Setup-signed PROPERTIES OUTPUT_NAME Setup
+                      RUNTIME_OUTPUT_DIRECTORY ${E2E_FIXTURES}/signed)
+
+set(sign ${SETUPTOOL} sign --key ${signing}/publisher.pem)
+set(changed ${CMAKE_CURRENT_BINARY_DIR}/changed-upgrade)
+set(signed_sets signed signed-upgrade-changed signed-data-unsigned)
+list(TRANSFORM signed_sets PREPEND ${E2E_ARCHIVES}/ OUTPUT_VARIABLE signed_dirs)
+add_custom_command(
+  OUTPUT ${E2E_ARCHIVES}/signed/main.zip ${E2E_ARCHIVES}/signed-upgrade-changed/upgrade.zip
+         ${E2E_ARCHIVES}/signed-data-unsigned/data.zip
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${signed_dirs} ${changed}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${signed_dirs}
+  COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/main.zip ${E2E_ARCHIVES}/good/upgrade.zip
+          ${E2E_ARCHIVES}/good/data.zip ${E2E_ARCHIVES}/signed
+  COMMAND ${sign} ${E2E_ARCHIVES}/signed/main.zip
+  COMMAND ${sign} ${E2E_ARCHIVES}/signed/upgrade.zip
+  COMMAND ${sign} ${E2E_ARCHIVES}/signed/data.zip
+  COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/signed/main.zip ${E2E_ARCHIVES}/signed/data.zip
+          ${E2E_ARCHIVES}/signed-upgrade-changed
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_LIST_DIR}/payload/upgrade ${changed}
+  COMMAND ${CMAKE_COMMAND} -E touch ${changed}/VREEMD.TXT
+  COMMAND ${SETUPTOOL} pack --password "${SETUP_ARCHIVE_PASSWORD}" ${changed}.zip ${changed}
+  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/graft-signature.py ${E2E_ARCHIVES}/signed/upgrade.zip
+          ${changed}.zip ${E2E_ARCHIVES}/signed-upgrade-changed/upgrade.zip
+  COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/signed/main.zip
+          ${E2E_ARCHIVES}/signed/upgrade.zip ${E2E_ARCHIVES}/good/data.zip
+          ${E2E_ARCHIVES}/signed-data-unsigned
+  DEPENDS ${E2E_ARCHIVES}/good/main.zip ${signing}/publisher.pem
+          ${CMAKE_CURRENT_LIST_DIR}/graft-signature.py
+  COMMENT "Signing the sample archives with the test publisher key"
+  VERBATIM)
+add_custom_target(e2e_signed_archives ALL DEPENDS ${E2E_ARCHIVES}/signed/main.zip)

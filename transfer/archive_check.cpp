@@ -1,0 +1,30 @@
+#include "transfer/archive_check.h"
+
+#include "engine/file_system.h"
+#include "platform/base/error.h"
+#include "platform/base/format.h"
+#include "platform/i18n/printf_conversions.h"
+#include "platform/i18n/translate.h"
+#include "platform/signature/archive_verify.h"
+
+namespace {
+
+constexpr char kRefused[] =
+    "Het bestand %s is niet door de uitgever ondertekend of is onderweg gewijzigd.";
+
+std::string FileName(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/:");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void CheckArchiveSignature(const PublicKeyP256* key, const std::string& archivePath) {
+  if (!key || VerifyArchiveFile(archivePath, *key) == SignatureVerdict::Valid) return;
+  RemoveFile(archivePath);
+  // A translation that asks for other arguments than the one name would
+  // make printf read what is not there.
+  std::string format = TranslateText(kRefused);
+  if (!SameConversions(kRefused, format)) format = kRefused;
+  throw SetupError(Format(format.c_str(), FileName(archivePath).c_str()));
+}
