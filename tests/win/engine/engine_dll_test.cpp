@@ -4,11 +4,13 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/byte_sink.h"
 #include "engine/file_system.h"
 #include "engine/zip_writer.h"
+#include "platform/base/held_files.h"
 #include "platform/base/utf.h"
 #include "platform/zip/engine_abi.h"
 
@@ -99,12 +101,18 @@ std::string Archive(const std::vector<std::pair<std::string, std::string>>& entr
 
 struct Reports {
   std::vector<int> errors;
+  std::vector<std::string> texts;
   std::vector<std::string> skipped;
+  int waits = 0;  // progress reports of no bytes: the engine waiting
 };
 
 void DZ_API Collect(const DZReport* r, void* user) {
   auto& reports = *static_cast<Reports*>(user);
-  if (r->kind == DZ_REPORT_MESSAGE && r->error != 0) reports.errors.push_back(r->error);
+  if (r->kind == DZ_REPORT_MESSAGE && r->error != 0) {
+    reports.errors.push_back(r->error);
+    reports.texts.push_back(r->text ? r->text : "");
+  }
+  if (r->kind == DZ_REPORT_PROGRESS && r->bytes == 0) ++reports.waits;
   if (r->kind == DZ_REPORT_SKIPPED) reports.skipped.push_back(r->entry);
 }
 
@@ -201,6 +209,45 @@ TEST_F(EngineDll, KeepsAFileThatIsHeldOpen) {
   EXPECT_EQ(reports.skipped, std::vector<std::string>{"Molvenar.EXE"});
   EXPECT_EQ(ReadAll(target), "running program");
   EXPECT_EQ(Names(base_).size(), 2u);  // Molvenar.EXE and b.txt only
+  // The engine waited the whole time, giving its caller the chance to pass
+  // messages, and then named the system's reason.
+  EXPECT_EQ(reports.waits, kHeldTries - 1);
+  ASSERT_EQ(reports.texts.size(), 1u);
+  EXPECT_EQ(reports.texts[0].substr(0, 14), "Cannot replace");
+  EXPECT_NE(reports.texts[0].find("\r\n"), std::string::npos) << reports.texts[0];
+}
+
+// A virus scanner holds a freshly written file for a moment: the engine
+// waits it out and replaces the file once it is let go.
+TEST_F(EngineDll, WaitsForAFileHeldForAMoment) {
+  const std::wstring target = base_ + L"\\Molvenar.EXE";
+  WriteAll(target, "old program");
+  const HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::thread scanner([held] {
+    Sleep(500);
+    CloseHandle(held);
+  });
+  Reports reports;
+  const int32_t result = Unpack(Archive({{"Molvenar.EXE", "new program"}}), reports);
+  scanner.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(reports.errors.empty());
+  EXPECT_GE(reports.waits, 1);
+  EXPECT_EQ(ReadAll(target), "new program");
+}
+
+// Windows refuses to rename onto a read-only file; the engine clears the
+// mark first.
+TEST_F(EngineDll, ReplacesAReadOnlyFile) {
+  const std::wstring target = base_ + L"\\LEESMIJ.TXT";
+  WriteAll(target, "old");
+  ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+  Reports reports;
+  EXPECT_EQ(Unpack(Archive({{"LEESMIJ.TXT", "new"}}), reports), 1);
+  EXPECT_TRUE(reports.errors.empty());
+  EXPECT_EQ(ReadAll(target), "new");
 }
 
 }  // namespace
