@@ -91,6 +91,25 @@ void ProgressMax(Session& session, const Args& args) {
   });
 }
 
+// The main window handles a message within limitMs, ten times in a row
+// over a second or two: a window that waits for the network without passing
+// its messages fails at once, and one that passes them only now and then
+// fails soon. Not retried, unlike the other checks.
+void Answering(Session& session, const Args& args) {
+  const auto limitMs = static_cast<UINT>(NumberArg(args[0]));
+  HWND window = session.Control("frmMain");
+  for (int i = 1; i <= 10; ++i) {
+    DWORD_PTR result = 0;
+    const DWORD start = GetTickCount();
+    if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, limitMs, &result))
+      throw SetupError(Format("no answer within %u ms (message %d of 10)", limitMs, i));
+    const DWORD took = GetTickCount() - start;
+    if (took > limitMs)
+      throw SetupError(Format("answered after %lu ms (message %d of 10)", took, i));
+    Sleep(100);
+  }
+}
+
 // Caption, message and (when given) the buttons of the topmost dialog.
 void ExpectTopDialog(Session& session, const std::string& caption, const std::string& text,
                      const std::vector<std::string>* buttons) {
@@ -167,6 +186,7 @@ const std::vector<Command> kExpectCommands = {
     {"expect drive", 1, 1, "LETTER", Drive},
     {"expect progress", 1, 1, "N", Progress},
     {"expect progress-max", 1, 1, "N", ProgressMax},
+    {"expect answering", 1, 1, "MILLISECONDS", Answering},
     {"expect dialog", 2, 2, "CAPTION TEXT", Dialog},
     {"expect buttons", 1, 8, "TEXT...", Buttons},
     {"expect error", 1, 1, "TEXT", Error},
