@@ -87,6 +87,7 @@ StepOutcome TfrmMain::InstallDataStep() {
   ApplyProxySettings();
   const std::string dataFolder = WithTrailingBackslash(Narrow(WindowText(GegevensLocatie)));
   const std::string installFolder = InstallFolder();
+  if (IsChecked(rbSERVER) && !DataFolderFits(dataFolder)) return StepOutcome::Stay;
   if (IsChecked(rbSERVER)) {
     try {
       ForceFoldersIfMissing(dataFolder);

@@ -6,6 +6,11 @@ set(SETUP_SERVER_HOST "molvenar.example" CACHE STRING
 set(SETUP_ARCHIVE_PASSWORD "Wijzig1 " CACHE STRING
     "Password of the archives: eight characters, the last a blank")
 mark_as_advanced(SETUP_ARCHIVE_PASSWORD)
+set(SETUP_DATA_LONGEST_NAME 64 CACHE STRING
+    "Characters of the longest entry name in data.zip; deeper data locations are refused")
+if(NOT SETUP_DATA_LONGEST_NAME MATCHES "^[1-9][0-9]?[0-9]?$" OR SETUP_DATA_LONGEST_NAME GREATER 200)
+  message(FATAL_ERROR "SETUP_DATA_LONGEST_NAME must be a number from 1 to 200")
+endif()
 
 string(LENGTH "${SETUP_ARCHIVE_PASSWORD}" _pw_len)
 string(SUBSTRING "${SETUP_ARCHIVE_PASSWORD}" 7 -1 _pw_last)
