@@ -10,10 +10,12 @@ WaitResult WaitForSocket(SOCKET s, SocketWait what, int limitMs,
                          const std::function<void()>& waiting) {
   const ULONGLONG start = GetTickCount64();
   for (;;) {
+    // Once the time is up the socket is still looked at once: the bytes may
+    // have come while `waiting` held a dialog open.
     const ULONGLONG spent = GetTickCount64() - start;
-    if (spent >= static_cast<ULONGLONG>(limitMs)) return WaitResult::kTimedOut;
-    const int slice = static_cast<int>(
-        std::min<ULONGLONG>(kWaitSliceMs, static_cast<ULONGLONG>(limitMs) - spent));
+    const bool last = spent >= static_cast<ULONGLONG>(limitMs);
+    const int slice = last ? 0 : static_cast<int>(std::min<ULONGLONG>(
+                                     kWaitSliceMs, static_cast<ULONGLONG>(limitMs) - spent));
     fd_set ready, failed;
     FD_ZERO(&ready);
     FD_ZERO(&failed);
@@ -25,6 +27,7 @@ WaitResult WaitForSocket(SOCKET s, SocketWait what, int limitMs,
                          connecting ? &failed : nullptr, &limit);
     if (n < 0) throw SocketError(WSAGetLastError());
     if (n > 0) return connecting && FD_ISSET(s, &failed) ? WaitResult::kFailed : WaitResult::kReady;
+    if (last) return WaitResult::kTimedOut;
     if (waiting) waiting();
   }
 }

@@ -86,11 +86,14 @@ bool WaitForData(int fd, int limitMs, const std::function<void()>& waiting) {
     const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - start)
                            .count();
-    if (spent >= limitMs) return false;
+    // Once the time is up the socket is still looked at once.
+    const bool last = spent >= limitMs;
     pollfd readable{fd, POLLIN, 0};
-    const int n = poll(&readable, 1, static_cast<int>(std::min<long long>(kWaitSliceMs, limitMs - spent)));
+    const int n = poll(&readable, 1,
+                       last ? 0 : static_cast<int>(std::min<long long>(kWaitSliceMs, limitMs - spent)));
     if (n > 0) return true;
     if (n < 0 && errno != EINTR) throw SocketErrorFromErrno(errno);
+    if (last) return false;
     if (n == 0 && waiting) waiting();
   }
 }
