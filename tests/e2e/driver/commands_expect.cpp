@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdio>
+
 #include "platform/base/error.h"
 #include "platform/base/format.h"
 #include "tests/e2e/driver/commands.h"
@@ -98,6 +100,7 @@ void ProgressMax(Session& session, const Args& args) {
 void Answering(Session& session, const Args& args) {
   const auto limitMs = static_cast<UINT>(NumberArg(args[0]));
   HWND window = session.Control("frmMain");
+  DWORD slowest = 0;
   for (int i = 1; i <= 10; ++i) {
     DWORD_PTR result = 0;
     const DWORD start = GetTickCount();
@@ -106,8 +109,10 @@ void Answering(Session& session, const Args& args) {
     const DWORD took = GetTickCount() - start;
     if (took > limitMs)
       throw SetupError(Format("answered after %lu ms (message %d of 10)", took, i));
+    if (took > slowest) slowest = took;
     Sleep(100);
   }
+  std::printf("wizard-driver: the slowest of 10 answers took %lu ms\n", slowest);
 }
 
 // Caption, message and (when given) the buttons of the topmost dialog.
