@@ -11,6 +11,7 @@
 #include "engine/file_system.h"
 #include "engine/zip_writer.h"
 #include "platform/base/held_files.h"
+#include "platform/base/system_text.h"
 #include "platform/base/utf.h"
 #include "platform/zip/engine_abi.h"
 
@@ -160,6 +161,12 @@ class EngineDll : public testing::Test {
 
 int EngineDll::counter_ = 0;
 
+// Opened as a running program or a virus scanner holds it: others may read.
+HANDLE HoldOpen(const std::wstring& path) {
+  return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                     nullptr);
+}
+
 TEST_F(EngineDll, ExportsItsFunctionsByPlainName) {
   for (const char* name :
        {"DZ_UnzExec", "DZ_ZipExec", "DZ_Version", "DZ_PrivVersion", "DZ_Abort", "DZ_Path"})
@@ -197,8 +204,7 @@ TEST_F(EngineDll, ReplacesAnExistingFile) {
 TEST_F(EngineDll, KeepsAFileThatIsHeldOpen) {
   const std::wstring target = base_ + L"\\Molvenar.EXE";
   WriteAll(target, "running program");
-  const HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
+  const HANDLE held = HoldOpen(target);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   Reports reports;
   const int32_t result =
@@ -213,8 +219,10 @@ TEST_F(EngineDll, KeepsAFileThatIsHeldOpen) {
   // messages, and then named the system's reason.
   EXPECT_EQ(reports.waits, kHeldTries - 1);
   ASSERT_EQ(reports.texts.size(), 1u);
-  EXPECT_EQ(reports.texts[0].substr(0, 14), "Cannot replace");
-  EXPECT_NE(reports.texts[0].find("\r\n"), std::string::npos) << reports.texts[0];
+  const std::string message = "Cannot replace " + Narrow(target);
+  EXPECT_TRUE(reports.texts[0] == WithSystemText(message, ERROR_ACCESS_DENIED) ||
+              reports.texts[0] == WithSystemText(message, ERROR_SHARING_VIOLATION))
+      << reports.texts[0];
 }
 
 // A virus scanner holds a freshly written file for a moment: the engine
@@ -222,8 +230,7 @@ TEST_F(EngineDll, KeepsAFileThatIsHeldOpen) {
 TEST_F(EngineDll, WaitsForAFileHeldForAMoment) {
   const std::wstring target = base_ + L"\\Molvenar.EXE";
   WriteAll(target, "old program");
-  const HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
+  const HANDLE held = HoldOpen(target);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   std::thread scanner([held] {
     Sleep(500);
