@@ -63,7 +63,9 @@ struct TextBuffer {
     chars[0] = L'\0';
     return chars;
   }
-  std::string Text() const { return Narrow(std::wstring_view(chars, wcsnlen(chars, kTextBufferChars))); }
+  std::string Text() const {
+    return Narrow(std::wstring_view(chars, wcsnlen(chars, kTextBufferChars)));
+  }
 };
 
 // The text up to and including its last "\" or ":", or "" when it has none.
