@@ -110,6 +110,7 @@ StepOutcome TfrmMain::InstallDataStep() {
   ApplyProxySettings();
   const std::string dataFolder = WithTrailingBackslash(Narrow(WindowText(GegevensLocatie)));
   const std::string installFolder = InstallFolder();
+  if (IsChecked(rbSERVER) && !DataFolderFits(dataFolder)) return StepOutcome::Stay;
   if (IsChecked(rbSERVER)) {
     // Running Setup again must not replace the shop's data unasked; No is
     // the default, since Yes destroys it.

@@ -22,6 +22,9 @@ void RestrictDllSearch() {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   RestrictDllSearch();
+  // Probing an empty card reader or DVD drive must not raise the system's
+  // "no disk" box: the failed call is answer enough.
+  SetErrorMode(SEM_FAILCRITICALERRORS);
   InitTranslation();
 
   // The shell link object needs a single-threaded apartment on this thread.

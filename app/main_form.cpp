@@ -236,7 +236,9 @@ void TfrmMain::BindEvents() {
   IdHTTP.OnWorkEnd = IdHTTPWorkEnd(ProgressBar);
   ConfigureZipMaster(ZipMaster);
   ZipMaster.OnTotalProgress = ZipMasterTotalProgress(ProgressBar);
-  // Repaint and keep Cancel and the close box alive while an archive unpacks.
+  // Repaint and keep Cancel and the close box alive while an archive is
+  // fetched and while it unpacks.
+  IdHTTP.ProcessMessages = ProcessMessages;
   ZipMaster.ProcessMessages = ProcessMessages;
 }
 

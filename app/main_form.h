@@ -88,6 +88,9 @@ class TfrmMain {
   // The work behind Next on the proxy and the data pages (install_steps.cpp).
   void InstallProgramStep();
   StepOutcome InstallDataStep();
+  // A new data set's location, checked before anything is fetched; when the
+  // data set's names would not fit below it, says so and shows page 5 again.
+  bool DataFolderFits(const std::string& dataFolder);
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

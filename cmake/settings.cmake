@@ -13,6 +13,11 @@ set(SETUP_ARCHIVE_PASSWORD "Wijzig1 " CACHE STRING
 mark_as_advanced(SETUP_ARCHIVE_PASSWORD)
 set(SETUP_PUBLISHER_KEY_FILE "" CACHE FILEPATH
     "Public key (PEM, P-256) the archives must be signed with; empty: no check")
+set(SETUP_DATA_LONGEST_NAME 64 CACHE STRING
+    "Characters of the longest entry name in data.zip; deeper data locations are refused")
+if(NOT SETUP_DATA_LONGEST_NAME MATCHES "^[1-9][0-9]?[0-9]?$" OR SETUP_DATA_LONGEST_NAME GREATER 200)
+  message(FATAL_ERROR "SETUP_DATA_LONGEST_NAME must be a number from 1 to 200")
+endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/settings_check.cmake)
 

@@ -10,6 +10,8 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "platform/base/held_files.h"
+#include "platform/base/system_text.h"
 #include "platform/base/utf.h"
 #else
 #include <dlfcn.h>
@@ -18,6 +20,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #endif
 
@@ -55,8 +58,11 @@ bool MakeFolder(const std::string& path) {
   return CreateDirectoryW(Widen(path).c_str(), nullptr) || IsFolder(path);
 }
 
-bool MoveOver(const std::string& from, const std::string& to) {
-  return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+bool MoveOver(const std::string& from, const std::string& to,
+              const std::function<void()>& waiting, std::string& reason) {
+  const DWORD error = ReplaceFileWaiting(Widen(from), Widen(to), waiting);
+  if (error != ERROR_SUCCESS) reason = SystemText(error);
+  return error == ERROR_SUCCESS;
 }
 
 void RemoveFile(const std::string& path) { DeleteFileW(Widen(path).c_str()); }
@@ -164,8 +170,11 @@ bool MakeFolder(const std::string& path) {
   return mkdir(path.c_str(), 0777) == 0 || IsFolder(path);
 }
 
-bool MoveOver(const std::string& from, const std::string& to) {
-  return rename(from.c_str(), to.c_str()) == 0;
+bool MoveOver(const std::string& from, const std::string& to, const std::function<void()>&,
+              std::string& reason) {
+  if (rename(from.c_str(), to.c_str()) == 0) return true;
+  reason = std::strerror(errno);
+  return false;
 }
 
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }

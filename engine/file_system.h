@@ -3,6 +3,7 @@
 // Windows they are widened for the wide API, so no name is lost to the
 // ANSI code page.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,9 +16,13 @@ bool IsFolder(const std::string& path);
 bool PathExists(const std::string& path);
 // Creates one folder; true when path is a folder afterwards.
 bool MakeFolder(const std::string& path);
-// Renames from to to, replacing a file that is there. False on failure,
-// which leaves both as they were.
-bool MoveOver(const std::string& from, const std::string& to);
+// Renames from to to, replacing a file that is there. On Windows the
+// target's read-only mark is cleared first and a program that holds either
+// file for a moment (a virus scanner) is waited out, `waiting` running
+// between the tries. False on failure, with the system's reason; from is
+// then still in place.
+bool MoveOver(const std::string& from, const std::string& to,
+              const std::function<void()>& waiting, std::string& reason);
 // Best effort: used to clean up after a failure already being reported.
 void RemoveFile(const std::string& path);
 // Full path of the library or program file that holds the code at address.

@@ -50,10 +50,13 @@ class TempFile {
     if (!kept_) RemoveFile(path_);
   }
   OutputFile& file() { return *file_; }
-  void MoveTo(const std::string& target, const ZipEntry& entry) {
+  void MoveTo(const std::string& target, const ZipEntry& entry, UnpackReporter& reporter) {
     file_->Close(entry.mod_date, entry.mod_time);
-    if (!MoveOver(path_, target))
-      throw EngineError(DZ_E_WRITE, Format("Cannot replace %s", target.c_str()));
+    std::string reason;
+    // A progress report of no bytes lets the caller pass its messages while
+    // a scanner holds the file.
+    if (!MoveOver(path_, target, [&reporter] { reporter.Progress(0); }, reason))
+      throw EngineError(DZ_E_WRITE, Format("Cannot replace %s\r\n%s", target.c_str(), reason.c_str()));
     kept_ = true;
   }
 
@@ -152,7 +155,7 @@ class Batch {
     TempFile temp(target);
     ReportingSink sink(temp.file(), r_);
     decoder_.Decode(archive, entry, data, crypto ? &*crypto : nullptr, sink);
-    temp.MoveTo(target, entry);
+    temp.MoveTo(target, entry, r_);
     if (o_.verbose) Info(Format("Unpacked %s", entry.name.c_str()), &entry.name);
     return true;
   }

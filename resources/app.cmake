@@ -13,6 +13,8 @@ if(WIN32)
   add_library(setup_app_resources OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/Setup.rc ${_icon})
   target_include_directories(setup_app_resources PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+  # windres reports no dependencies: a new icon or manifest must still
+  # rebuild the resources.
   set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/Setup.rc PROPERTIES
-    OBJECT_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Setup.manifest)
+    OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/Setup.manifest;${_icon}")
 endif()

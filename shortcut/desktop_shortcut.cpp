@@ -3,21 +3,26 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "shortcut/ansi_text.h"
+#include "platform/base/utf.h"
 #include "shortcut/registry_key.h"
 
 namespace {
 
-constexpr char kShellFoldersKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr wchar_t kShellFoldersKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 // The desktop folder as the shell reports it, or "" when it cannot say.
 std::string ShellDesktopFolder() {
-  char path[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT,
+  wchar_t path[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT,
                               path))) {
     return {};
   }
+  return Narrow(path);
+}
+
+std::string AddTrailingBackslash(std::string path) {
+  if (path.empty() || path.back() != '\\') path += '\\';
   return path;
 }
 
@@ -27,8 +32,8 @@ void CreateDesktopShortcut(TShellLink& link, const std::string& installFolder) {
   RegistryKey key(HKEY_CURRENT_USER, kShellFoldersKey);
   if (!key.IsOpen()) return;
   link.Description = "Molvenar";
-  link.ProgramFile = Utf8ToAnsi(installFolder) + "Molvenar.EXE";
-  std::string desktop = key.ReadText("Desktop");
+  link.ProgramFile = installFolder + "Molvenar.EXE";
+  std::string desktop = key.ReadText(L"Desktop");
   // An empty value would make "\Molvenar.lnk", the root of whatever drive is
   // current; the shell's own answer is the desktop the user sees.
   if (desktop.empty()) desktop = ShellDesktopFolder();

@@ -3,14 +3,13 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <cstring>
+#include <cwchar>
 
 #include "platform/base/error.h"
 #include "platform/base/format.h"
 #include "platform/base/system_text.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
-#include "shortcut/ansi_text.h"
 #include "shortcut/com_ptr.h"
 
 namespace {
@@ -29,7 +28,7 @@ std::string OleErrorText(HRESULT hr) {
 }
 
 struct LinkInterfaces {
-  ComPtr<IShellLinkA> link;
+  ComPtr<IShellLinkW> link;
   ComPtr<IPersistFile> file;
 };
 
@@ -40,7 +39,7 @@ LinkInterfaces CreateShellLink() {
                                       object.Out());
   if (FAILED(hr)) throw SetupError(OleErrorText(hr));
   LinkInterfaces shell;
-  if (FAILED(object->QueryInterface(IID_IShellLinkA, shell.link.Out())) ||
+  if (FAILED(object->QueryInterface(IID_IShellLinkW, shell.link.Out())) ||
       FAILED(object->QueryInterface(IID_IPersistFile, shell.file.Out()))) {
     throw SetupError(ResourceText("Interface not supported"));
   }
@@ -59,35 +58,48 @@ int ShowCommandOf(TWindowState state) {
 // A get call that fails may leave the buffer untouched, so it is cleared
 // first: a failed read gives "" rather than the previous property's text.
 struct TextBuffer {
-  char chars[kTextBufferChars];
-  char* Cleared() {
-    chars[0] = '\0';
+  wchar_t chars[kTextBufferChars];
+  wchar_t* Cleared() {
+    chars[0] = L'\0';
     return chars;
   }
-  std::string Text() const { return std::string(chars, strnlen(chars, kTextBufferChars)); }
+  std::string Text() const {
+    return Narrow(std::wstring_view(chars, wcsnlen(chars, kTextBufferChars)));
+  }
 };
+
+// The text up to and including its last "\" or ":", or "" when it has none.
+std::string FolderPart(const std::string& path) {
+  const size_t at = path.find_last_of("\\:");
+  return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+}
 
 }  // namespace
 
-// The shell's results are not checked between the calls: each set call only
-// stores a value, and a save that fails is the caller's to notice by the
-// missing file.
+// The set calls' results are not checked: each only stores a value. The
+// save is: a shortcut that silently fails to appear is a failure the user
+// must hear of.
 void TShellLink::Write() {
   LinkInterfaces shell = CreateShellLink();
-  shell.link->SetArguments(Arguments.c_str());
-  shell.link->SetDescription(Description.c_str());
+  shell.link->SetArguments(Widen(Arguments).c_str());
+  shell.link->SetDescription(Widen(Description).c_str());
   shell.link->SetHotkey(HotKey);
-  if (!IconFile.empty()) shell.link->SetIconLocation(IconFile.c_str(), static_cast<int>(IconIndex));
-  shell.link->SetPath(ProgramFile.c_str());
+  if (!IconFile.empty())
+    shell.link->SetIconLocation(Widen(IconFile).c_str(), static_cast<int>(IconIndex));
+  shell.link->SetPath(Widen(ProgramFile).c_str());
   shell.link->SetShowCmd(ShowCommandOf(WindowState));
   if (WorkingDirectory.empty()) WorkingDirectory = FolderPart(ProgramFile);
-  shell.link->SetWorkingDirectory(WorkingDirectory.c_str());
-  shell.file->Save(AnsiToWide(LinkFile).c_str(), FALSE);
+  shell.link->SetWorkingDirectory(Widen(WorkingDirectory).c_str());
+  const HRESULT saved = shell.file->Save(Widen(LinkFile).c_str(), FALSE);
+  if (FAILED(saved)) {
+    throw SetupError(Format(ResourceText("Cannot save the shortcut %s").c_str(), LinkFile.c_str()) +
+                     "\r\n" + OleErrorText(saved));
+  }
 }
 
 void TShellLink::Read() {
   LinkInterfaces shell = CreateShellLink();
-  shell.file->Load(AnsiToWide(LinkFile).c_str(), STGM_READ);
+  shell.file->Load(Widen(LinkFile).c_str(), STGM_READ);
   TextBuffer buffer;
   shell.link->GetArguments(buffer.Cleared(), kTextBufferChars);
   Arguments = buffer.Text();
@@ -100,7 +112,7 @@ void TShellLink::Read() {
   shell.link->GetIconLocation(buffer.Cleared(), kTextBufferChars, &iconIndex);
   IconFile = buffer.Text();
   IconIndex = static_cast<uint32_t>(iconIndex);
-  WIN32_FIND_DATAA findData;
+  WIN32_FIND_DATAW findData;
   shell.link->GetPath(buffer.Cleared(), kTextBufferChars, &findData, SLGP_UNCPRIORITY);
   ProgramFile = buffer.Text();
   int showCommand = 0;

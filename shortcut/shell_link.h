@@ -11,8 +11,9 @@ enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
 class TShellLink {
  public:
-  // Texts are ANSI (system code page), as the shell's ANSI link interface
-  // takes them. Each is a plain value: setting one does nothing else.
+  // Texts are UTF-8 and reach the shell's wide link interface as UTF-16, so
+  // no character is lost to the ANSI code page. Each is a plain value:
+  // setting one does nothing else.
   std::string Arguments;
   std::string Description;
   std::string IconFile;  // empty: no icon location is written
@@ -24,8 +25,9 @@ class TShellLink {
   // Empty at Write: filled with the folder of ProgramFile, and kept.
   std::string WorkingDirectory;
 
-  // Saves the settings as LinkFile. A save the shell refuses (missing folder,
-  // no right to write) leaves no file and is not reported.
+  // Saves the settings as LinkFile. Raises SetupError with the system's
+  // reason when the shell refuses the save (missing folder, no right to
+  // write); no file is then written.
   void Write();
   // Loads LinkFile into the settings. A load that fails leaves the shell
   // object empty, and the settings take what it then gives back.

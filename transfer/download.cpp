@@ -17,7 +17,7 @@ std::string DownloadBaseUrl() {
 }
 
 void DownloadFile(HttpClient& client, const std::string& url, const std::string& destinationPath) {
-  FileStream file(destinationPath);
+  FileStream file(destinationPath, client.ProcessMessages);
   client.Get(url, file);
   if (client.ResponseCode() != kStatusOk) {
     throw SetupError(TranslateText("HTTP Error:") +

@@ -2,8 +2,12 @@
 
 #include <commctrl.h>
 
+#include <functional>
+
 #include "platform/base/error.h"
 #include "platform/base/format.h"
+#include "platform/base/held_files.h"
+#include "platform/base/system_text.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
 #include "platform/zip/engine_path.h"
@@ -12,8 +16,9 @@
 
 namespace {
 
-[[noreturn]] void CannotCreate(const std::string& path) {
-  throw SetupError(Format(ResourceText("Cannot create file %s").c_str(), path.c_str()));
+[[noreturn]] void CannotCreate(const std::string& path, DWORD error) {
+  throw SetupError(
+      WithSystemText(Format(ResourceText("Cannot create file %s").c_str(), path.c_str()), error));
 }
 
 bool WriteAll(HANDLE file, const std::vector<uint8_t>& bytes) {
@@ -30,22 +35,31 @@ bool WriteAll(HANDLE file, const std::vector<uint8_t>& bytes) {
 }
 
 // Writes a fresh file beside path and renames it over path, so a failure
-// never leaves a half-written library where a good one was.
-void WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes) {
+// never leaves a half-written library where a good one was. `waiting` runs
+// while a scanner holds either file.
+void WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes,
+                    const std::function<void()>& waiting) {
   const std::wstring target = Widen(path);
   const std::wstring beside = target + L".new";
-  HANDLE file = CreateFileW(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) CannotCreate(path);
+  HANDLE file = INVALID_HANDLE_VALUE;
+  const DWORD created = RetryWhileHeld(
+      [&] {
+        file = CreateFileW(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        return file != INVALID_HANDLE_VALUE;
+      },
+      waiting);
+  if (created != ERROR_SUCCESS) CannotCreate(path, created);
   const bool complete = WriteAll(file, bytes);
   CloseHandle(file);
   if (!complete) {
     DeleteFileW(beside.c_str());
     throw SetupError(ResourceText("Stream write error"));
   }
-  if (!MoveFileExW(beside.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  const DWORD replaced = ReplaceFileWaiting(beside, target, waiting);
+  if (replaced != ERROR_SUCCESS) {
     DeleteFileW(beside.c_str());
-    CannotCreate(path);
+    CannotCreate(path, replaced);
   }
 }
 
@@ -71,7 +85,7 @@ void ConfigureZipMaster(ZipExtractor& zip) {
 void DeployExtractionEngine(ZipExtractor& zip, const EmbeddedData& payload,
                             const std::string& folder) {
   const std::string path = folder + kEngineFileName;
-  WriteReplacing(Narrow(FullPath(Widen(path))), payload.Bytes());
+  WriteReplacing(Narrow(FullPath(Widen(path))), payload.Bytes(), zip.ProcessMessages);
   zip.DLLDirectory = folder;
 }
 

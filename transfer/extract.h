@@ -16,9 +16,10 @@ void ConfigureZipMaster(ZipExtractor& zip);
 
 // Writes the payload to folder + "DelZip179.dll" (folder is UTF-8 and ends
 // with a backslash), then points zip's DLLDirectory at folder. The new file
-// replaces an existing one only once it is complete. Throws SetupError with
-// "Cannot create file %s" or "Stream write error"; DLLDirectory is then
-// left as it was.
+// replaces an existing one only once it is complete; while a scanner holds
+// either file, zip.ProcessMessages runs between the tries. Throws SetupError
+// with "Cannot create file %s" and the system's reason, or "Stream write
+// error"; DLLDirectory is then left as it was.
 void DeployExtractionEngine(ZipExtractor& zip, const EmbeddedData& payload,
                             const std::string& folder);
 

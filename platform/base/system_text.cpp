@@ -14,3 +14,9 @@ std::string SystemText(unsigned long code) {
   while (!message.empty() && message.back() <= L' ') message.pop_back();
   return Narrow(message);
 }
+
+std::string WithSystemText(std::string message, unsigned long code) {
+  const std::string reason = SystemText(code);
+  if (!reason.empty()) message += "\r\n" + reason;
+  return message;
+}

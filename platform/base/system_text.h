@@ -4,3 +4,7 @@
 #include <string>
 
 std::string SystemText(unsigned long code);
+
+// The message, then CR LF and the system's text for the error when it has
+// one: how a failure carries the system's reason.
+std::string WithSystemText(std::string message, unsigned long code);

@@ -1,6 +1,7 @@
 #pragma once
 // A download's destination file.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/http/output_stream.h"
@@ -8,8 +9,11 @@
 class FileStream : public OutputStream {
  public:
   // Creates the file, or empties the one that is there, for reading and
-  // writing and shared with no other opener. Throws "Cannot create file ...".
-  explicit FileStream(const std::string& pathUtf8);
+  // writing and shared with no other opener. On Windows a program that
+  // holds the file for a moment (a virus scanner) is waited out, `waiting`
+  // running between the tries. Throws "Cannot create file ..." with the
+  // system's reason.
+  explicit FileStream(const std::string& pathUtf8, const std::function<void()>& waiting = nullptr);
   ~FileStream() override;
   FileStream(const FileStream&) = delete;
   FileStream& operator=(const FileStream&) = delete;

@@ -32,7 +32,8 @@ SetupError SystemErrorFromErrno(int error) {
 
 }  // namespace
 
-FileStream::FileStream(const std::string& pathUtf8) {
+// Nothing holds a file here the way a scanner does on Windows.
+FileStream::FileStream(const std::string& pathUtf8, const std::function<void()>&) {
   const int fd = open(pathUtf8.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw CannotCreateFile(pathUtf8);
   handle_ = fd;

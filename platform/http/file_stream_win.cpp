@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/base/held_files.h"
 #include "platform/base/system_text.h"
 #include "platform/base/utf.h"
 #include "platform/http/file_stream.h"
@@ -16,10 +17,17 @@ HANDLE Handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 }  // namespace
 
-FileStream::FileStream(const std::string& pathUtf8) {
-  const HANDLE h = CreateFileW(Widen(pathUtf8).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) throw CannotCreateFile(pathUtf8);
+FileStream::FileStream(const std::string& pathUtf8, const std::function<void()>& waiting) {
+  const std::wstring path = Widen(pathUtf8);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  const DWORD error = RetryWhileHeld(
+      [&] {
+        h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        return h != INVALID_HANDLE_VALUE;
+      },
+      waiting);
+  if (error != ERROR_SUCCESS) throw SetupError(WithSystemText(CannotCreateFile(pathUtf8).what(), error));
   handle_ = reinterpret_cast<std::intptr_t>(h);
 }
 

@@ -31,6 +31,7 @@ class HttpClient::Progress : public WorkObserver {
   }
   void Work(int32_t count) override {
     if (client_.OnWork) client_.OnWork(client_, kWorkModeRead, count);
+    if (client_.ProcessMessages) client_.ProcessMessages();
   }
   void WorkEnd() override {
     if (client_.OnWorkEnd) client_.OnWorkEnd(client_, kWorkModeRead);
@@ -51,7 +52,7 @@ void HttpClient::Get(const std::string& url, OutputStream& dest) {
   const bool viaProxy = !ProxyParams.ProxyServer.empty();
   auto connection = std::make_unique<TcpConnection>(
       viaProxy ? ProxyParams.ProxyServer : target.host, viaProxy ? ProxyParams.ProxyPort : target.port,
-      ConnectTimeout, ReadTimeout);
+      ConnectTimeout, ReadTimeout, ProcessMessages);
 
   const int64_t now = std::time(nullptr);
   const RequestFields fields{Request.Accept, Request.UserAgent,

@@ -44,6 +44,10 @@ class HttpClient {
   WorkBeginEvent OnWorkBegin;
   WorkEvent OnWork;
   WorkEndEvent OnWorkEnd;
+  // Called while a fetch waits (for the name lookup, the connection, the
+  // next bytes: at least every 100 ms) and after each block taken in, so a
+  // window can repaint and take clicks during a download.
+  std::function<void()> ProcessMessages;
 
   HttpClient();
   ~HttpClient();

@@ -3,15 +3,25 @@
 // waiting for the next bytes. Failures are SetupErrors with the Windows
 // Sockets number and text, whatever the platform.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/http/answer_reader.h"
 
+// No wait for the network holds the caller longer than this between two
+// runs of its `waiting`: a window that answers within twice this never looks
+// hung.
+constexpr int kWaitSliceMs = 100;
+
 class TcpConnection : public ByteSource {
  public:
   // Resolves the host (a dotted address is taken as it is) and connects.
-  TcpConnection(const std::string& host, int32_t port, int connectTimeoutMs, int readTimeoutMs);
+  // Waits are cut into slices of kWaitSliceMs with `waiting` run between
+  // them: on Windows every wait (the lookup, the connect, the next bytes),
+  // elsewhere the wait for the next bytes.
+  TcpConnection(const std::string& host, int32_t port, int connectTimeoutMs, int readTimeoutMs,
+                std::function<void()> waiting = nullptr);
   ~TcpConnection() override;
   TcpConnection(const TcpConnection&) = delete;
   TcpConnection& operator=(const TcpConnection&) = delete;
@@ -21,4 +31,6 @@ class TcpConnection : public ByteSource {
 
  private:
   std::intptr_t socket_;
+  int readTimeoutMs_;
+  std::function<void()> waiting_;
 };

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "platform/http/http_errors.h"
 #include "platform/http/socket_errors.h"
@@ -75,10 +77,34 @@ void ConnectWithin(int fd, const sockaddr_in& address, int timeoutMs) {
   fcntl(fd, F_SETFL, flags);
 }
 
+// The wait for the next bytes in slices, as on Windows, so the tools and the
+// tests see the caller's `waiting` run the same way. False when the limit
+// ran out.
+bool WaitForData(int fd, int limitMs, const std::function<void()>& waiting) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+    // Once the time is up the socket is still looked at once.
+    const bool last = spent >= limitMs;
+    pollfd readable{fd, POLLIN, 0};
+    const int n = poll(&readable, 1,
+                       last ? 0 : static_cast<int>(std::min<long long>(kWaitSliceMs, limitMs - spent)));
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) throw SocketErrorFromErrno(errno);
+    if (last) return false;
+    if (n == 0 && waiting) waiting();
+  }
+}
+
 }  // namespace
 
+// The name lookup and the connect are not cut into slices here: no window
+// waits on them in the native build.
 TcpConnection::TcpConnection(const std::string& host, int32_t port, int connectTimeoutMs,
-                             int readTimeoutMs) {
+                             int readTimeoutMs, std::function<void()> waiting)
+    : readTimeoutMs_(readTimeoutMs), waiting_(std::move(waiting)) {
   const in_addr resolved = Resolve(host);
   if (port < 0 || port > 65535) throw SocketError(kSocketAddressNotAvailable);
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -114,6 +140,8 @@ void TcpConnection::SendAll(std::string_view data) {
 }
 
 size_t TcpConnection::Receive(char* buffer, size_t capacity) {
+  if (!WaitForData(static_cast<int>(socket_), readTimeoutMs_, waiting_))
+    throw SocketError(kSocketTimedOut);
   for (;;) {
     const ssize_t n = recv(static_cast<int>(socket_), buffer, capacity, 0);
     if (n >= 0) return static_cast<size_t>(n);

@@ -4,6 +4,7 @@
 
 #include "platform/http/http_errors.h"
 #include "platform/http/socket_errors.h"
+#include "platform/http/socket_wait.h"
 #include "platform/http/tcp_connection.h"
 
 namespace {
@@ -18,12 +19,12 @@ void StartWinsock() {
   (void)started;
 }
 
-in_addr Resolve(const std::string& host) {
+in_addr Resolve(const std::string& host, const std::function<void()>& waiting) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+  if (GetAddrInfoWaiting(host, hints, &found, waiting) != 0 || !found)
     throw SocketError(kSocketHostNotFound);
   const in_addr address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
   freeaddrinfo(found);
@@ -35,21 +36,15 @@ void SetBlocking(SOCKET s, bool blocking) {
   ioctlsocket(s, FIONBIO, &nonBlocking);
 }
 
-void ConnectWithin(SOCKET s, const sockaddr_in& address, int timeoutMs) {
+void ConnectWithin(SOCKET s, const sockaddr_in& address, int timeoutMs,
+                   const std::function<void()>& waiting) {
   SetBlocking(s, false);
   if (connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     const int error = WSAGetLastError();
     if (error != WSAEWOULDBLOCK) throw SocketError(error);
-    fd_set writable, failed;
-    FD_ZERO(&writable);
-    FD_ZERO(&failed);
-    FD_SET(s, &writable);
-    FD_SET(s, &failed);
-    timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    const int ready = select(0, nullptr, &writable, &failed, &limit);
-    if (ready == 0) throw SocketError(kSocketTimedOut);
-    if (ready < 0) throw SocketError(WSAGetLastError());
-    if (FD_ISSET(s, &failed)) {
+    const WaitResult ended = WaitForSocket(s, SocketWait::kConnected, timeoutMs, waiting);
+    if (ended == WaitResult::kTimedOut) throw SocketError(kSocketTimedOut);
+    if (ended == WaitResult::kFailed) {
       int soError = 0;
       int size = sizeof soError;
       getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &size);
@@ -62,9 +57,10 @@ void ConnectWithin(SOCKET s, const sockaddr_in& address, int timeoutMs) {
 }  // namespace
 
 TcpConnection::TcpConnection(const std::string& host, int32_t port, int connectTimeoutMs,
-                             int readTimeoutMs) {
+                             int readTimeoutMs, std::function<void()> waiting)
+    : readTimeoutMs_(readTimeoutMs), waiting_(std::move(waiting)) {
   StartWinsock();
-  const in_addr resolved = Resolve(host);
+  const in_addr resolved = Resolve(host, waiting_);
   if (port < 0 || port > 65535) throw SocketError(kSocketAddressNotAvailable);
   const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (s == INVALID_SOCKET) throw SocketError(WSAGetLastError());
@@ -74,7 +70,7 @@ TcpConnection::TcpConnection(const std::string& host, int32_t port, int connectT
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<u_short>(port));
     address.sin_addr = resolved;
-    ConnectWithin(s, address, connectTimeoutMs);
+    ConnectWithin(s, address, connectTimeoutMs, waiting_);
     const DWORD limit = static_cast<DWORD>(readTimeoutMs);
     setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit), sizeof limit);
     setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&limit), sizeof limit);
@@ -96,6 +92,9 @@ void TcpConnection::SendAll(std::string_view data) {
 }
 
 size_t TcpConnection::Receive(char* buffer, size_t capacity) {
+  if (WaitForSocket(static_cast<SOCKET>(socket_), SocketWait::kData, readTimeoutMs_, waiting_) ==
+      WaitResult::kTimedOut)
+    throw SocketError(kSocketTimedOut);
   const int n = recv(static_cast<SOCKET>(socket_), buffer, static_cast<int>(capacity), 0);
   if (n == SOCKET_ERROR) throw SocketError(WSAGetLastError());
   return static_cast<size_t>(n);

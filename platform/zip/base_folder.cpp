@@ -5,19 +5,25 @@
 
 #include <vector>
 
+#include "platform/base/system_library.h"
 #include "platform/base/utf.h"
 #include "platform/zip/full_path.h"
 
 namespace {
 
+using GetUniversalNameFn = DWORD(APIENTRY*)(LPCWSTR, DWORD, LPVOID, LPDWORD);
+
 // A path on a mapped drive in the \\server\share form; others unchanged.
 std::wstring Universal(const std::wstring& path) {
+  static const auto getUniversalName =
+      SystemFunction<GetUniversalNameFn>(L"mpr.dll", "WNetGetUniversalNameW");
+  if (!getUniversalName) return path;
   DWORD size = 1024;
   std::vector<char> buf;
   DWORD status;
   do {
     buf.resize(size);
-    status = WNetGetUniversalNameW(path.c_str(), UNIVERSAL_NAME_INFO_LEVEL, buf.data(), &size);
+    status = getUniversalName(path.c_str(), UNIVERSAL_NAME_INFO_LEVEL, buf.data(), &size);
   } while (status == ERROR_MORE_DATA && size > buf.size());
   if (status != NO_ERROR) return path;
   return reinterpret_cast<const UNIVERSAL_NAME_INFOW*>(buf.data())->lpUniversalName;

@@ -40,7 +40,9 @@ enum {
   DZ_REPORT_TOTAL = 1,    /* bytes: total uncompressed size of the batch; sent
                              once, before the first entry */
   DZ_REPORT_PROGRESS = 2, /* bytes: uncompressed bytes written since the last
-                             progress report */
+                             progress report; 0 while the engine waits for a
+                             file that another program holds, so the caller
+                             can pass its window messages */
   DZ_REPORT_MESSAGE = 3,  /* error: error number (0 = informational, only with
                              verbose or trace), text: what happened, entry:
                              the entry concerned or null */

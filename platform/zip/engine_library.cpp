@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/base/system_text.h"
 #include "platform/base/utf.h"
 #include "platform/zip/full_path.h"
 #include "platform/zip/engine_path.h"
@@ -24,9 +25,11 @@ std::string ProgramFolder() {
 
 // The system shows none of its boxes (missing dependency, bad image) while
 // the library loads; the caller's mode comes back afterwards.
-HMODULE LoadQuietly(const std::wstring& path) {
+// `error` gets the reason of a failed load.
+HMODULE LoadQuietly(const std::wstring& path, DWORD& error) {
   const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  error = GetLastError();
   SetErrorMode(previous);
   return module;
 }
@@ -57,9 +60,11 @@ std::unique_ptr<EngineLibrary> EngineLibrary::Load(const std::string& dllDirecto
     return nullptr;
   }
   const std::wstring path = FullPath(Widen(tried));
-  HMODULE module = LoadQuietly(path);
+  DWORD error = ERROR_SUCCESS;
+  HMODULE module = LoadQuietly(path, error);
   if (!module) {
-    result.Own(OwnFailure::kEngineLoadFailed, Narrow(path));
+    // The reason (missing file, not a library, wrong width) follows the path.
+    result.Own(OwnFailure::kEngineLoadFailed, WithSystemText(Narrow(path), error));
     return nullptr;
   }
 

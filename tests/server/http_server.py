@@ -30,9 +30,10 @@ starting with "#" are ignored. TEXT may use the escapes \\r \\n \\t \\\\ and \\x
   lf TEXT            send TEXT followed by LF only
   raw TEXT           send TEXT exactly
   fill COUNT TEXT    send COUNT bytes made of TEXT repeated
+  pause SECONDS      send what came before, then wait before going on
   close              close the connection after what was sent before
   reset              abort the connection (the client sees a reset)
-Everything the script sends goes out in one piece. When the script ends
+Everything the script sends between pauses goes out in one piece. When the script ends
 without close or reset, the server sends nothing more
 and holds the connection until the client closes it; a case that stops in
 the middle of a body therefore stalls.
@@ -45,6 +46,7 @@ import socket
 import struct
 import sys
 import threading
+import time
 
 MAX_HEAD = 65536
 DEFAULT_TIME_LIMIT = 600
@@ -86,6 +88,8 @@ def load_case(path):
                     raise ValueError(f"{path}:{number}: fill needs a text")
                 n = int(count)
                 steps.append(("send", (unit * (n // len(unit) + 1))[:n]))
+            elif command == "pause":
+                steps.append((command, float(rest)))
             elif command in ("close", "reset"):
                 steps.append((command, b""))
             else:
@@ -189,14 +193,22 @@ def request_path(head):
 
 
 def play(conn, steps):
-    # The whole answer goes out in one piece, so the client sees the same
-    # arrival from run to run.
-    conn.sendall(b"".join(payload for command, payload in steps if command == "send"))
-    ending = next((command for command, _ in steps if command != "send"), None)
-    if ending == "reset":
-        conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-    if ending:
+    # What comes between pauses goes out in one piece, so the client sees
+    # the same arrival from run to run.
+    pending = b""
+    for command, payload in steps:
+        if command == "send":
+            pending += payload
+            continue
+        conn.sendall(pending)
+        pending = b""
+        if command == "pause":
+            time.sleep(payload)
+            continue
+        if command == "reset":
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         return
+    conn.sendall(pending)
     # Hold the connection, sending nothing, until the client lets go.
     while conn.recv(65536):
         pass
@@ -229,6 +241,8 @@ def parse_args(argv):
 def render(path):
     out = sys.stdout.buffer
     for command, payload in load_case(path):
+        if command == "pause":
+            continue
         if command != "send":
             break
         out.write(payload)

@@ -85,9 +85,10 @@ void Pack(const std::string& password, const std::string& archive, const fs::pat
     RemoveFile(temp);
     throw;
   }
-  if (!MoveOver(temp, archive)) {
+  std::string reason;
+  if (!MoveOver(temp, archive, nullptr, reason)) {
     RemoveFile(temp);
-    throw SetupError("Cannot replace " + archive);
+    throw SetupError("Cannot replace " + archive + ": " + reason);
   }
   std::printf("Packed %zu entries into %s\n", items.size(), archive.c_str());
 }

@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdio>
+
 #include "platform/base/error.h"
 #include "platform/base/format.h"
 #include "tests/e2e/driver/commands.h"
@@ -105,6 +107,28 @@ void ProgressMax(Session& session, const Args& args) {
   });
 }
 
+// The main window handles a message within limitMs, ten times in a row
+// over a second or two: a window that waits for the network without passing
+// its messages fails at once, and one that passes them only now and then
+// fails soon. Not retried, unlike the other checks.
+void Answering(Session& session, const Args& args) {
+  const auto limitMs = static_cast<UINT>(NumberArg(args[0]));
+  HWND window = session.Control("frmMain");
+  DWORD slowest = 0;
+  for (int i = 1; i <= 10; ++i) {
+    DWORD_PTR result = 0;
+    const DWORD start = GetTickCount();
+    if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, limitMs, &result))
+      throw SetupError(Format("no answer within %u ms (message %d of 10)", limitMs, i));
+    const DWORD took = GetTickCount() - start;
+    if (took > limitMs)
+      throw SetupError(Format("answered after %lu ms (message %d of 10)", took, i));
+    if (took > slowest) slowest = took;
+    Sleep(100);
+  }
+  std::printf("wizard-driver: the slowest of 10 answers took %lu ms\n", slowest);
+}
+
 // Caption, message and (when given) the buttons of the topmost dialog.
 void ExpectTopDialog(Session& session, const std::string& caption, const std::string& text,
                      const std::vector<std::string>* buttons) {
@@ -194,6 +218,7 @@ const std::vector<Command> kExpectCommands = {
     {"expect progress-max", 1, 1, "N", ProgressMax},
     {"expect progress-max-size", 1, 1, "FILE", ProgressMaxSize},
     {"expect default-button", 1, 1, "TEXT", DefaultButton},
+    {"expect answering", 1, 1, "MILLISECONDS", Answering},
     {"expect dialog", 2, 2, "CAPTION TEXT", Dialog},
     {"expect buttons", 1, 8, "TEXT...", Buttons},
     {"expect error", 1, 1, "TEXT", Error},

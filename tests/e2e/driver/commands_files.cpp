@@ -158,10 +158,12 @@ void ExpectSameFile(Session& session, const Args& args) {
 // expect link PATH TARGET WORKDIR DESCRIPTION SHOW: read from the file by
 // our own reader of the link format, not by the shell.
 void ExpectLink(Session& session, const Args& args) {
-  const std::string path = Narrow(WindowsPath(args[0]));
+  // Read through the wide path: a folder name outside the code page would
+  // not survive the narrow one.
+  const fs::path path = PathArg(args[0]);
   const long show = NumberArg(args[4]);
   session.WaitUntil([&]() -> Mismatch {
-    const std::optional<LnkFile> link = ReadLnkFile(path);
+    const std::optional<LnkFile> link = ParseLnk(ReadAll(path));
     if (!link) return "no link file";
     const auto text = [](const std::optional<std::string>& s) { return s ? *s : "(none)"; };
     if (text(link->target) == args[1] && text(link->workingDirectory) == args[2] &&

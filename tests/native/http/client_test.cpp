@@ -7,6 +7,7 @@
 
 #include "platform/base/error.h"
 #include "platform/http/http_client.h"
+#include "platform/http/tcp_connection.h"
 #include "tests/native/http/scripted_server.h"
 #include "tests/native/http/test_support.h"
 
@@ -147,6 +148,19 @@ TEST_F(Client, LongBodiesGoInBlocks) {
   }
   // Only the stored body extends the destination.
   EXPECT_TRUE(stream.sizes.empty());
+}
+
+// The caller's message pass runs after each block taken in, and between
+// slices of a wait for bytes that do not come.
+TEST_F(Client, PassesMessagesAfterBlocksAndWhileWaiting) {
+  int passes = 0;
+  client.ProcessMessages = [&] { ++passes; };
+  Get(CaseUrl("big"));
+  EXPECT_GE(passes, static_cast<int>(events.counts.size()));
+  passes = 0;
+  client.ReadTimeout = 10 * kWaitSliceMs;
+  EXPECT_EQ(Get(CaseUrl("stall-head")), "Socket Error # 10060\r\nConnection timed out.");
+  EXPECT_GE(passes, 9);
 }
 
 TEST_F(Client, ExactRequestOnTheWire) {

@@ -4,11 +4,14 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/byte_sink.h"
 #include "engine/file_system.h"
 #include "engine/zip_writer.h"
+#include "platform/base/held_files.h"
+#include "platform/base/system_text.h"
 #include "platform/base/utf.h"
 #include "platform/zip/engine_abi.h"
 
@@ -99,12 +102,18 @@ std::string Archive(const std::vector<std::pair<std::string, std::string>>& entr
 
 struct Reports {
   std::vector<int> errors;
+  std::vector<std::string> texts;
   std::vector<std::string> skipped;
+  int waits = 0;  // progress reports of no bytes: the engine waiting
 };
 
 void DZ_API Collect(const DZReport* r, void* user) {
   auto& reports = *static_cast<Reports*>(user);
-  if (r->kind == DZ_REPORT_MESSAGE && r->error != 0) reports.errors.push_back(r->error);
+  if (r->kind == DZ_REPORT_MESSAGE && r->error != 0) {
+    reports.errors.push_back(r->error);
+    reports.texts.push_back(r->text ? r->text : "");
+  }
+  if (r->kind == DZ_REPORT_PROGRESS && r->bytes == 0) ++reports.waits;
   if (r->kind == DZ_REPORT_SKIPPED) reports.skipped.push_back(r->entry);
 }
 
@@ -152,6 +161,12 @@ class EngineDll : public testing::Test {
 
 int EngineDll::counter_ = 0;
 
+// Opened as a running program or a virus scanner holds it: others may read.
+HANDLE HoldOpen(const std::wstring& path) {
+  return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                     nullptr);
+}
+
 TEST_F(EngineDll, ExportsItsFunctionsByPlainName) {
   for (const char* name :
        {"DZ_UnzExec", "DZ_ZipExec", "DZ_Version", "DZ_PrivVersion", "DZ_Abort", "DZ_Path"})
@@ -189,8 +204,7 @@ TEST_F(EngineDll, ReplacesAnExistingFile) {
 TEST_F(EngineDll, KeepsAFileThatIsHeldOpen) {
   const std::wstring target = base_ + L"\\Molvenar.EXE";
   WriteAll(target, "running program");
-  const HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
+  const HANDLE held = HoldOpen(target);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   Reports reports;
   const int32_t result =
@@ -201,6 +215,46 @@ TEST_F(EngineDll, KeepsAFileThatIsHeldOpen) {
   EXPECT_EQ(reports.skipped, std::vector<std::string>{"Molvenar.EXE"});
   EXPECT_EQ(ReadAll(target), "running program");
   EXPECT_EQ(Names(base_).size(), 2u);  // Molvenar.EXE and b.txt only
+  // The engine waited the whole time, giving its caller the chance to pass
+  // messages, and then named the system's reason.
+  EXPECT_EQ(reports.waits, kHeldTries - 1);
+  ASSERT_EQ(reports.texts.size(), 1u);
+  const std::string message = "Cannot replace " + Narrow(target);
+  EXPECT_TRUE(reports.texts[0] == WithSystemText(message, ERROR_ACCESS_DENIED) ||
+              reports.texts[0] == WithSystemText(message, ERROR_SHARING_VIOLATION))
+      << reports.texts[0];
+}
+
+// A virus scanner holds a freshly written file for a moment: the engine
+// waits it out and replaces the file once it is let go.
+TEST_F(EngineDll, WaitsForAFileHeldForAMoment) {
+  const std::wstring target = base_ + L"\\Molvenar.EXE";
+  WriteAll(target, "old program");
+  const HANDLE held = HoldOpen(target);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::thread scanner([held] {
+    Sleep(500);
+    CloseHandle(held);
+  });
+  Reports reports;
+  const int32_t result = Unpack(Archive({{"Molvenar.EXE", "new program"}}), reports);
+  scanner.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(reports.errors.empty());
+  EXPECT_GE(reports.waits, 1);
+  EXPECT_EQ(ReadAll(target), "new program");
+}
+
+// Windows refuses to rename onto a read-only file; the engine clears the
+// mark first.
+TEST_F(EngineDll, ReplacesAReadOnlyFile) {
+  const std::wstring target = base_ + L"\\LEESMIJ.TXT";
+  WriteAll(target, "old");
+  ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+  Reports reports;
+  EXPECT_EQ(Unpack(Archive({{"LEESMIJ.TXT", "new"}}), reports), 1);
+  EXPECT_TRUE(reports.errors.empty());
+  EXPECT_EQ(ReadAll(target), "new");
 }
 
 }  // namespace

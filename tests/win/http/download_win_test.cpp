@@ -8,8 +8,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/base/error.h"
+#include "platform/base/held_files.h"
+#include "platform/base/system_text.h"
 #include "platform/base/utf.h"
 #include "tests/native/http/scripted_server.h"
 #include "transfer/download.h"
@@ -120,14 +123,49 @@ TEST_F(DownloadWin, DirectFetch) {
 }
 
 TEST_F(DownloadWin, FileThatCannotBeCreated) {
+  int passes = 0;
+  client.ProcessMessages = [&] { ++passes; };
   const std::string missing = folder + "missing\\main.zip";
-  EXPECT_EQ(Archive("ok", missing), "Cannot create file " + missing);
-  // Held open without sharing by another program.
+  EXPECT_EQ(Archive("ok", missing),
+            WithSystemText("Cannot create file " + missing, ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(passes, 0);  // not a file that someone holds: no waiting
+  // Held open without sharing by another program all along: waited for,
+  // then given up with the system's reason.
   const HANDLE held = CreateFileW(Widen(destination).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                   nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(Archive("ok", destination), "Cannot create file " + destination);
+  EXPECT_EQ(Archive("ok", destination),
+            WithSystemText("Cannot create file " + destination, ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(passes, kHeldTries - 1);
   CloseHandle(held);
+}
+
+// A virus scanner that holds the file for a moment only delays the download.
+TEST_F(DownloadWin, FileHeldForAMomentIsWaitedFor) {
+  const HANDLE held = CreateFileW(Widen(destination).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::thread scanner([held] {
+    Sleep(400);
+    CloseHandle(held);
+  });
+  int passes = 0;
+  client.ProcessMessages = [&] { ++passes; };
+  const std::string message = Archive("ok", destination);
+  scanner.join();
+  EXPECT_EQ(message, "");
+  EXPECT_GE(passes, 1);
+  EXPECT_EQ(Contents(destination), std::string("Hello,\r\nworld!\0\xff\n\r\x1a", 19));
+}
+
+// A stalled server holds the wizard's thread only in short slices: the
+// window gets a pass over its messages at least every 100 ms.
+TEST_F(DownloadWin, PassesMessagesWhileTheServerStalls) {
+  client.ReadTimeout = 1000;
+  int passes = 0;
+  client.ProcessMessages = [&] { ++passes; };
+  EXPECT_EQ(Archive("stall-body", destination), "Socket Error # 10060\r\nConnection timed out.");
+  EXPECT_GE(passes, 9);  // a slice of at most 100 ms in a wait of 1000 ms
 }
 
 // Windows' own file systems report the full disk when the file is extended

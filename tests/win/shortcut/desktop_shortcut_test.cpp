@@ -9,6 +9,7 @@
 #include <cctype>
 
 #include "platform/base/error.h"
+#include "platform/base/utf.h"
 #include "shortcut/desktop_shortcut.h"
 #include "tests/support/lnk_reader.h"
 #include "tests/win/shortcut/registry_snapshot.h"
@@ -160,6 +161,35 @@ TEST_F(DesktopShortcut, DwordValueRaisesAndWritesNothing) {
   EXPECT_EQ(link.LinkFile, "");
   EXPECT_FALSE(FileExists(shellDesktop + "\\Molvenar.lnk"));
   EXPECT_FALSE(FileExists("\\Molvenar.lnk"));
+}
+
+// Greek and Cyrillic letters have no place in code page 1252: through the
+// ANSI calls they became "?", and the shortcut silently went nowhere.
+TEST_F(DesktopShortcut, FolderNameOutsideTheCodePage) {
+  const std::string desktop =
+      scratch.path() + "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 "
+                       "\xD0\xA1\xD1\x82\xD0\xBE\xD0\xBB";
+  ASSERT_TRUE(CreateDirectoryW(Widen(desktop).c_str(), nullptr));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Widen(kShellFolders).c_str(), 0, nullptr, 0,
+                            KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::wstring value = Widen(desktop);
+  RegSetValueExW(key, L"Desktop", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+
+  TShellLink link;
+  CreateDesktopShortcut(link, kInstallFolder);
+
+  EXPECT_EQ(link.LinkFile, desktop + "\\Molvenar.lnk");
+  EXPECT_NE(GetFileAttributesW(Widen(desktop + "\\Molvenar.lnk").c_str()), INVALID_FILE_ATTRIBUTES);
+  TShellLink back;
+  back.LinkFile = link.LinkFile;
+  back.Read();
+  EXPECT_EQ(back.ProgramFile, kProgram);
+  EXPECT_EQ(back.WorkingDirectory, kInstallFolder);
+  EXPECT_EQ(back.Description, "Molvenar");
 }
 
 }  // namespace

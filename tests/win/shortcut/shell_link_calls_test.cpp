@@ -21,23 +21,24 @@ struct Behaviour {
   bool hasPersistFile = true;
   bool getsFail = false;
   int showCommand = 3;
+  HRESULT saveResult = S_OK;
 };
 
 std::vector<std::string> calls;
 int liveObjects = 0;
 
-std::string Str(const char* text) { return text ? text : "<null>"; }
+std::string Str(const wchar_t* text) { return text ? Narrow(text) : "<null>"; }
 
-HRESULT PutText(LPSTR buffer, int size, const char* text, bool fail) {
+HRESULT PutText(LPWSTR buffer, int size, const char* text, bool fail) {
   calls.back() += "(" + std::to_string(size);
   if (fail) return E_FAIL;
-  lstrcpynA(buffer, text, size);
+  lstrcpynW(buffer, Widen(text).c_str(), size);
   return S_OK;
 }
 
 // The interfaces the component asks the object for, by name.
 std::string InterfaceName(REFIID iid) {
-  if (iid == IID_IShellLinkA) return "IShellLinkA";
+  if (iid == IID_IShellLinkW) return "IShellLinkW";
   if (iid == IID_IPersistFile) return "IPersistFile";
   if (iid == IID_IUnknown) return "IUnknown";
   wchar_t text[64] = L"";
@@ -45,7 +46,7 @@ std::string InterfaceName(REFIID iid) {
   return Narrow(text);
 }
 
-class RecordingLink final : public IShellLinkA, public IPersistFile {
+class RecordingLink final : public IShellLinkW, public IPersistFile {
  public:
   explicit RecordingLink(Behaviour behaviour) : behaviour_(behaviour) { ++liveObjects; }
   ~RecordingLink() { --liveObjects; }
@@ -57,8 +58,8 @@ class RecordingLink final : public IShellLinkA, public IPersistFile {
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     if (created_) calls.push_back("QueryInterface(" + InterfaceName(iid) + ")");
     *out = nullptr;
-    if (iid == IID_IUnknown) *out = static_cast<IShellLinkA*>(this);
-    if (iid == IID_IShellLinkA && behaviour_.hasShellLink) *out = static_cast<IShellLinkA*>(this);
+    if (iid == IID_IUnknown) *out = static_cast<IShellLinkW*>(this);
+    if (iid == IID_IShellLinkW && behaviour_.hasShellLink) *out = static_cast<IShellLinkW*>(this);
     if (iid == IID_IPersistFile && behaviour_.hasPersistFile) *out = static_cast<IPersistFile*>(this);
     if (!*out) return E_NOINTERFACE;
     AddRef();
@@ -72,19 +73,20 @@ class RecordingLink final : public IShellLinkA, public IPersistFile {
   }
 
   // Set calls: recorded with their values.
-  STDMETHODIMP SetArguments(LPCSTR v) override { return Log("SetArguments(" + Str(v) + ")"); }
-  STDMETHODIMP SetDescription(LPCSTR v) override { return Log("SetDescription(" + Str(v) + ")"); }
+  STDMETHODIMP SetArguments(LPCWSTR v) override { return Log("SetArguments(" + Str(v) + ")"); }
+  STDMETHODIMP SetDescription(LPCWSTR v) override { return Log("SetDescription(" + Str(v) + ")"); }
   STDMETHODIMP SetHotkey(WORD v) override { return Log("SetHotkey(" + std::to_string(v) + ")"); }
-  STDMETHODIMP SetIconLocation(LPCSTR v, int i) override {
+  STDMETHODIMP SetIconLocation(LPCWSTR v, int i) override {
     return Log("SetIconLocation(" + Str(v) + "," + std::to_string(i) + ")");
   }
-  STDMETHODIMP SetPath(LPCSTR v) override { return Log("SetPath(" + Str(v) + ")"); }
+  STDMETHODIMP SetPath(LPCWSTR v) override { return Log("SetPath(" + Str(v) + ")"); }
   STDMETHODIMP SetShowCmd(int v) override { return Log("SetShowCmd(" + std::to_string(v) + ")"); }
-  STDMETHODIMP SetWorkingDirectory(LPCSTR v) override {
+  STDMETHODIMP SetWorkingDirectory(LPCWSTR v) override {
     return Log("SetWorkingDirectory(" + Str(v) + ")");
   }
   STDMETHODIMP Save(LPCOLESTR name, BOOL remember) override {
-    return Log("Save(" + Narrow(name) + "," + std::to_string(remember) + ")");
+    Log("Save(" + Narrow(name) + "," + std::to_string(remember) + ")");
+    return behaviour_.saveResult;
   }
   STDMETHODIMP Load(LPCOLESTR name, DWORD mode) override {
     return Log("Load(" + Narrow(name) + "," + std::to_string(mode) + ")");
@@ -92,21 +94,21 @@ class RecordingLink final : public IShellLinkA, public IPersistFile {
 
   // Get calls: recorded with their buffer sizes and flags; they give back
   // texts that tell the calls apart, or fail without touching anything.
-  STDMETHODIMP GetArguments(LPSTR b, int n) override {
+  STDMETHODIMP GetArguments(LPWSTR b, int n) override {
     return Get("GetArguments", [&] { return PutText(b, n, "-arguments", Fails()); });
   }
-  STDMETHODIMP GetDescription(LPSTR b, int n) override {
+  STDMETHODIMP GetDescription(LPWSTR b, int n) override {
     return Get("GetDescription", [&] { return PutText(b, n, "description", Fails()); });
   }
   STDMETHODIMP GetHotkey(WORD* v) override {
     return Get("GetHotkey", [&] { return Fails() ? E_FAIL : (*v = 0x0641, S_OK); });
   }
-  STDMETHODIMP GetIconLocation(LPSTR b, int n, int* i) override {
+  STDMETHODIMP GetIconLocation(LPWSTR b, int n, int* i) override {
     return Get("GetIconLocation", [&] {
       return Fails() ? (PutText(b, n, "", true)) : (*i = 4, PutText(b, n, "icons.dll", false));
     });
   }
-  STDMETHODIMP GetPath(LPSTR b, int n, WIN32_FIND_DATAA*, DWORD flags) override {
+  STDMETHODIMP GetPath(LPWSTR b, int n, WIN32_FIND_DATAW*, DWORD flags) override {
     return Get("GetPath", [&] {
       const HRESULT hr = PutText(b, n, "C:\\P\\p.exe", Fails());
       calls.back() += "," + std::to_string(flags);
@@ -116,14 +118,14 @@ class RecordingLink final : public IShellLinkA, public IPersistFile {
   STDMETHODIMP GetShowCmd(int* v) override {
     return Get("GetShowCmd", [&] { return Fails() ? E_FAIL : (*v = behaviour_.showCommand, S_OK); });
   }
-  STDMETHODIMP GetWorkingDirectory(LPSTR b, int n) override {
+  STDMETHODIMP GetWorkingDirectory(LPWSTR b, int n) override {
     return Get("GetWorkingDirectory", [&] { return PutText(b, n, "C:\\P\\", Fails()); });
   }
 
   // Not used by the component; a call to any of them is itself a finding.
   STDMETHODIMP GetIDList(LPITEMIDLIST*) override { return Log("GetIDList"); }
   STDMETHODIMP SetIDList(LPCITEMIDLIST) override { return Log("SetIDList"); }
-  STDMETHODIMP SetRelativePath(LPCSTR, DWORD) override { return Log("SetRelativePath"); }
+  STDMETHODIMP SetRelativePath(LPCWSTR, DWORD) override { return Log("SetRelativePath"); }
   STDMETHODIMP Resolve(HWND, DWORD) override { return Log("Resolve"); }
   STDMETHODIMP GetClassID(CLSID*) override { return Log("GetClassID"); }
   STDMETHODIMP IsDirty() override { return Log("IsDirty"); }
@@ -198,12 +200,12 @@ TEST_F(ShellLinkCalls, WriteMakesTheCallsInOrder) {
   };
   const Case cases[] = {
       {"", wsMinimized,
-       {"QueryInterface(IShellLinkA)", "QueryInterface(IPersistFile)", "SetArguments()",
+       {"QueryInterface(IShellLinkW)", "QueryInterface(IPersistFile)", "SetArguments()",
         "SetDescription(Molvenar)", "SetHotkey(1601)",
         "SetPath(C:\\MOLVENAR\\Molvenar.EXE)", "SetShowCmd(6)",
         "SetWorkingDirectory(C:\\MOLVENAR\\)", "Save(C:\\x\\Molvenar.lnk,0)"}},
       {"C:\\i.dll", wsMaximized,
-       {"QueryInterface(IShellLinkA)", "QueryInterface(IPersistFile)", "SetArguments()",
+       {"QueryInterface(IShellLinkW)", "QueryInterface(IPersistFile)", "SetArguments()",
         "SetDescription(Molvenar)", "SetHotkey(1601)",
         "SetIconLocation(C:\\i.dll,9)",
         "SetPath(C:\\MOLVENAR\\Molvenar.EXE)", "SetShowCmd(3)",
@@ -240,7 +242,7 @@ TEST_F(ShellLinkCalls, ReadMakesTheCallsInOrder) {
       {true, "", "", "", "", "", 0, 0, wsMinimized},
   };
   const std::vector<std::string> expected = {
-      "QueryInterface(IShellLinkA)", "QueryInterface(IPersistFile)",
+      "QueryInterface(IShellLinkW)", "QueryInterface(IPersistFile)",
       "Load(C:\\x\\Molvenar.lnk,0)", "GetArguments(256)", "GetDescription(256)", "GetHotkey",
       "GetIconLocation(256)", "GetPath(256,2)", "GetShowCmd", "GetWorkingDirectory(256)"};
   for (const Case& c : cases) {
@@ -310,10 +312,10 @@ TEST_F(ShellLinkCalls, FailuresRaiseAndReleaseEverything) {
        {}},
       {"creation fails, system has no text", static_cast<HRESULT>(0x8004F123), true, true,
        "OLE error 8004f123", {}},
-      {"no IShellLinkA", S_OK, false, true, "Interface not supported",
-       {"QueryInterface(IShellLinkA)"}},
+      {"no IShellLinkW", S_OK, false, true, "Interface not supported",
+       {"QueryInterface(IShellLinkW)"}},
       {"no IPersistFile", S_OK, true, false, "Interface not supported",
-       {"QueryInterface(IShellLinkA)", "QueryInterface(IPersistFile)"}},
+       {"QueryInterface(IShellLinkW)", "QueryInterface(IPersistFile)"}},
   };
   ASSERT_FALSE(SystemText(E_OUTOFMEMORY).empty());
   ASSERT_TRUE(SystemText(0x8004F123).empty());
@@ -334,6 +336,23 @@ TEST_F(ShellLinkCalls, FailuresRaiseAndReleaseEverything) {
       EXPECT_EQ(liveObjects, 0) << c.what;
     }
   }
+}
+
+// The shell's refusal to save reaches the caller with its reason, for the
+// default error display: a silently missing shortcut is no result.
+TEST_F(ShellLinkCalls, RefusedSaveRaisesWithTheReason) {
+  factory.behaviour.saveResult = HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+  TShellLink link;
+  link.LinkFile = "C:\\x\\M\xC3\xA9lvenar.lnk";
+  try {
+    link.Write();
+    ADD_FAILURE() << "no error";
+  } catch (const SetupError& e) {
+    EXPECT_EQ(e.what(), "Cannot save the shortcut C:\\x\\M\xC3\xA9lvenar.lnk\r\n" +
+                            SystemText(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)));
+  }
+  EXPECT_EQ(calls.back(), "Save(C:\\x\\M\xC3\xA9lvenar.lnk,0)");
+  EXPECT_EQ(liveObjects, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cctype>
 
+#include "platform/base/error.h"
 #include "shortcut/shell_link.h"
 #include "tests/support/lnk_reader.h"
 #include "tests/win/shortcut/test_support.h"
@@ -52,8 +53,11 @@ const LinkCase kCases[] = {
      wsNormal, true, false, "", 1},
     {"a drive letter alone is a folder", "D:Molvenar.EXE", "", "", "", "", 0, 0, wsNormal, true,
      false, "D:", 1},
-    {"save into a missing folder writes nothing", kProgram, "", "", "", "", 0, 0, wsNormal, false,
-     true, "C:\\MOLVENAR\\", 1},
+    {"texts outside the code page", kProgram, "", "-n \xCE\xB5\xCE\xBB",
+     "\xD0\x9C\xD0\xBE\xD0\xBB\xD0\xB2\xD0\xB5\xD0\xBD\xD0\xB0\xD1\x80", "", 0, 0, wsNormal,
+     true, true, "C:\\MOLVENAR\\", 1},
+    {"save into a missing folder raises and writes nothing", kProgram, "", "", "", "", 0, 0,
+     wsNormal, false, true, "C:\\MOLVENAR\\", 1},
 };
 
 // Failures name the case rather than dump its bytes.
@@ -79,10 +83,15 @@ TEST_P(ShellLinkCases, WritesAndReadsBack) {
   link.WindowState = c.state;
   link.WorkingDirectory = c.workingDirectory;
 
+  if (!c.linkFolderExists) {
+    EXPECT_THROW(link.Write(), SetupError);
+    EXPECT_EQ(link.WorkingDirectory, c.folderAfter);
+    EXPECT_FALSE(FileExists(link.LinkFile));
+    return;
+  }
   link.Write();
   EXPECT_EQ(link.WorkingDirectory, c.folderAfter);
-  ASSERT_EQ(FileExists(link.LinkFile), c.linkFolderExists);
-  if (!c.linkFolderExists) return;
+  ASSERT_TRUE(FileExists(link.LinkFile));
 
   const auto file = ReadLnkFile(link.LinkFile);
   ASSERT_TRUE(file.has_value());

@@ -10,6 +10,8 @@
 
 #include "platform/base/error.h"
 #include "platform/base/format.h"
+#include "platform/base/held_files.h"
+#include "platform/base/system_text.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
 #include "setup_settings.h"
@@ -48,7 +50,9 @@ TEST(DeployExtractionEngine, MissingFolderCannotBeCreated) {
   zip.DLLDirectory = "before";
   const std::string missing = folder.Path() + "nope\\";
   EXPECT_EQ(Raised([&] { DeployExtractionEngine(zip, Payload("MZ"), missing); }),
-            Format(ResourceText("Cannot create file %s").c_str(), (missing + "DelZip179.dll").c_str()));
+            WithSystemText(Format(ResourceText("Cannot create file %s").c_str(),
+                                  (missing + "DelZip179.dll").c_str()),
+                           ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(zip.DLLDirectory, "before");
 }
 
@@ -60,9 +64,17 @@ TEST(DeployExtractionEngine, LibraryHeldOpenStaysWholeAndUntouched) {
   HANDLE held = CreateFileW(Widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  int passes = 0;
+  zip.ProcessMessages = [&] { ++passes; };
   const std::string raised = Raised([&] { DeployExtractionEngine(zip, Payload("new"), folder.Path()); });
   CloseHandle(held);
-  EXPECT_EQ(raised, Format(ResourceText("Cannot create file %s").c_str(), path.c_str()));
+  // Waited for the whole time, with the window's messages passed, then given
+  // up with the system's reason.
+  EXPECT_EQ(passes, kHeldTries - 1);
+  const std::string message = Format(ResourceText("Cannot create file %s").c_str(), path.c_str());
+  EXPECT_TRUE(raised == WithSystemText(message, ERROR_ACCESS_DENIED) ||
+              raised == WithSystemText(message, ERROR_SHARING_VIOLATION))
+      << raised;
   EXPECT_EQ(zip.DLLDirectory, "");
   EXPECT_EQ(ReadAll(path), "the good library");
   EXPECT_EQ(ListFolder(folder.Path()), "DelZip179.dll");
@@ -131,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
         RaiseCase{"engine_result", "result:-2", false,
                   [](const std::string&) { return "1102: DLL Error - Aborting"; }},
         RaiseCase{"own_failure", "", true,
-                  [](const std::string& f) { return "1006: Failed to load " + f + "DelZip179.dll"; }}),
+                  [](const std::string& f) {
+                    return "1006: Failed to load " + f + "DelZip179.dll\r\n" +
+                           SystemText(ERROR_MOD_NOT_FOUND);
+                  }}),
     [](const testing::TestParamInfo<RaiseCase>& info) { return info.param.what; });
 
 TEST(ZipMasterTotalProgress, SetsThePositionAndLeavesTheRange) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/system_text.h"
 #include "platform/base/utf.h"
 #include "tests/win/zip/test_folder.h"
 
@@ -88,7 +89,10 @@ const FailureCase kFailures[] = {
     {"base folder not writable", [](ZipExtractor& z, const Places&) { z.ExtrBaseDir = "Z:\\proc\\"; }, "",
      [](const Places&) { return "Cannot write to Z:\\proc\\"; }, 1005, false},
     {"engine not in its folder", [](ZipExtractor& z, const Places& p) { z.DLLDirectory = p.work; }, "",
-     [](const Places& p) { return "Failed to load " + p.work + "DelZip179.dll"; }, 1006, false},
+     [](const Places& p) {
+       return "Failed to load " + p.work + "DelZip179.dll\r\n" + SystemText(ERROR_MOD_NOT_FOUND);
+     },
+     1006, false},
     {"no engine folder set", [](ZipExtractor& z, const Places&) { z.DLLDirectory = ""; }, "",
      [](const Places&) { return "Failed to load DelZip179.dll"; }, 1006, false},
     {"engine too old", [](ZipExtractor& z, const Places& p) { z.DLLDirectory = p.Engine("fake_v178"); }, "",

@@ -1,0 +1,144 @@
+// Replacing and creating files past a program that holds them for a moment,
+// as a virus scanner does with a file just written.
+#include "platform/base/held_files.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+class HeldFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"held_files_" + std::to_wstring(GetCurrentProcessId()) +
+              L"_" + std::to_wstring(counter_++) + L"\\";
+    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+    from_ = folder_ + L"new.tmp";
+    to_ = folder_ + L"target.dll";
+    Write(from_, "new");
+    Write(to_, "old");
+  }
+  void TearDown() override {
+    for (const std::wstring& f : {from_, to_}) {
+      SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(f.c_str());
+    }
+    RemoveDirectoryW(folder_.c_str());
+  }
+
+  static void Write(const std::wstring& path, const std::string& text) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(h);
+  }
+  static std::string Read(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<missing>";
+    char buffer[64];
+    DWORD got = 0;
+    ReadFile(h, buffer, sizeof buffer, &got, nullptr);
+    CloseHandle(h);
+    return std::string(buffer, got);
+  }
+  // Opens path as a scanner does; the handle goes after holdMs on a thread
+  // of its own, or at the end of the test for holdMs < 0.
+  void Hold(const std::wstring& path, int holdMs) {
+    held_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                        nullptr);
+    ASSERT_NE(held_, INVALID_HANDLE_VALUE);
+    if (holdMs >= 0) {
+      scanner_ = std::thread([h = held_, holdMs] {
+        Sleep(static_cast<DWORD>(holdMs));
+        CloseHandle(h);
+      });
+      held_ = INVALID_HANDLE_VALUE;
+    }
+  }
+  void LetGo() {
+    if (scanner_.joinable()) scanner_.join();
+    if (held_ != INVALID_HANDLE_VALUE) CloseHandle(held_);
+    held_ = INVALID_HANDLE_VALUE;
+  }
+
+  static int counter_;
+  std::wstring folder_, from_, to_;
+  HANDLE held_ = INVALID_HANDLE_VALUE;
+  std::thread scanner_;
+  int waits_ = 0;
+  std::function<void()> waiting_ = [this] { ++waits_; };
+};
+
+int HeldFiles::counter_ = 0;
+
+TEST_F(HeldFiles, ReplacesAFreeTargetAtOnce) {
+  EXPECT_EQ(ReplaceFileWaiting(from_, to_, waiting_), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(Read(to_), "new");
+  EXPECT_EQ(Read(from_), "<missing>");
+  EXPECT_EQ(waits_, 0);
+}
+
+TEST_F(HeldFiles, ClearsTheReadOnlyMarkOfTheTarget) {
+  ASSERT_TRUE(SetFileAttributesW(to_.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(ReplaceFileWaiting(from_, to_, waiting_), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(Read(to_), "new");
+  EXPECT_FALSE(GetFileAttributesW(to_.c_str()) & FILE_ATTRIBUTE_READONLY);
+}
+
+TEST_F(HeldFiles, WaitsForATargetHeldForAMoment) {
+  Hold(to_, 400);
+  const DWORD result = ReplaceFileWaiting(from_, to_, waiting_);
+  LetGo();
+  EXPECT_EQ(result, static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(Read(to_), "new");
+  EXPECT_GE(waits_, 1);
+  EXPECT_LT(waits_, kHeldTries - 1);
+}
+
+TEST_F(HeldFiles, GivesUpOnATargetHeldThroughoutWithTheLastError) {
+  Hold(to_, -1);
+  const DWORD result = ReplaceFileWaiting(from_, to_, waiting_);
+  LetGo();
+  EXPECT_TRUE(IsHeldError(result)) << result;
+  EXPECT_EQ(waits_, kHeldTries - 1);
+  EXPECT_EQ(Read(to_), "old");
+  EXPECT_EQ(Read(from_), "new");
+}
+
+TEST_F(HeldFiles, OtherFailuresEndAtOnce) {
+  const DWORD result = ReplaceFileWaiting(folder_ + L"missing.tmp", to_, waiting_);
+  EXPECT_EQ(result, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(waits_, 0);
+  EXPECT_EQ(Read(to_), "old");
+}
+
+// The download's file is created the same way: a held file is waited for.
+TEST_F(HeldFiles, CreatesAFileOnceItIsLetGo) {
+  const HANDLE exclusive = CreateFileW(to_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+  std::thread scanner([exclusive] {
+    Sleep(400);
+    CloseHandle(exclusive);
+  });
+  HANDLE created = INVALID_HANDLE_VALUE;
+  const DWORD result = RetryWhileHeld(
+      [&] {
+        created = CreateFileW(to_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        return created != INVALID_HANDLE_VALUE;
+      },
+      waiting_);
+  scanner.join();
+  EXPECT_EQ(result, static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_GE(waits_, 1);
+  if (created != INVALID_HANDLE_VALUE) CloseHandle(created);
+  EXPECT_EQ(Read(to_), "");
+}
+
+}  // namespace
