@@ -74,9 +74,10 @@ ReplacedComment SignArchiveFile(const PrivateKeyP256& key, const std::string& pa
       throw;
     }
   }
-  if (!MoveOver(temp, path)) {
+  std::string reason;
+  if (!MoveOver(temp, path, nullptr, reason)) {
     RemoveFile(temp);
-    throw SetupError("Cannot replace " + path);
+    throw SetupError("Cannot replace " + path + ": " + reason);
   }
   return end.comment;
 }

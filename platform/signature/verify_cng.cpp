@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/file_system.h"
+#include "platform/base/system_library.h"
 #include "platform/signature/archive_verify.h"
 
 namespace {
@@ -15,31 +16,67 @@ constexpr NTSTATUS kStatusSuccess = 0;
 
 bool Succeeded(NTSTATUS status) { return status >= 0; }
 
+// bcrypt.dll is not a known DLL: it is loaded from the system folder at run
+// time, never resolved as a static import from beside the program.
+struct Cng {
+  decltype(&::BCryptOpenAlgorithmProvider) BCryptOpenAlgorithmProvider;
+  decltype(&::BCryptCloseAlgorithmProvider) BCryptCloseAlgorithmProvider;
+  decltype(&::BCryptGetProperty) BCryptGetProperty;
+  decltype(&::BCryptCreateHash) BCryptCreateHash;
+  decltype(&::BCryptHashData) BCryptHashData;
+  decltype(&::BCryptFinishHash) BCryptFinishHash;
+  decltype(&::BCryptDestroyHash) BCryptDestroyHash;
+  decltype(&::BCryptImportKeyPair) BCryptImportKeyPair;
+  decltype(&::BCryptDestroyKey) BCryptDestroyKey;
+  decltype(&::BCryptVerifySignature) BCryptVerifySignature;
+
+  bool Complete() const {
+    return BCryptOpenAlgorithmProvider && BCryptCloseAlgorithmProvider && BCryptGetProperty &&
+           BCryptCreateHash && BCryptHashData && BCryptFinishHash && BCryptDestroyHash &&
+           BCryptImportKeyPair && BCryptDestroyKey && BCryptVerifySignature;
+  }
+};
+
+// Null when the system lacks any of the functions.
+const Cng* LoadCng() {
+  static const Cng cng = [] {
+#define CNG_FUNCTION(name) SystemFunction<decltype(&::name)>(L"bcrypt.dll", #name)
+    return Cng{CNG_FUNCTION(BCryptOpenAlgorithmProvider), CNG_FUNCTION(BCryptCloseAlgorithmProvider),
+               CNG_FUNCTION(BCryptGetProperty),           CNG_FUNCTION(BCryptCreateHash),
+               CNG_FUNCTION(BCryptHashData),              CNG_FUNCTION(BCryptFinishHash),
+               CNG_FUNCTION(BCryptDestroyHash),           CNG_FUNCTION(BCryptImportKeyPair),
+               CNG_FUNCTION(BCryptDestroyKey),            CNG_FUNCTION(BCryptVerifySignature)};
+#undef CNG_FUNCTION
+  }();
+  return cng.Complete() ? &cng : nullptr;
+}
+
 class Provider {
  public:
-  explicit Provider(LPCWSTR algorithm) {
-    if (!Succeeded(BCryptOpenAlgorithmProvider(&handle_, algorithm, nullptr, 0))) handle_ = nullptr;
+  Provider(const Cng& cng, LPCWSTR algorithm) : cng_(cng) {
+    if (!Succeeded(cng_.BCryptOpenAlgorithmProvider(&handle_, algorithm, nullptr, 0))) handle_ = nullptr;
   }
   ~Provider() {
-    if (handle_) BCryptCloseAlgorithmProvider(handle_, 0);
+    if (handle_) cng_.BCryptCloseAlgorithmProvider(handle_, 0);
   }
   Provider(const Provider&) = delete;
   Provider& operator=(const Provider&) = delete;
   BCRYPT_ALG_HANDLE get() const { return handle_; }
 
  private:
+  const Cng& cng_;
   BCRYPT_ALG_HANDLE handle_ = nullptr;
 };
 
 class CngCrypto : public SignatureCrypto {
  public:
-  explicit CngCrypto(const PublicKeyP256& key)
-      : ecdsa_(BCRYPT_ECDSA_P256_ALGORITHM), sha256_(BCRYPT_SHA256_ALGORITHM) {
+  CngCrypto(const Cng& cng, const PublicKeyP256& key)
+      : cng_(cng), ecdsa_(cng, BCRYPT_ECDSA_P256_ALGORITHM), sha256_(cng, BCRYPT_SHA256_ALGORITHM) {
     ok_ = ecdsa_.get() && sha256_.get() && ImportKey(key) && StartHash();
   }
   ~CngCrypto() override {
-    if (hash_) BCryptDestroyHash(hash_);
-    if (key_) BCryptDestroyKey(key_);
+    if (hash_) cng_.BCryptDestroyHash(hash_);
+    if (key_) cng_.BCryptDestroyKey(key_);
   }
   CngCrypto(const CngCrypto&) = delete;
   CngCrypto& operator=(const CngCrypto&) = delete;
@@ -50,7 +87,7 @@ class CngCrypto : public SignatureCrypto {
     // The pieces are far below 4 GiB; the loop keeps ULONG honest anyway.
     while (ok_ && n > 0) {
       const ULONG step = static_cast<ULONG>(std::min<size_t>(n, 1u << 30));
-      ok_ = Succeeded(BCryptHashData(hash_, const_cast<PUCHAR>(data), step, 0));
+      ok_ = Succeeded(cng_.BCryptHashData(hash_, const_cast<PUCHAR>(data), step, 0));
       data += step;
       n -= step;
     }
@@ -58,10 +95,10 @@ class CngCrypto : public SignatureCrypto {
 
   bool FinishAndVerify(const EcSignature& signature) override {
     UCHAR digest[32];
-    if (!ok_ || !Succeeded(BCryptFinishHash(hash_, digest, sizeof digest, 0))) return false;
+    if (!ok_ || !Succeeded(cng_.BCryptFinishHash(hash_, digest, sizeof digest, 0))) return false;
     // CNG takes the signature as r || s, as the archive carries it. Only
     // plain success counts: STATUS_INVALID_SIGNATURE is an error status.
-    return BCryptVerifySignature(key_, nullptr, digest, sizeof digest,
+    return cng_.BCryptVerifySignature(key_, nullptr, digest, sizeof digest,
                                  const_cast<PUCHAR>(signature.data()),
                                  static_cast<ULONG>(signature.size()), 0) == kStatusSuccess;
   }
@@ -72,7 +109,7 @@ class CngCrypto : public SignatureCrypto {
     BCRYPT_ECCKEY_BLOB header{BCRYPT_ECDSA_PUBLIC_P256_MAGIC, 32};
     std::copy_n(reinterpret_cast<const UCHAR*>(&header), sizeof header, blob.begin());
     std::copy(key.point.begin(), key.point.end(), blob.begin() + sizeof header);
-    return Succeeded(BCryptImportKeyPair(ecdsa_.get(), nullptr, BCRYPT_ECCPUBLIC_BLOB, &key_,
+    return Succeeded(cng_.BCryptImportKeyPair(ecdsa_.get(), nullptr, BCRYPT_ECCPUBLIC_BLOB, &key_,
                                          blob.data(), static_cast<ULONG>(blob.size()), 0));
   }
 
@@ -80,15 +117,16 @@ class CngCrypto : public SignatureCrypto {
     // Windows 7 wants the hash object's memory from the caller.
     DWORD objectLength = 0;
     ULONG got = 0;
-    if (!Succeeded(BCryptGetProperty(sha256_.get(), BCRYPT_OBJECT_LENGTH,
+    if (!Succeeded(cng_.BCryptGetProperty(sha256_.get(), BCRYPT_OBJECT_LENGTH,
                                      reinterpret_cast<PUCHAR>(&objectLength), sizeof objectLength,
                                      &got, 0)))
       return false;
     hashObject_.resize(objectLength);
-    return Succeeded(BCryptCreateHash(sha256_.get(), &hash_, hashObject_.data(),
+    return Succeeded(cng_.BCryptCreateHash(sha256_.get(), &hash_, hashObject_.data(),
                                       static_cast<ULONG>(hashObject_.size()), nullptr, 0, 0));
   }
 
+  const Cng& cng_;
   Provider ecdsa_;
   Provider sha256_;
   BCRYPT_KEY_HANDLE key_ = nullptr;
@@ -101,8 +139,10 @@ class CngCrypto : public SignatureCrypto {
 
 SignatureVerdict VerifyArchiveFile(const std::string& path, const PublicKeyP256& key) {
   try {
+    const Cng* cng = LoadCng();
+    if (!cng) return SignatureVerdict::Unreadable;
     InputFile archive(path);
-    CngCrypto crypto(key);
+    CngCrypto crypto(*cng, key);
     if (!crypto.Ready()) return SignatureVerdict::Unreadable;
     return VerifyArchive(archive, key, crypto);
   } catch (const std::exception&) {
