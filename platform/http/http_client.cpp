@@ -20,6 +20,20 @@ bool AsksToClose(const HeaderList& headers) {
   return false;
 }
 
+// The client's own transport: one TCP connection.
+class TcpLink : public Connection {
+ public:
+  TcpLink(const std::string& host, int32_t port, int connectTimeoutMs, int readTimeoutMs)
+      : tcp_(host, port, connectTimeoutMs, readTimeoutMs) {}
+  void SendAll(std::string_view data) override { tcp_.SendAll(data); }
+  size_t Receive(char* buffer, size_t capacity, int waitMs) override {
+    return tcp_.Receive(buffer, capacity, waitMs);
+  }
+
+ private:
+  TcpConnection tcp_;
+};
+
 }  // namespace
 
 // Turns the body reader's reports into the client's events.
@@ -40,7 +54,10 @@ class HttpClient::Progress : public WorkObserver {
   HttpClient& client_;
 };
 
-HttpClient::HttpClient() = default;
+HttpClient::HttpClient()
+    : Connect([](const std::string& host, int32_t port, int connectTimeoutMs, int readTimeoutMs) {
+        return std::make_unique<TcpLink>(host, port, connectTimeoutMs, readTimeoutMs);
+      }) {}
 HttpClient::~HttpClient() = default;
 
 void HttpClient::Get(const std::string& url, OutputStream& dest) {
@@ -49,16 +66,16 @@ void HttpClient::Get(const std::string& url, OutputStream& dest) {
   responseText_.clear();
   const Url target = ParseUrl(url);
   const bool viaProxy = !ProxyParams.ProxyServer.empty();
-  auto connection = std::make_unique<TcpConnection>(
-      viaProxy ? ProxyParams.ProxyServer : target.host, viaProxy ? ProxyParams.ProxyPort : target.port,
-      ConnectTimeout, ReadTimeout);
+  std::unique_ptr<Connection> connection =
+      Connect(viaProxy ? ProxyParams.ProxyServer : target.host,
+              viaProxy ? ProxyParams.ProxyPort : target.port, ConnectTimeout, ReadTimeout);
 
   const int64_t now = std::time(nullptr);
   const RequestFields fields{Request.Accept, Request.UserAgent,
                              cookies_.HeaderFor(target.host, target.path, now)};
   connection->SendAll(BuildRequestHead(target, viaProxy, fields));
 
-  AnswerReader reader(*connection);
+  AnswerReader reader(*connection, ReadTimeout);
   const AnswerHead head = reader.ReadHead();
   responseCode_ = head.code;
   responseText_ = head.statusLine;

@@ -17,7 +17,7 @@ class TcpConnection : public ByteSource {
   TcpConnection& operator=(const TcpConnection&) = delete;
 
   void SendAll(std::string_view data);
-  size_t Receive(char* buffer, size_t capacity) override;
+  size_t Receive(char* buffer, size_t capacity, int waitMs) override;
 
  private:
   std::intptr_t socket_;

@@ -113,7 +113,13 @@ void TcpConnection::SendAll(std::string_view data) {
   }
 }
 
-size_t TcpConnection::Receive(char* buffer, size_t capacity) {
+size_t TcpConnection::Receive(char* buffer, size_t capacity, int waitMs) {
+  pollfd waiting{static_cast<int>(socket_), POLLIN, 0};
+  int ready;
+  do ready = poll(&waiting, 1, waitMs);
+  while (ready < 0 && errno == EINTR);
+  if (ready == 0) throw SocketError(kSocketTimedOut);
+  if (ready < 0) throw SocketErrorFromErrno(errno);
   for (;;) {
     const ssize_t n = recv(static_cast<int>(socket_), buffer, capacity, 0);
     if (n >= 0) return static_cast<size_t>(n);

@@ -95,8 +95,16 @@ void TcpConnection::SendAll(std::string_view data) {
   }
 }
 
-size_t TcpConnection::Receive(char* buffer, size_t capacity) {
-  const int n = recv(static_cast<SOCKET>(socket_), buffer, static_cast<int>(capacity), 0);
+size_t TcpConnection::Receive(char* buffer, size_t capacity, int waitMs) {
+  const SOCKET s = static_cast<SOCKET>(socket_);
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(s, &readable);
+  timeval limit{waitMs / 1000, (waitMs % 1000) * 1000};
+  const int ready = select(0, &readable, nullptr, nullptr, &limit);
+  if (ready == 0) throw SocketError(kSocketTimedOut);
+  if (ready == SOCKET_ERROR) throw SocketError(WSAGetLastError());
+  const int n = recv(s, buffer, static_cast<int>(capacity), 0);
   if (n == SOCKET_ERROR) throw SocketError(WSAGetLastError());
   return static_cast<size_t>(n);
 }

@@ -30,9 +30,10 @@ starting with "#" are ignored. TEXT may use the escapes \\r \\n \\t \\\\ and \\x
   lf TEXT            send TEXT followed by LF only
   raw TEXT           send TEXT exactly
   fill COUNT TEXT    send COUNT bytes made of TEXT repeated
+  pause MS           send what came before, then wait MS milliseconds
   close              close the connection after what was sent before
   reset              abort the connection (the client sees a reset)
-Everything the script sends goes out in one piece. When the script ends
+Everything the script sends between pauses goes out in one piece. When the script ends
 without close or reset, the server sends nothing more
 and holds the connection until the client closes it; a case that stops in
 the middle of a body therefore stalls.
@@ -45,6 +46,7 @@ import socket
 import struct
 import sys
 import threading
+import time
 
 MAX_HEAD = 65536
 DEFAULT_TIME_LIMIT = 600
@@ -86,6 +88,8 @@ def load_case(path):
                     raise ValueError(f"{path}:{number}: fill needs a text")
                 n = int(count)
                 steps.append(("send", (unit * (n // len(unit) + 1))[:n]))
+            elif command == "pause":
+                steps.append(("pause", int(rest)))
             elif command in ("close", "reset"):
                 steps.append((command, b""))
             else:
@@ -189,10 +193,18 @@ def request_path(head):
 
 
 def play(conn, steps):
-    # The whole answer goes out in one piece, so the client sees the same
-    # arrival from run to run.
-    conn.sendall(b"".join(payload for command, payload in steps if command == "send"))
-    ending = next((command for command, _ in steps if command != "send"), None)
+    # Each stretch between pauses goes out in one piece, so the client sees
+    # the same arrival from run to run.
+    pending = b""
+    for command, payload in steps:
+        if command == "send":
+            pending += payload
+        elif command == "pause":
+            conn.sendall(pending)
+            pending = b""
+            time.sleep(payload / 1000)
+    conn.sendall(pending)
+    ending = next((command for command, _ in steps if command in ("close", "reset")), None)
     if ending == "reset":
         conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
     if ending:
@@ -229,9 +241,10 @@ def parse_args(argv):
 def render(path):
     out = sys.stdout.buffer
     for command, payload in load_case(path):
-        if command != "send":
+        if command in ("close", "reset"):
             break
-        out.write(payload)
+        if command == "send":
+            out.write(payload)
 
 
 def main(argv):
