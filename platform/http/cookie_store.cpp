@@ -22,6 +22,13 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
+bool HasControl(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && c != '\t') || b == 0x7F;
+  });
+}
+
 bool IsIpAddress(std::string_view host) {
   return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
     return (c >= '0' && c <= '9') || c == '.';
@@ -108,7 +115,9 @@ void CookieStore::Take(std::string_view setCookie, const std::string& requestHos
   Cookie cookie;
   cookie.name = std::string(Trim(pair.substr(0, eq)));
   cookie.value = std::string(Trim(pair.substr(eq + 1)));
-  if (cookie.name.empty()) return;
+  // A control character would reach the request's "Cookie" line as it is,
+  // where a CR could end that line early; such cookies are ignored.
+  if (cookie.name.empty() || HasControl(cookie.name) || HasControl(cookie.value)) return;
   const Attributes a = ParseAttributes(
       semicolon == std::string_view::npos ? std::string_view() : setCookie.substr(semicolon + 1));
 

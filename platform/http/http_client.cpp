@@ -6,6 +6,7 @@
 #include "platform/http/answer_judgement.h"
 #include "platform/http/answer_reader.h"
 #include "platform/http/body_reader.h"
+#include "platform/http/connection.h"
 #include "platform/http/request_head.h"
 #include "platform/http/tcp_connection.h"
 #include "platform/http/url.h"

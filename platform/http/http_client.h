@@ -5,17 +5,11 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
-#include "platform/http/answer_reader.h"
 #include "platform/http/cookie_store.h"
 #include "platform/http/output_stream.h"
 
-// What one fetch talks over: the request goes out, the answer comes in.
-class Connection : public ByteSource {
- public:
-  virtual void SendAll(std::string_view data) = 0;
-};
+class Connection;  // platform/http/connection.h
 
 // A dead server must not hold the wizard for ever.
 constexpr int kConnectTimeoutMs = 30000;

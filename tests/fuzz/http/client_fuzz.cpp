@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/base/error.h"
+#include "platform/http/connection.h"
 #include "platform/http/http_client.h"
 #include "platform/http/output_stream.h"
 

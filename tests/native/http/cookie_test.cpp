@@ -66,6 +66,13 @@ TEST(CookieStore, SendsWhatAppliesInOrder) {
        "www.files.example", "/", kNow, ""},
       {"domain reaches subdomains", {{"a=1; Domain=.Files.Example; Path=/", "files.example", "/", kNow}},
        "www.files.example", "/", kNow, "a=1"},
+      // Found by the client fuzz target: a bare CR went out in the request.
+      {"control characters refused, tab kept",
+       {{"a=b\rX-Injected: 1", "h", "/", kNow},
+        {"c\x01=d", "h", "/", kNow},
+        {"e=f\x7f", "h", "/", kNow},
+        {"g=h\ti", "h", "/", kNow}},
+       "h", "/", kNow, "g=h\ti"},
       {"foreign domain refused", {{"a=1; Domain=other.example; Path=/", "files.example", "/", kNow}},
        "other.example", "/", kNow, ""},
       {"no domain suffix on an address", {{"a=1; Domain=0.0.1; Path=/", "127.0.0.1", "/", kNow}},
