@@ -5,6 +5,7 @@
 #   damaged/  main.zip with one bit of its compressed data flipped
 #   big/      main.zip and data.zip each with a large file, so unpacking
 #             takes a while
+#   bomb/     data.zip whose entries share their data (a zip bomb)
 add_executable(molvenar-standin WIN32 ${CMAKE_CURRENT_LIST_DIR}/standin/molvenar.cpp)
 target_link_options(molvenar-standin PRIVATE -municode)
 
@@ -17,8 +18,10 @@ add_custom_command(
   OUTPUT ${E2E_ARCHIVES}/good/main.zip ${E2E_ARCHIVES}/good/upgrade.zip
          ${E2E_ARCHIVES}/good/data.zip ${E2E_ARCHIVES}/damaged/main.zip
          ${E2E_ARCHIVES}/big/main.zip ${E2E_ARCHIVES}/big/data.zip
+         ${E2E_ARCHIVES}/bomb/data.zip
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging} ${E2E_ARCHIVES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${E2E_ARCHIVES}/good ${E2E_ARCHIVES}/damaged ${E2E_ARCHIVES}/big
+          ${E2E_ARCHIVES}/bomb
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${payload} ${staging}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:molvenar-standin> ${staging}/main/Molvenar.EXE
   COMMAND ${pack} ${E2E_ARCHIVES}/good/main.zip ${staging}/main
@@ -33,8 +36,13 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/upgrade.zip ${E2E_ARCHIVES}/good/data.zip
           ${E2E_ARCHIVES}/damaged
   COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/upgrade.zip ${E2E_ARCHIVES}/big
+  COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/main.zip ${E2E_ARCHIVES}/good/upgrade.zip
+          ${E2E_ARCHIVES}/bomb
+  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/zip-bomb.py ${E2E_ARCHIVES}/good/data.zip
+          ${E2E_ARCHIVES}/bomb/data.zip
   DEPENDS ${payload_files} molvenar-standin ${SETUPTOOL}
           ${CMAKE_CURRENT_LIST_DIR}/flip-byte.py ${CMAKE_CURRENT_LIST_DIR}/random-file.py
+          ${CMAKE_CURRENT_LIST_DIR}/zip-bomb.py
   COMMENT "Packing the sample archives"
   VERBATIM)
 add_custom_target(e2e_archives ALL DEPENDS ${E2E_ARCHIVES}/good/main.zip)
