@@ -42,11 +42,11 @@ endfunction()
 
 # setup_add_fuzzer(TEST EXE SOURCES... [LIBS ...] SEEDS DIR SEED_TARGET T MAX_LEN N):
 # a libFuzzer executable over sources compiled with its instrumentation, and a
-# 20 s run of it as a CTest. New inputs go to a `found` folder beside the
+# 20 s run of it as a CTest. New inputs go to `found/EXE` beside the
 # seeds, which stay as the build made them.
 function(setup_add_fuzzer test exe)
   cmake_parse_arguments(F "" "SEEDS;SEED_TARGET;MAX_LEN" "SOURCES;LIBS" ${ARGN})
-  set(found ${CMAKE_CURRENT_BINARY_DIR}/found)
+  set(found ${CMAKE_CURRENT_BINARY_DIR}/found/${exe})
   file(MAKE_DIRECTORY ${found})
   add_executable(${exe} ${F_SOURCES})
   target_link_libraries(${exe} PRIVATE ${F_LIBS})

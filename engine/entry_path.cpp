@@ -10,16 +10,21 @@ namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-// CON, PRN, AUX, NUL, COM1-9 and LPT1-9 name devices in every folder and
-// with any extension.
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, and COM or LPT followed by a digit or
+// by a superscript one, two or three, name devices in every folder and with
+// any extension. Windows drops the blanks before the extension, and sees the
+// decoded name, so the superscripts are compared as UTF-8.
 bool IsDeviceName(std::string_view part) {
   std::string stem;
   for (const char c : part.substr(0, part.find('.')))
     stem.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
-  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-         stem[3] >= '1' && stem[3] <= '9';
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+    if (stem == device) return true;
+  if (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0) return false;
+  const std::string_view number = std::string_view(stem).substr(3);
+  return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') ||
+         number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
 // Windows drops trailing dots and blanks, so "..." or ".. " could still
@@ -59,4 +64,8 @@ std::vector<std::string> EntryPathParts(std::string_view name) {
   }
   if (parts.empty() && !IsSeparator(name.back())) Refuse(name);
   return parts;
+}
+
+bool IsSafeNamePart(std::string_view part) {
+  return !part.empty() && part != "." && !IsUnsafePart(part);
 }

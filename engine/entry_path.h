@@ -13,3 +13,7 @@
 // a UNC name, a ".." part, a device name, or a character that Windows
 // gives a meaning in paths.
 std::vector<std::string> EntryPathParts(std::string_view name);
+
+// Whether one name part could be written as it stands: nothing in it that
+// EntryPathParts would refuse.
+bool IsSafeNamePart(std::string_view part);

@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -114,15 +115,23 @@ size_t InputFile::ReadAt(uint64_t offset, void* buffer, size_t n) {
   return done;
 }
 
-std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path) {
+std::optional<uint64_t> FreeSpace(const std::string& folder) {
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExW(Widen(folder).c_str(), &available, nullptr, nullptr))
+    return std::nullopt;
+  return available.QuadPart;
+}
+
+std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path,
+                                                  const std::string& shownAs) {
   const HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return nullptr;
-    WriteFailed(path);
+    WriteFailed(shownAs);
   }
-  return std::unique_ptr<OutputFile>(new OutputFile(reinterpret_cast<intptr_t>(h), path));
+  return std::unique_ptr<OutputFile>(new OutputFile(reinterpret_cast<intptr_t>(h), shownAs));
 }
 
 OutputFile::~OutputFile() {
@@ -134,7 +143,7 @@ void OutputFile::Write(const void* data, size_t n) {
   while (n > 0) {
     DWORD wrote = 0;
     const DWORD want = static_cast<DWORD>(std::min<size_t>(n, 1u << 30));
-    if (!WriteFile(AsHandle(handle_), p, want, &wrote, nullptr) || wrote == 0) WriteFailed(path_);
+    if (!WriteFile(AsHandle(handle_), p, want, &wrote, nullptr) || wrote == 0) WriteFailed(shown_as_);
     p += wrote;
     n -= wrote;
   }
@@ -146,7 +155,7 @@ void OutputFile::Close(uint16_t dos_date, uint16_t dos_time) {
     SetFileTime(AsHandle(handle_), nullptr, nullptr, &utc);
   const BOOL closed = CloseHandle(AsHandle(handle_));
   handle_ = -1;
-  if (!closed) WriteFailed(path_);
+  if (!closed) WriteFailed(shown_as_);
 }
 
 #else
@@ -212,13 +221,20 @@ size_t InputFile::ReadAt(uint64_t offset, void* buffer, size_t n) {
   return done;
 }
 
-std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path) {
+std::optional<uint64_t> FreeSpace(const std::string& folder) {
+  struct statvfs st;
+  if (statvfs(folder.c_str(), &st) != 0) return std::nullopt;
+  return uint64_t{st.f_bavail} * st.f_frsize;
+}
+
+std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path,
+                                                  const std::string& shownAs) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == EEXIST) return nullptr;
-    WriteFailed(path);
+    WriteFailed(shownAs);
   }
-  return std::unique_ptr<OutputFile>(new OutputFile(fd, path));
+  return std::unique_ptr<OutputFile>(new OutputFile(fd, shownAs));
 }
 
 OutputFile::~OutputFile() {
@@ -230,7 +246,7 @@ void OutputFile::Write(const void* data, size_t n) {
   while (n > 0) {
     const ssize_t wrote = write(static_cast<int>(handle_), p, n);
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) WriteFailed(path_);
+    if (wrote <= 0) WriteFailed(shown_as_);
     p += wrote;
     n -= static_cast<size_t>(wrote);
   }
@@ -254,10 +270,10 @@ void OutputFile::Close(uint16_t dos_date, uint16_t dos_time) {
   }
   const int closed = close(static_cast<int>(handle_));
   handle_ = -1;
-  if (closed != 0) WriteFailed(path_);
+  if (closed != 0) WriteFailed(shown_as_);
 }
 
 #endif
 
-OutputFile::OutputFile(intptr_t handle, std::string path)
-    : handle_(handle), path_(std::move(path)) {}
+OutputFile::OutputFile(intptr_t handle, std::string shownAs)
+    : handle_(handle), shown_as_(std::move(shownAs)) {}

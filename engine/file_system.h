@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/byte_sink.h"
@@ -25,6 +26,9 @@ bool MoveOver(const std::string& from, const std::string& to,
               const std::function<void()>& waiting, std::string& reason);
 // Best effort: used to clean up after a failure already being reported.
 void RemoveFile(const std::string& path);
+// Bytes free for this user on the volume that holds folder; nothing when
+// the system cannot tell.
+std::optional<uint64_t> FreeSpace(const std::string& folder);
 // Full path of the library or program file that holds the code at address.
 std::string FileContaining(const void* address);
 
@@ -47,8 +51,10 @@ class InputFile : public ByteSource {
 class OutputFile : public ByteSink {
  public:
   // Creates path only where nothing of that name exists yet: null when
-  // something does. Throws EngineError(DZ_E_WRITE) on any other failure.
-  static std::unique_ptr<OutputFile> CreateNew(const std::string& path);
+  // something does. Throws EngineError(DZ_E_WRITE) on any other failure;
+  // every failure names the file shownAs, the one the user knows.
+  static std::unique_ptr<OutputFile> CreateNew(const std::string& path,
+                                               const std::string& shownAs);
   ~OutputFile() override;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -60,8 +66,8 @@ class OutputFile : public ByteSink {
   void Close(uint16_t dos_date, uint16_t dos_time);
 
  private:
-  OutputFile(intptr_t handle, std::string path);
+  OutputFile(intptr_t handle, std::string shownAs);
 
   intptr_t handle_;
-  std::string path_;
+  std::string shown_as_;  // the name its failures give
 };

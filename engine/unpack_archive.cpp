@@ -35,14 +35,37 @@ class ReportingSink : public ByteSink {
   UnpackReporter& reporter_;
 };
 
-// Removes the temporary copy unless it has been renamed into place.
+// The n-th name for the copy written beside `name`: a mark ("~", "_" or "-"
+// and a counter) in place of its first characters, so the copy's path is
+// never longer than the entry's own, in bytes or in UTF-16 units. Empty when
+// name is shorter than the mark.
+std::string TempName(const std::string& name, int n) {
+  static const char kLeads[] = "~_-";
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string mark(1, kLeads[n % 3]);
+  for (n /= 3; n > 0; n /= 36) mark += kDigits[n % 36];
+  // Whole characters are replaced, never part of one.
+  size_t cut = 0;
+  for (size_t replaced = 0; replaced < mark.size(); ++replaced) {
+    if (cut == name.size()) return {};
+    do ++cut;
+    while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80);
+  }
+  return mark + name.substr(cut);
+}
+
+// Removes the temporary copy unless it has been renamed into place. Its
+// failures name the target, the file the user knows.
 class TempFile {
  public:
-  explicit TempFile(const std::string& target) {
+  TempFile(const std::string& folder, const std::string& name, const std::string& target) {
     for (int n = 0; !file_; ++n) {
-      if (n == 1000) throw EngineError(DZ_E_WRITE, Format("Cannot write %s", target.c_str()));
-      path_ = Format("%s.~dz%d", target.c_str(), n);
-      file_ = OutputFile::CreateNew(path_);
+      const std::string temp = TempName(name, n);
+      if (n == 1000 || temp.empty())
+        throw EngineError(DZ_E_WRITE, Format("Cannot write %s", target.c_str()));
+      if (temp == name || !IsSafeNamePart(temp)) continue;
+      path_ = JoinPath(folder, temp);
+      file_ = OutputFile::CreateNew(path_, target);
     }
   }
   ~TempFile() {
@@ -65,6 +88,51 @@ class TempFile {
   std::unique_ptr<OutputFile> file_;
   bool kept_ = false;
 };
+
+// Where each entry's local header and data lie in the archive.
+struct Span {
+  uint64_t begin, end;
+  const ZipEntry* entry;
+};
+
+// Entries that share their bytes would let a small archive unpack into
+// an enormous amount of data; a sound archive's entries lie one after the
+// other before the central directory.
+void CheckLayout(ByteSource& archive, const std::vector<ZipEntry>& entries, uint64_t directory) {
+  std::vector<Span> spans;
+  spans.reserve(entries.size());
+  for (const ZipEntry& e : entries) {
+    uint8_t h[zipfmt::kLocalHeaderSize];
+    uint64_t data = e.local_header_offset + sizeof h;
+    if (archive.ReadAt(e.local_header_offset, h, sizeof h) == sizeof h)
+      data += size_t{zipfmt::Get16(h + 26)} + zipfmt::Get16(h + 28);
+    const uint64_t end = e.compressed_size > UINT64_MAX - data ? UINT64_MAX : data + e.compressed_size;
+    spans.push_back({e.local_header_offset, end, &e});
+  }
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.begin < b.begin; });
+  for (size_t i = 0; i < spans.size(); ++i) {
+    if (i + 1 < spans.size() && spans[i].end > spans[i + 1].begin)
+      throw EngineError(DZ_E_DIRECTORY,
+                        Format("Damaged archive: %s and %s overlap", spans[i].entry->name.c_str(),
+                               spans[i + 1].entry->name.c_str()));
+    if (spans[i].end > directory)
+      throw EngineError(DZ_E_DIRECTORY,
+                        Format("Damaged archive: %s runs into the central directory",
+                               spans[i].entry->name.c_str()));
+  }
+}
+
+// The sizes the directory declares must fit on the base folder's volume
+// before the first entry is written.
+void CheckRoom(const std::string& folder, uint64_t needed) {
+  const std::optional<uint64_t> free = FreeSpace(folder);
+  if (free && needed > *free)
+    throw EngineError(DZ_E_NO_ROOM,
+                      Format("Not enough room in %s: the archive needs %llu bytes, %llu are free",
+                             folder.c_str(), static_cast<unsigned long long>(needed),
+                             static_cast<unsigned long long>(*free)));
+}
 
 class Batch {
  public:
@@ -106,6 +174,7 @@ class Batch {
     if (!end)
       throw EngineError(DZ_E_NOT_ZIP, Format("%s is not a ZIP archive", o_.archive.c_str()));
     std::vector<ZipEntry> entries = ReadCentralDirectory(archive, *end);
+    CheckLayout(archive, entries, end->directory_offset);
     if (o_.trace)
       Info(Format("%s: %llu entries, central directory at offset %llu", o_.archive.c_str(),
                   static_cast<unsigned long long>(end->entry_count),
@@ -123,7 +192,8 @@ class Batch {
     }
     uint64_t total = 0;
     for (const auto& e : entries)
-      if (!e.IsFolder()) total += e.uncompressed_size;
+      if (!e.IsFolder()) total += std::min(e.uncompressed_size, UINT64_MAX - total);
+    CheckRoom(o_.base_folder, total);
     r_.Total(total);
     return entries;
   }
@@ -141,7 +211,8 @@ class Batch {
       throw EngineError(DZ_E_METHOD,
                         Format("%s uses an encryption that is not supported", entry.name.c_str()));
     if (!o_.dir_names) parts.erase(parts.begin(), parts.end() - 1);
-    const std::string target = JoinPath(MakeFolders(parts, parts.size() - 1), parts.back());
+    const std::string folder = MakeFolders(parts, parts.size() - 1);
+    const std::string target = JoinPath(folder, parts.back());
     if (!o_.overwrite && PathExists(target))
       throw EngineError(DZ_E_EXISTS, Format("%s exists and was not replaced", target.c_str()));
     if (o_.trace)
@@ -152,7 +223,7 @@ class Batch {
     const uint64_t data = LocateEntryData(archive, entry);
     std::optional<ZipCrypto> crypto;
     if (entry.IsEncrypted()) crypto = Unlock(archive, entry, data);
-    TempFile temp(target);
+    TempFile temp(folder, parts.back(), target);
     ReportingSink sink(temp.file(), r_);
     decoder_.Decode(archive, entry, data, crypto ? &*crypto : nullptr, sink);
     temp.MoveTo(target, entry, r_);

@@ -116,23 +116,58 @@ std::optional<EndRecord> FindEndRecord(ByteSource& source) {
   return std::nullopt;
 }
 
+namespace {
+
+// Walks the central directory through one bounded buffer, so its declared
+// size never decides how much memory is taken at once.
+class DirectoryCursor {
+ public:
+  DirectoryCursor(ByteSource& source, const EndRecord& end)
+      : source_(source), pos_(end.directory_offset), left_(end.directory_size), buffer_(kCapacity) {}
+
+  uint64_t Left() const { return left_ + (filled_ - at_); }
+
+  // The next n bytes (at most kMaxRecord), valid until the next call.
+  const uint8_t* Take(size_t n) {
+    if (filled_ - at_ < n) {
+      std::copy(buffer_.begin() + at_, buffer_.begin() + filled_, buffer_.begin());
+      filled_ -= at_;
+      at_ = 0;
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(kCapacity - filled_, left_));
+      ReadExactAt(source_, pos_, buffer_.data() + filled_, want, DZ_E_DIRECTORY,
+                  "Damaged central directory: the archive is truncated");
+      pos_ += want;
+      left_ -= want;
+      filled_ += want;
+      if (filled_ < n) Damaged("it ends inside an entry");
+    }
+    const uint8_t* p = buffer_.data() + at_;
+    at_ += n;
+    return p;
+  }
+
+ private:
+  // A record with the longest name, extra field and comment fits.
+  static constexpr size_t kMaxRecord = kCentralHeaderSize + 3 * size_t{kMax16};
+  static constexpr size_t kCapacity = 2 * kMaxRecord;
+
+  ByteSource& source_;
+  uint64_t pos_;
+  uint64_t left_;  // bytes of the directory not yet in the buffer
+  std::vector<uint8_t> buffer_;
+  size_t at_ = 0, filled_ = 0;
+};
+
+}  // namespace
+
 std::vector<ZipEntry> ReadCentralDirectory(ByteSource& source, const EndRecord& end) {
-  // FindEndRecord has checked that the directory lies within the source, so
-  // its size is bounded by the file's.
-  std::vector<uint8_t> dir(static_cast<size_t>(end.directory_size));
-  ReadExactAt(source, end.directory_offset, dir.data(), dir.size(), DZ_E_DIRECTORY,
-              "Damaged central directory: the archive is truncated");
+  DirectoryCursor cursor(source, end);
   std::vector<ZipEntry> entries;
-  entries.reserve(
-      static_cast<size_t>(std::min<uint64_t>(end.entry_count, dir.size() / kCentralHeaderSize)));
-  size_t pos = 0;
   for (uint64_t i = 0; i < end.entry_count; ++i) {
-    if (dir.size() - pos < kCentralHeaderSize) Damaged("it ends before its last entry");
-    const uint8_t* p = dir.data() + pos;
+    if (cursor.Left() < kCentralHeaderSize) Damaged("it ends before its last entry");
+    const uint8_t* p = cursor.Take(kCentralHeaderSize);
     if (Get32(p) != kCentralHeaderSig) Damaged("an entry has no signature");
     const size_t name_len = Get16(p + 28), extra_len = Get16(p + 30), comment_len = Get16(p + 32);
-    const size_t record_len = kCentralHeaderSize + name_len + extra_len + comment_len;
-    if (dir.size() - pos < record_len) Damaged("it ends inside an entry");
     ZipEntry e;
     e.flags = Get16(p + 8);
     e.method = Get16(p + 10);
@@ -142,11 +177,12 @@ std::vector<ZipEntry> ReadCentralDirectory(ByteSource& source, const EndRecord& 
     e.compressed_size = Get32(p + 20);
     e.uncompressed_size = Get32(p + 24);
     e.local_header_offset = Get32(p + 42);
-    e.raw_name.assign(reinterpret_cast<const char*>(p + kCentralHeaderSize), name_len);
+    if (cursor.Left() < name_len + extra_len + comment_len) Damaged("it ends inside an entry");
+    const uint8_t* rest = cursor.Take(name_len + extra_len + comment_len);
+    e.raw_name.assign(reinterpret_cast<const char*>(rest), name_len);
     e.name = DecodeName(e.raw_name, e.flags);
-    ApplyZip64Extra(p + kCentralHeaderSize + name_len, extra_len, e);
+    ApplyZip64Extra(rest + name_len, extra_len, e);
     entries.push_back(std::move(e));
-    pos += record_len;
   }
   return entries;
 }

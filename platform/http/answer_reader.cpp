@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/http/http_errors.h"
+#include "platform/http/socket_errors.h"
 #include "platform/http/status_line.h"
 
 namespace {
@@ -12,8 +14,16 @@ constexpr int kContinue = 100;
 
 }  // namespace
 
-AnswerReader::AnswerReader(ByteSource& source)
-    : source_(source), buffer_(new char[kBlockSize]) {}
+AnswerReader::AnswerReader(ByteSource& source, int windowMs, TransferPace::Clock clock)
+    : source_(source), pace_(windowMs, std::move(clock)), buffer_(new char[kBlockSize]) {}
+
+size_t AnswerReader::Receive(char* into, size_t capacity) {
+  const int wait = pace_.WaitLimit();
+  if (wait <= 0) throw SocketError(kSocketTimedOut);
+  const size_t n = source_.Receive(into, capacity, wait);
+  pace_.Arrived(n);
+  return n;
+}
 
 bool AnswerReader::Fill() {
   if (closed_) return false;
@@ -22,7 +32,7 @@ bool AnswerReader::Fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  const size_t n = source_.Receive(buffer_.get() + end_, kBlockSize - end_);
+  const size_t n = Receive(buffer_.get() + end_, kBlockSize - end_);
   if (n == 0) closed_ = true;
   end_ += n;
   return n > 0;
@@ -40,6 +50,7 @@ std::string AnswerReader::ReadLine() {
       if (length > kMaxLineLength) throw MaxLineLengthExceeded();
       std::string line(start, length);
       begin_ += consumed;
+      lastLineBytes_ = consumed;
       return line;
     }
     scanned = end_ - begin_;
@@ -50,12 +61,19 @@ std::string AnswerReader::ReadLine() {
 }
 
 AnswerHead AnswerReader::ReadHead() {
-  for (;;) {
+  for (int interim = 0;; ++interim) {
+    if (interim > kMaxInterimAnswers) throw TooManyInterimAnswers();
     AnswerHead head;
     head.statusLine = ReadLine();
     head.code = StatusCodeOf(head.statusLine);
-    for (std::string line = ReadLine(); !line.empty(); line = ReadLine())
+    size_t bytes = lastLineBytes_, lines = 0;
+    for (std::string line = ReadLine();; line = ReadLine()) {
+      bytes += lastLineBytes_;
+      if (bytes > kMaxHeadBytes) throw AnswerHeadTooLarge();
+      if (line.empty()) break;
+      if (++lines > kMaxHeaderLines) throw AnswerHeadTooLarge();
       head.headers.AddLine(line);
+    }
     if (head.code != kContinue) return head;
   }
 }
@@ -64,7 +82,7 @@ std::string_view AnswerReader::NextPiece(size_t limit) {
   if (begin_ == end_) {
     begin_ = end_ = 0;
     if (closed_) return {};
-    end_ = source_.Receive(buffer_.get(), std::min(limit, kBlockSize));
+    end_ = Receive(buffer_.get(), std::min(limit, kBlockSize));
     if (end_ == 0) {
       closed_ = true;
       return {};

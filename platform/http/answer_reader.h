@@ -8,16 +8,24 @@
 
 #include "platform/http/header_list.h"
 
-// Where the answer comes from. Receive returns 0 once the server has closed
-// the connection and throws SetupError on failure.
+#include "platform/http/transfer_pace.h"
+
+// Where the answer comes from. Receive waits at most waitMs for bytes and
+// then throws the time-out SocketError; it returns 0 once the server has
+// closed the connection and throws SetupError on any other failure.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  virtual size_t Receive(char* buffer, size_t capacity) = 0;
+  virtual size_t Receive(char* buffer, size_t capacity, int waitMs) = 0;
 };
 
 constexpr size_t kMaxLineLength = 16384;  // characters, without the line end
 constexpr size_t kBlockSize = 32768;      // bytes taken from the connection at once
+// What one answer head may hold, so a server cannot fill the memory with it
+// or keep the client reading heads for ever.
+constexpr size_t kMaxHeaderLines = 100;
+constexpr size_t kMaxHeadBytes = 65536;  // status line, headers and line ends
+constexpr int kMaxInterimAnswers = 10;
 
 struct AnswerHead {
   std::string statusLine;
@@ -27,14 +35,19 @@ struct AnswerHead {
 
 class AnswerReader {
  public:
-  explicit AnswerReader(ByteSource& source);
+  // Every wait for bytes is bounded by the pace that the transfer must keep
+  // within windowMs (TransferPace); falling behind ends it with the
+  // time-out SocketError.
+  AnswerReader(ByteSource& source, int windowMs,
+               TransferPace::Clock clock = TransferPace::SteadyMilliseconds);
 
   // One line without its LF and a CR right before it. Throws "Max line length
   // exceeded." or, when the server closes first, "Connection Closed Gracefully.".
   std::string ReadLine();
 
   // Status line and headers of the final answer; answers with status 100
-  // are passed over with their headers.
+  // are passed over with their headers. Throws when a head is larger than
+  // the limits above or more interim answers come.
   AnswerHead ReadHead();
 
   // The next bytes of the body, at most `limit`: first what is left in the
@@ -46,8 +59,11 @@ class AnswerReader {
 
  private:
   bool Fill();  // appends what the connection gives; false once it is closed
+  size_t Receive(char* into, size_t capacity);
 
   ByteSource& source_;
+  TransferPace pace_;
+  size_t lastLineBytes_ = 0;  // what the last ReadLine took, line end included
   std::unique_ptr<char[]> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;

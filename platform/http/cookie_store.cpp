@@ -9,14 +9,24 @@
 
 namespace {
 
-// RFC 6265 asks for room for at least this many; beyond it the oldest go,
-// so a server cannot make the store grow without end.
+// RFC 6265 asks for room for at least these; beyond them the oldest go and
+// larger cookies are ignored, so a server cannot make the store or the
+// "Cookie" header grow without end.
 constexpr size_t kMaxCookies = 3000;
+constexpr size_t kMaxCookiesPerDomain = 50;
+constexpr size_t kMaxCookieBytes = 4096;  // name, value and attributes
 
 std::string Lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
+}
+
+bool HasControl(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && c != '\t') || b == 0x7F;
+  });
 }
 
 bool IsIpAddress(std::string_view host) {
@@ -97,6 +107,7 @@ Attributes ParseAttributes(std::string_view rest) {
 
 void CookieStore::Take(std::string_view setCookie, const std::string& requestHost,
                        const std::string& requestPath, int64_t now) {
+  if (setCookie.size() > kMaxCookieBytes) return;
   const size_t semicolon = setCookie.find(';');
   const std::string_view pair = setCookie.substr(0, semicolon);
   const size_t eq = pair.find('=');
@@ -104,7 +115,9 @@ void CookieStore::Take(std::string_view setCookie, const std::string& requestHos
   Cookie cookie;
   cookie.name = std::string(Trim(pair.substr(0, eq)));
   cookie.value = std::string(Trim(pair.substr(eq + 1)));
-  if (cookie.name.empty()) return;
+  // A control character would reach the request's "Cookie" line as it is,
+  // where a CR could end that line early; such cookies are ignored.
+  if (cookie.name.empty() || HasControl(cookie.name) || HasControl(cookie.value)) return;
   const Attributes a = ParseAttributes(
       semicolon == std::string_view::npos ? std::string_view() : setCookie.substr(semicolon + 1));
 
@@ -127,11 +140,20 @@ void CookieStore::Take(std::string_view setCookie, const std::string& requestHos
   }
   // A cookie that arrives expired only removes its older copy.
   if (cookie.expiry <= now) return;
-  if (cookies_.size() >= kMaxCookies) {
-    cookies_.erase(std::min_element(cookies_.begin(), cookies_.end(),
-                                    [](const Cookie& x, const Cookie& y) { return x.created < y.created; }));
-  }
+  const auto sameDomain = [&](const Cookie& c) { return c.domain == cookie.domain; };
+  if (static_cast<size_t>(std::count_if(cookies_.begin(), cookies_.end(), sameDomain)) >=
+      kMaxCookiesPerDomain)
+    EraseOldest(sameDomain);
+  if (cookies_.size() >= kMaxCookies) EraseOldest([](const Cookie&) { return true; });
   cookies_.push_back(std::move(cookie));
+}
+
+template <typename Which>
+void CookieStore::EraseOldest(Which which) {
+  auto oldest = cookies_.end();
+  for (auto it = cookies_.begin(); it != cookies_.end(); ++it)
+    if (which(*it) && (oldest == cookies_.end() || it->created < oldest->created)) oldest = it;
+  if (oldest != cookies_.end()) cookies_.erase(oldest);
 }
 
 std::string CookieStore::HeaderFor(const std::string& requestHost, const std::string& requestPath,

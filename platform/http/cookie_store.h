@@ -24,6 +24,9 @@ class CookieStore {
   };
   static constexpr int64_t kSession = INT64_MAX;
 
+  template <typename Which>
+  void EraseOldest(Which which);
+
   std::vector<Cookie> cookies_;
   uint64_t counter_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/http/answer_judgement.h"
 #include "platform/http/answer_reader.h"
 #include "platform/http/body_reader.h"
+#include "platform/http/connection.h"
 #include "platform/http/request_head.h"
 #include "platform/http/tcp_connection.h"
 #include "platform/http/url.h"
@@ -19,6 +20,21 @@ bool AsksToClose(const HeaderList& headers) {
   }
   return false;
 }
+
+// The client's own transport: one TCP connection.
+class TcpLink : public Connection {
+ public:
+  TcpLink(const std::string& host, int32_t port, int connectTimeoutMs,
+          std::function<void()> waiting)
+      : tcp_(host, port, connectTimeoutMs, std::move(waiting)) {}
+  void SendAll(std::string_view data) override { tcp_.SendAll(data); }
+  size_t Receive(char* buffer, size_t capacity, int waitMs) override {
+    return tcp_.Receive(buffer, capacity, waitMs);
+  }
+
+ private:
+  TcpConnection tcp_;
+};
 
 }  // namespace
 
@@ -41,7 +57,11 @@ class HttpClient::Progress : public WorkObserver {
   HttpClient& client_;
 };
 
-HttpClient::HttpClient() = default;
+HttpClient::HttpClient()
+    : Connect([](const std::string& host, int32_t port, int connectTimeoutMs,
+                 const std::function<void()>& waiting) {
+        return std::make_unique<TcpLink>(host, port, connectTimeoutMs, waiting);
+      }) {}
 HttpClient::~HttpClient() = default;
 
 void HttpClient::Get(const std::string& url, OutputStream& dest) {
@@ -50,16 +70,16 @@ void HttpClient::Get(const std::string& url, OutputStream& dest) {
   responseText_.clear();
   const Url target = ParseUrl(url);
   const bool viaProxy = !ProxyParams.ProxyServer.empty();
-  auto connection = std::make_unique<TcpConnection>(
-      viaProxy ? ProxyParams.ProxyServer : target.host, viaProxy ? ProxyParams.ProxyPort : target.port,
-      ConnectTimeout, ReadTimeout, ProcessMessages);
+  std::unique_ptr<Connection> connection =
+      Connect(viaProxy ? ProxyParams.ProxyServer : target.host,
+              viaProxy ? ProxyParams.ProxyPort : target.port, ConnectTimeout, ProcessMessages);
 
   const int64_t now = std::time(nullptr);
   const RequestFields fields{Request.Accept, Request.UserAgent,
                              cookies_.HeaderFor(target.host, target.path, now)};
   connection->SendAll(BuildRequestHead(target, viaProxy, fields));
 
-  AnswerReader reader(*connection);
+  AnswerReader reader(*connection, ReadTimeout);
   const AnswerHead head = reader.ReadHead();
   responseCode_ = head.code;
   responseText_ = head.statusLine;

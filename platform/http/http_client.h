@@ -9,11 +9,13 @@
 #include "platform/http/cookie_store.h"
 #include "platform/http/output_stream.h"
 
-class TcpConnection;
+class Connection;  // platform/http/connection.h
 
 // A dead server must not hold the wizard for ever.
 constexpr int kConnectTimeoutMs = 30000;
-constexpr int kReadTimeoutMs = 60000;  // waiting for the next bytes
+// A transfer must bring kMinimumPaceBytes within every window of this
+// length while its answer is incomplete.
+constexpr int kReadTimeoutMs = 60000;
 
 class HttpClient {
  public:
@@ -32,11 +34,17 @@ class HttpClient {
   using WorkBeginEvent = std::function<void(HttpClient& sender, int workMode, int32_t workCountMax)>;
   using WorkEvent = std::function<void(HttpClient& sender, int workMode, int32_t workCount)>;
   using WorkEndEvent = std::function<void(HttpClient& sender, int workMode)>;
+  // Opens the connection of a fetch, running `waiting` while it waits;
+  // throws SetupError when it cannot.
+  using Connector = std::function<std::unique_ptr<Connection>(
+      const std::string& host, int32_t port, int connectTimeoutMs,
+      const std::function<void()>& waiting)>;
 
   RequestSettings Request;
   ProxySettings ProxyParams;
   int ConnectTimeout = kConnectTimeoutMs;  // milliseconds
   int ReadTimeout = kReadTimeoutMs;        // milliseconds
+  Connector Connect;                       // plain TCP unless replaced
 
   // Per body (or per chunk of a chunked body): a begin with the announced
   // length (0 if unknown), a report after every piece taken in with the
@@ -68,7 +76,7 @@ class HttpClient {
  private:
   class Progress;
 
-  std::unique_ptr<TcpConnection> connection_;
+  std::unique_ptr<Connection> connection_;
   CookieStore cookies_;
   int responseCode_ = -1;
   std::string responseText_;

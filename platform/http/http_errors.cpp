@@ -35,3 +35,11 @@ SetupError InvalidInteger(std::string_view text) {
   return SetupError(Format(ResourceText("'%s' is not a valid integer value").c_str(),
                            std::string(text).c_str()));
 }
+
+SetupError AnswerHeadTooLarge() {
+  return SetupError(ResourceText("The server's answer head is too large."));
+}
+
+SetupError TooManyInterimAnswers() {
+  return SetupError(ResourceText("The server sent too many interim answers."));
+}

@@ -13,3 +13,5 @@ SetupError StreamWriteError();
 SetupError SystemError(int code, const std::string& systemText);
 SetupError CannotCreateFile(const std::string& path);
 SetupError InvalidInteger(std::string_view text);     // a chunk size that is not one
+SetupError AnswerHeadTooLarge();                      // too many header lines or bytes
+SetupError TooManyInterimAnswers();

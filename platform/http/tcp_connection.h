@@ -19,18 +19,18 @@ class TcpConnection : public ByteSource {
   // Resolves the host (a dotted address is taken as it is) and connects.
   // Waits are cut into slices of kWaitSliceMs with `waiting` run between
   // them: on Windows every wait (the lookup, the connect, the next bytes),
-  // elsewhere the wait for the next bytes.
-  TcpConnection(const std::string& host, int32_t port, int connectTimeoutMs, int readTimeoutMs,
+  // elsewhere the wait for the next bytes. How long to wait for the next
+  // bytes is the reader's to say, per Receive.
+  TcpConnection(const std::string& host, int32_t port, int connectTimeoutMs,
                 std::function<void()> waiting = nullptr);
   ~TcpConnection() override;
   TcpConnection(const TcpConnection&) = delete;
   TcpConnection& operator=(const TcpConnection&) = delete;
 
   void SendAll(std::string_view data);
-  size_t Receive(char* buffer, size_t capacity) override;
+  size_t Receive(char* buffer, size_t capacity, int waitMs) override;
 
  private:
   std::intptr_t socket_;
-  int readTimeoutMs_;
   std::function<void()> waiting_;
 };

@@ -103,8 +103,8 @@ bool WaitForData(int fd, int limitMs, const std::function<void()>& waiting) {
 // The name lookup and the connect are not cut into slices here: no window
 // waits on them in the native build.
 TcpConnection::TcpConnection(const std::string& host, int32_t port, int connectTimeoutMs,
-                             int readTimeoutMs, std::function<void()> waiting)
-    : readTimeoutMs_(readTimeoutMs), waiting_(std::move(waiting)) {
+                             std::function<void()> waiting)
+    : waiting_(std::move(waiting)) {
   const in_addr resolved = Resolve(host);
   if (port < 0 || port > 65535) throw SocketError(kSocketAddressNotAvailable);
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -139,8 +139,8 @@ void TcpConnection::SendAll(std::string_view data) {
   }
 }
 
-size_t TcpConnection::Receive(char* buffer, size_t capacity) {
-  if (!WaitForData(static_cast<int>(socket_), readTimeoutMs_, waiting_))
+size_t TcpConnection::Receive(char* buffer, size_t capacity, int waitMs) {
+  if (!WaitForData(static_cast<int>(socket_), waitMs, waiting_))
     throw SocketError(kSocketTimedOut);
   for (;;) {
     const ssize_t n = recv(static_cast<int>(socket_), buffer, capacity, 0);

@@ -57,8 +57,8 @@ void ConnectWithin(SOCKET s, const sockaddr_in& address, int timeoutMs,
 }  // namespace
 
 TcpConnection::TcpConnection(const std::string& host, int32_t port, int connectTimeoutMs,
-                             int readTimeoutMs, std::function<void()> waiting)
-    : readTimeoutMs_(readTimeoutMs), waiting_(std::move(waiting)) {
+                             std::function<void()> waiting)
+    : waiting_(std::move(waiting)) {
   StartWinsock();
   const in_addr resolved = Resolve(host, waiting_);
   if (port < 0 || port > 65535) throw SocketError(kSocketAddressNotAvailable);
@@ -91,8 +91,8 @@ void TcpConnection::SendAll(std::string_view data) {
   }
 }
 
-size_t TcpConnection::Receive(char* buffer, size_t capacity) {
-  if (WaitForSocket(static_cast<SOCKET>(socket_), SocketWait::kData, readTimeoutMs_, waiting_) ==
+size_t TcpConnection::Receive(char* buffer, size_t capacity, int waitMs) {
+  if (WaitForSocket(static_cast<SOCKET>(socket_), SocketWait::kData, waitMs, waiting_) ==
       WaitResult::kTimedOut)
     throw SocketError(kSocketTimedOut);
   const int n = recv(static_cast<SOCKET>(socket_), buffer, static_cast<int>(capacity), 0);

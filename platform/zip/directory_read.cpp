@@ -1,6 +1,6 @@
 #include "platform/zip/directory_read.h"
 
-#include <new>
+#include <memory>
 #include <optional>
 
 #include "engine/engine_error.h"
@@ -18,6 +18,8 @@ DirectoryRead ReadArchiveDirectory(ByteSource& source) {
     read.status = e.code() == DZ_E_DIRECTORY ? DirectoryStatus::kDamaged
                                              : DirectoryStatus::kUnreadable;
     return read;
+  } catch (...) {
+    return read;  // no memory for the tail: as unreadable
   }
   if (!end) {
     read.status = DirectoryStatus::kNoEndRecord;
@@ -26,20 +28,21 @@ DirectoryRead ReadArchiveDirectory(ByteSource& source) {
   try {
     read.entries = ReadCentralDirectory(source, *end);
     read.status = DirectoryStatus::kRead;
-  } catch (const EngineError&) {
-    read.status = DirectoryStatus::kDamaged;
-  } catch (const std::bad_alloc&) {
-    // A directory too large to hold cannot be read to its end either.
+  } catch (...) {
+    // Whatever stops the read, the format, the memory or a size beyond what
+    // this build can hold, the directory cannot be read to its end; nothing
+    // of it may escape the component.
     read.status = DirectoryStatus::kDamaged;
   }
   return read;
 }
 
 DirectoryRead ReadArchiveFile(const std::string& path) {
+  std::unique_ptr<InputFile> file;
   try {
-    InputFile file(path);
-    return ReadArchiveDirectory(file);
-  } catch (const EngineError&) {
+    file = std::make_unique<InputFile>(path);
+  } catch (...) {
     return {};  // cannot be opened
   }
+  return ReadArchiveDirectory(*file);
 }

@@ -71,7 +71,9 @@ enum {
   DZ_E_CREATE_FOLDER = 11, /* a folder below the base cannot be created */
   DZ_E_WRITE = 12,         /* the file cannot be created, written or replaced */
   DZ_E_BASE_FOLDER = 13,   /* the base folder does not exist */
-  DZ_E_EXISTS = 14         /* the file exists and DZ_OPT_OVERWRITE is off */
+  DZ_E_EXISTS = 14,        /* the file exists and DZ_OPT_OVERWRITE is off */
+  DZ_E_NO_ROOM = 15        /* the declared sizes do not fit on the volume of
+                              the base folder; nothing was written */
 };
 
 /* Results of DZ_UnzExec and DZ_ZipExec below zero. Problems with the archive

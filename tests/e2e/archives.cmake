@@ -7,6 +7,7 @@
 #             takes a while
 #   empty-upgrade/  good main.zip and data.zip, an upgrade.zip without
 #             entries (what a publisher serves when there is no upgrade)
+#   bomb/     data.zip whose entries share their data (a zip bomb)
 add_executable(molvenar-standin WIN32 ${CMAKE_CURRENT_LIST_DIR}/standin/molvenar.cpp)
 target_link_options(molvenar-standin PRIVATE -municode)
 
@@ -20,8 +21,10 @@ add_custom_command(
          ${E2E_ARCHIVES}/good/data.zip ${E2E_ARCHIVES}/damaged/main.zip
          ${E2E_ARCHIVES}/big/main.zip ${E2E_ARCHIVES}/big/data.zip
          ${E2E_ARCHIVES}/empty-upgrade/upgrade.zip
+         ${E2E_ARCHIVES}/bomb/data.zip
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging} ${E2E_ARCHIVES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${E2E_ARCHIVES}/good ${E2E_ARCHIVES}/damaged ${E2E_ARCHIVES}/big
+          ${E2E_ARCHIVES}/bomb
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${payload} ${staging}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:molvenar-standin> ${staging}/main/Molvenar.EXE
   COMMAND ${pack} ${E2E_ARCHIVES}/good/main.zip ${staging}/main
@@ -40,8 +43,13 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/upgrade.zip ${E2E_ARCHIVES}/good/data.zip
           ${E2E_ARCHIVES}/damaged
   COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/upgrade.zip ${E2E_ARCHIVES}/big
+  COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/main.zip ${E2E_ARCHIVES}/good/upgrade.zip
+          ${E2E_ARCHIVES}/bomb
+  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/zip-bomb.py ${E2E_ARCHIVES}/good/data.zip
+          ${E2E_ARCHIVES}/bomb/data.zip
   DEPENDS ${payload_files} molvenar-standin ${SETUPTOOL}
           ${CMAKE_CURRENT_LIST_DIR}/flip-byte.py ${CMAKE_CURRENT_LIST_DIR}/random-file.py
+          ${CMAKE_CURRENT_LIST_DIR}/zip-bomb.py
   COMMENT "Packing the sample archives"
   VERBATIM)
 add_custom_target(e2e_archives ALL DEPENDS ${E2E_ARCHIVES}/good/main.zip)

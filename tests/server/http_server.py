@@ -30,7 +30,7 @@ starting with "#" are ignored. TEXT may use the escapes \\r \\n \\t \\\\ and \\x
   lf TEXT            send TEXT followed by LF only
   raw TEXT           send TEXT exactly
   fill COUNT TEXT    send COUNT bytes made of TEXT repeated
-  pause SECONDS      send what came before, then wait before going on
+  pause MS           send what came before, then wait MS milliseconds
   close              close the connection after what was sent before
   reset              abort the connection (the client sees a reset)
 Everything the script sends between pauses goes out in one piece. When the script ends
@@ -89,7 +89,7 @@ def load_case(path):
                 n = int(count)
                 steps.append(("send", (unit * (n // len(unit) + 1))[:n]))
             elif command == "pause":
-                steps.append((command, float(rest)))
+                steps.append(("pause", int(rest)))
             elif command in ("close", "reset"):
                 steps.append((command, b""))
             else:
@@ -193,22 +193,22 @@ def request_path(head):
 
 
 def play(conn, steps):
-    # What comes between pauses goes out in one piece, so the client sees
+    # Each stretch between pauses goes out in one piece, so the client sees
     # the same arrival from run to run.
     pending = b""
     for command, payload in steps:
         if command == "send":
             pending += payload
-            continue
-        conn.sendall(pending)
-        pending = b""
-        if command == "pause":
-            time.sleep(payload)
-            continue
-        if command == "reset":
-            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-        return
+        elif command == "pause":
+            conn.sendall(pending)
+            pending = b""
+            time.sleep(payload / 1000)
     conn.sendall(pending)
+    ending = next((command for command, _ in steps if command in ("close", "reset")), None)
+    if ending == "reset":
+        conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    if ending:
+        return
     # Hold the connection, sending nothing, until the client lets go.
     while conn.recv(65536):
         pass
@@ -241,11 +241,10 @@ def parse_args(argv):
 def render(path):
     out = sys.stdout.buffer
     for command, payload in load_case(path):
-        if command == "pause":
-            continue
-        if command != "send":
+        if command in ("close", "reset"):
             break
-        out.write(payload)
+        if command == "send":
+            out.write(payload)
 
 
 def main(argv):

@@ -65,7 +65,7 @@ void Pack(const std::string& password, const std::string& archive, const fs::pat
   const std::vector<Item> items = Collect(root, archive);
   const std::string temp = archive + ".~pack";
   RemoveFile(temp);
-  auto out = OutputFile::CreateNew(temp);
+  auto out = OutputFile::CreateNew(temp, archive);
   if (!out) throw SetupError("Cannot create " + temp);
   try {
     ZipWriter writer(*out, password);

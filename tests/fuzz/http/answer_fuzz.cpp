@@ -10,6 +10,7 @@
 #include "platform/http/answer_reader.h"
 #include "platform/http/body_reader.h"
 #include "platform/http/cookie_store.h"
+#include "platform/http/http_client.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ namespace {
 class FuzzSource : public ByteSource {
  public:
   FuzzSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  size_t Receive(char* buffer, size_t capacity) override {
+  size_t Receive(char* buffer, size_t capacity, int) override {
     size_t n = size_ - at_;
     if (n > capacity) n = capacity;
     if (n > piece_) n = piece_;
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   FuzzSource source(data + 1, size - 1);
   source.SetPiece(1 + data[0] * 257u);
-  AnswerReader reader(source);
+  AnswerReader reader(source, kReadTimeoutMs);
   Quiet quiet;
   SizeOnly dest;
   CookieStore cookies;

@@ -27,6 +27,9 @@ INSTANTIATE_TEST_SUITE_P(
                     AcceptedCase{"FOTO/", {"FOTO"}}, AcceptedCase{"./", {}},
                     AcceptedCase{"..a/b..c/.hidden", {"..a", "b..c", ".hidden"}},
                     AcceptedCase{"CONSOLE.txt", {"CONSOLE.txt"}},
+                    AcceptedCase{"COM10/LPT/CONIN$x", {"COM10", "LPT", "CONIN$x"}},
+                    AcceptedCase{"COM\xE2\x81\xB4.txt", {"COM\xE2\x81\xB4.txt"}},  // COM⁴
+                    AcceptedCase{"xCOM1/COMx.txt", {"xCOM1", "COMx.txt"}},
                     AcceptedCase{"caf\xC3\xA9/\xCE\x98.txt", {"caf\xC3\xA9", "\xCE\x98.txt"}}));
 
 class RefusedName : public testing::TestWithParam<const char*> {};
@@ -48,6 +51,11 @@ INSTANTIATE_TEST_SUITE_P(Names, RefusedName,
                                          "a/../../evil.txt", "a/..", "a\\..\\..\\evil.txt", "...",
                                          "a/.../b", ".. /evil.txt", "a/evil. ", "file.txt:stream",
                                          "NUL", "sub/com1.txt", "lpt9", "aux .txt", "a\x01z", "a*b",
-                                         "a?b", "a|b", "a<b", "a>b", "a\"b", "."));
+                                         "a?b", "a|b", "a<b", "a>b", "a\"b", ".",
+                                         // Devices as Windows sees them: superscript digits,
+                                         // digit 0, consoles, any case, any extension.
+                                         "COM\xC2\xB2", "LPT\xC2\xB9.txt", "bin/COM\xC2\xB3.log",
+                                         "com0", "Lpt0.log", "CONIN$", "conout$.txt",
+                                         "prn.a.b", "a/Nul .txt/b"));
 
 }  // namespace

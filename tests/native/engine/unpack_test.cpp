@@ -2,6 +2,9 @@
 // by Info-ZIP zip, by setuptool pack and by crafting.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <functional>
 #include <set>
 
@@ -183,6 +186,21 @@ std::function<std::string(const TempDir&)> Escaping(const std::string& name) {
   };
 }
 
+// The zip-bomb layout: more central records that all point at the first
+// entry's local header and data.
+std::string SharingData(size_t copies) {
+  std::string zip = CraftStored({{"keep.txt", Text(50)}});
+  const size_t central = CentralRecords(zip)[0];
+  const size_t end = zip.size() - 22;
+  const std::string record = zip.substr(central, end - central);
+  for (size_t i = 0; i < copies; ++i) zip.insert(end, record);
+  const size_t newEnd = zip.size() - 22;
+  Patch16(zip, newEnd + 8, static_cast<uint16_t>(1 + copies));
+  Patch16(zip, newEnd + 10, static_cast<uint16_t>(1 + copies));
+  Patch32(zip, newEnd + 12, static_cast<uint32_t>((1 + copies) * record.size()));
+  return zip;
+}
+
 std::vector<FailureCase> FailureCases() {
   std::vector<FailureCase> cases = {
       {"WrongPassword", ZipReplacements, {DZ_E_PASSWORD}, "wrong pw"},
@@ -236,6 +254,24 @@ std::vector<FailureCase> FailureCases() {
        }),
        {DZ_E_METHOD}},
       {"NotAZipArchive", [](const TempDir& dir) { return Save(dir, Text(100)); }, {DZ_E_NOT_ZIP}},
+      {"EntriesShareTheirData", [](const TempDir& dir) { return Save(dir, SharingData(63)); },
+       {DZ_E_DIRECTORY}},
+      {"DataRunsIntoTheDirectory",
+       [](const TempDir& dir) {
+         std::string zip = CraftStored({{"keep.txt", Text(50)}, {"more.txt", Text(5)}});
+         for (size_t at : {CentralRecords(zip)[1] + 20, LocalRecord(zip, 1) + 18})
+           Patch32(zip, at, Read32(zip, at) + 1);
+         return Save(dir, zip);
+       },
+       {DZ_E_DIRECTORY}},
+      {"MoreThanTheDiskHolds",
+       [](const TempDir& dir) {
+         return Save(dir, CraftStored({{"keep.txt", "small", int64_t{1} << 60, true}}));
+       },
+       {DZ_E_NO_ROOM}},
+      {"DeviceNameInCp437",
+       [](const TempDir& dir) { return Save(dir, CraftStored({{"bin/COM\xFD", "device"}})); },
+       {DZ_E_UNSAFE_NAME}},
       {"ArchiveMissing", [](const TempDir& dir) { return dir / "missing.zip"; }, {DZ_E_OPEN}},
       {"BaseFolderMissing", ZipReplacements, {DZ_E_BASE_FOLDER}, kPassword.c_str(), true},
   };
@@ -290,6 +326,79 @@ TEST(Unpack, GoesOnAfterARefusedEntry) {
                      (Tree{{"ok.txt", "ok"}, {"sub/", "<folder>"}, {"sub/ok.txt", "ok"}})),
             "");
   EXPECT_FALSE(fs::exists(dir.path() / "evil.txt"));
+}
+
+// Entries that lie one right after the other, the last ending where the
+// directory begins, are sound; the first byte shared is not.
+TEST(Unpack, RefusesOverlapsBeforeWritingAnything) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "base");
+  std::string zip = CraftStored({{"a.txt", "alpha"}, {"b.txt", "beta"}});
+  EXPECT_EQ(RunEngine({Save(dir, zip), dir / "base", nullptr}).result, 2);
+  // a.txt one byte longer reaches b.txt's local header.
+  for (size_t at : {CentralRecords(zip)[0] + 20, LocalRecord(zip, 0) + 18})
+    Patch32(zip, at, Read32(zip, at) + 1);
+  fs::remove_all(dir.path() / "base");
+  fs::create_directories(dir.path() / "base");
+  const EngineRun run = RunEngine({Save(dir, zip), dir / "base", nullptr});
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(run.errors, std::vector<std::string>{"Damaged archive: a.txt and b.txt overlap"});
+  EXPECT_TRUE(fs::is_empty(dir.path() / "base"));
+}
+
+// On a small file system of its own: the declared sizes may take all its
+// room, not one byte more; the message names the folder and both sizes.
+TEST(Unpack, ChecksTheRoomBeforeTheFirstEntry) {
+  TempDir dir;
+  const fs::path base = dir.path() / "small";
+  fs::create_directories(base);
+  if (Shell("mount -t tmpfs -o size=256k tmpfs " + Quoted(base.string()) + " 2>/dev/null") != 0)
+    GTEST_SKIP() << "no rights to mount a small file system";
+  const std::string data = RandomBytes(256 * 1024, 9);
+  const EngineRun fits = RunEngine({Save(dir, CraftStored({{"all.bin", data}})), base.string(), nullptr});
+  EXPECT_EQ(fits.result, 1);
+  EXPECT_EQ(ReadBytes(base / "all.bin"), data);
+  fs::remove(base / "all.bin");
+  const EngineRun over = RunEngine(
+      {Save(dir, CraftStored({{"a.bin", data}, {"b.bin", "1", -1}})), base.string(), nullptr});
+  Shell("umount " + Quoted(base.string()));
+  EXPECT_EQ(over.result, 0);
+  EXPECT_EQ(over.error_numbers, std::set<int>{DZ_E_NO_ROOM});
+  EXPECT_EQ(over.errors, std::vector<std::string>{"Not enough room in " + base.string() +
+                                                  ": the archive needs 262145 bytes, 262144 are free"});
+}
+
+// The copy beside an entry replaces the start of its name, so a name as
+// long as the system allows still unpacks, and a failed write names the
+// entry, never its copy.
+TEST(Unpack, TemporaryCopiesStayOutOfSight) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "base");
+  const std::string longest(255, 'n');
+  const std::string accented = "\xC3\xA9" + std::string(253, 'e');
+  const Tree files = {{longest, "long"}, {accented, "accent"}, {"a", "one"}, {"~", "tilde"}};
+  MakeTree(dir.path() / "base", files);  // every one is replaced
+  std::vector<CraftedEntry> entries;
+  for (const auto& [name, content] : files) entries.push_back({name, content + "!"});
+  std::string zip = CraftStored(entries);
+  for (size_t record : CentralRecords(zip)) Patch16(zip, record + 8, 0x800);  // UTF-8 names
+  const EngineRun run = RunEngine({Save(dir, zip), dir / "base", nullptr});
+  EXPECT_EQ(run.errors, std::vector<std::string>{});
+  Tree expected;
+  for (const auto& [name, content] : files) expected[name] = content + "!";
+  EXPECT_EQ(TreeDiff(TreeOf(dir.path() / "base"), expected), "");
+
+  const std::string big = Save(dir, CraftStored({{"big.bin", RandomBytes(300000, 4)}}));
+  rlimit before;
+  getrlimit(RLIMIT_FSIZE, &before);
+  const rlimit small{100000, before.rlim_max};
+  signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  const EngineRun failed = RunEngine({big, dir / "base", nullptr});
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(failed.errors, std::vector<std::string>{"Cannot write " + (dir / "base") + "/big.bin"});
+  EXPECT_EQ(TreeDiff(TreeOf(dir.path() / "base"), expected), "");
 }
 
 TEST(Unpack, ReadsZip64Records) {

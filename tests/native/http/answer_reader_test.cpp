@@ -4,6 +4,7 @@
 #include "platform/base/error.h"
 #include "platform/http/answer_reader.h"
 #include "platform/http/body_reader.h"
+#include "platform/http/http_errors.h"
 #include "tests/native/http/test_support.h"
 
 namespace {
@@ -20,7 +21,7 @@ std::string Message(const std::function<void()>& action) {
 TEST(AnswerReader, LinesEndAtLfWithOneCrDropped) {
   for (size_t piece : {size_t{1}, size_t{3}, size_t{1} << 20}) {
     PieceSource source("one\r\ntwo\nthree\r\r\n\r\n", piece);
-    AnswerReader reader(source);
+    AnswerReader reader(source, kReadTimeoutMs);
     EXPECT_EQ(reader.ReadLine(), "one");
     EXPECT_EQ(reader.ReadLine(), "two");
     EXPECT_EQ(reader.ReadLine(), "three\r");
@@ -44,7 +45,7 @@ TEST(AnswerReader, LineLimitIs16384Characters) {
   };
   for (const auto& c : cases) {
     PieceSource source(std::string(c.length, 'x') + c.end, 4096);
-    AnswerReader reader(source);
+    AnswerReader reader(source, kReadTimeoutMs);
     std::string line;
     EXPECT_EQ(Message([&] { line = reader.ReadLine(); }), c.error) << c.length << c.end;
     if (!*c.error) EXPECT_EQ(line.size(), c.length);
@@ -56,7 +57,7 @@ TEST(AnswerReader, HeadPassesOverContinueAnswers) {
       "HTTP/1.1 100 Continue\r\nX-A: 1\r\n\r\n"
       "HTTP/1.1 100 Continue\r\n\r\n"
       "HTTP/1.1 200 OK\r\ncontent-LENGTH:  5 \r\nX-Empty:\r\nno colon here\r\n\r\nhello");
-  AnswerReader reader(source);
+  AnswerReader reader(source, kReadTimeoutMs);
   const AnswerHead head = reader.ReadHead();
   EXPECT_EQ(head.statusLine, "HTTP/1.1 200 OK");
   EXPECT_EQ(head.code, 200);
@@ -66,6 +67,118 @@ TEST(AnswerReader, HeadPassesOverContinueAnswers) {
   ASSERT_NE(head.headers.Find("x-empty"), nullptr);
   EXPECT_EQ(*head.headers.Find("x-empty"), "");
   EXPECT_EQ(reader.NextPiece(100), "hello");
+}
+
+// A head of `bytes` bytes in all, CR LF included, with `lines` header lines.
+std::string HeadOf(size_t bytes, size_t lines) {
+  std::string head = "HTTP/1.1 200 OK\r\n";
+  size_t left = bytes - head.size() - 2;
+  for (size_t i = 0; i < lines; ++i) {
+    const size_t length = left / (lines - i);  // "X:" and the value, CR LF after
+    head += "X:" + std::string(length - 4, 'v') + "\r\n";
+    left -= length;
+  }
+  return head + "\r\n";
+}
+
+std::string Continues(int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += "HTTP/1.1 100 Continue\r\n\r\n";
+  return out;
+}
+
+TEST(AnswerReader, HeadLimits) {
+  const char* tooLarge = "The server's answer head is too large.";
+  const struct {
+    const char* name;
+    std::string answer;
+    const char* error;
+  } cases[] = {
+      {"100 header lines", HeadOf(4000, 100), ""},
+      {"101 header lines", HeadOf(4000, 101), tooLarge},
+      {"65536 bytes", HeadOf(65536, 8), ""},
+      {"65537 bytes", HeadOf(65537, 8), tooLarge},
+      {"no end in sight", HeadOf(70000, 8).substr(0, 69998), tooLarge},
+      {"10 interim answers", Continues(10) + HeadOf(100, 1), ""},
+      {"11 interim answers", Continues(11) + HeadOf(100, 1),
+       "The server sent too many interim answers."},
+  };
+  for (const auto& c : cases) {
+    PieceSource source(c.answer, 1000);
+    AnswerReader reader(source, kReadTimeoutMs);
+    AnswerHead head;
+    EXPECT_EQ(Message([&] { head = reader.ReadHead(); }), c.error) << c.name;
+    if (!*c.error) EXPECT_EQ(head.code, 200) << c.name;
+  }
+}
+
+// Gives each piece after its delay on a clock of its own; a delay longer
+// than the wait the reader allows runs out as the connection's time limit.
+class TimedSource : public ByteSource {
+ public:
+  struct Piece {
+    int64_t delayMs;
+    std::string bytes;
+  };
+  TimedSource(std::vector<Piece> pieces, int64_t& now) : pieces_(std::move(pieces)), now_(now) {}
+  size_t Receive(char* buffer, size_t capacity, int waitMs) override {
+    if (next_ == pieces_.size()) return 0;
+    const Piece& piece = pieces_[next_];
+    if (piece.delayMs > waitMs) {
+      now_ += waitMs;
+      throw SocketError(10060);
+    }
+    now_ += piece.delayMs;
+    const size_t n = std::min(capacity, piece.bytes.size());
+    std::memcpy(buffer, piece.bytes.data(), n);
+    ++next_;
+    return n;
+  }
+
+ private:
+  std::vector<Piece> pieces_;
+  int64_t& now_;
+  size_t next_ = 0;
+};
+
+// Fewer than 1 KiB in any window ends the transfer, however short each
+// pause; the window counts from the request, the head included.
+TEST(AnswerReader, KeepsItsPaceOrTimesOut) {
+  const int64_t kWindow = 60000;
+  const std::string timedOut = "Socket Error # 10060\r\nConnection timed out.";
+  const auto answer = [](size_t bodyBytes) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bodyBytes) + "\r\n\r\n";
+  };
+  const auto trickle = [&](int64_t firstDelay, size_t pieces, size_t bytes, int64_t delay) {
+    std::vector<TimedSource::Piece> script{{firstDelay, answer(pieces * bytes)}};
+    for (size_t i = 0; i < pieces; ++i) script.push_back({delay, std::string(bytes, 'b')});
+    return script;
+  };
+  const struct {
+    const char* name;
+    std::vector<TimedSource::Piece> script;
+    const char* error;
+    int64_t endsAt;
+  } cases[] = {
+      {"1024 bytes a window", trickle(0, 5, 1024, kWindow), "", 5 * kWindow},
+      {"1023 bytes in 59 s", trickle(0, 5, 1023, kWindow - 1000), timedOut.c_str(), kWindow},
+      {"one byte every second", trickle(0, 100, 1, 1000), timedOut.c_str(), kWindow},
+      {"whole answer at the window's end", trickle(kWindow, 0, 0, 0), "", kWindow},
+      {"whole answer one past", trickle(kWindow + 1, 0, 0, 0), timedOut.c_str(), kWindow},
+      {"small answer in time", trickle(30000, 2, 10, 15000), "", kWindow},
+      {"small answer late", trickle(30000, 2, 10, 15001), timedOut.c_str(), kWindow},
+  };
+  for (const auto& c : cases) {
+    int64_t now = 0;
+    TimedSource source(c.script, now);
+    AnswerReader reader(source, kWindow, [&] { return now; });
+    MemoryStream stream;
+    EventLog events;
+    EXPECT_EQ(Message([&] { ReceiveBody(reader, reader.ReadHead().headers, stream, events); }),
+              c.error)
+        << c.name;
+    EXPECT_EQ(now, c.endsAt) << c.name;
+  }
 }
 
 // A 200 answer with the given header lines (CR LF between them) and body.
@@ -111,7 +224,7 @@ TEST(Body, FramingStorageAndEvents) {
   };
   for (const auto& c : cases) {
     PieceSource source(Answer(c.headers, c.body));
-    AnswerReader reader(source);
+    AnswerReader reader(source, kReadTimeoutMs);
     const AnswerHead head = reader.ReadHead();
     MemoryStream stream;
     EventLog events;
@@ -135,7 +248,7 @@ TEST(Body, ExtendedBeforeWritingAndCutBackAfter) {
   };
   for (const auto& c : cases) {
     PieceSource source(Answer(c.headers, c.body));
-    AnswerReader reader(source);
+    AnswerReader reader(source, kReadTimeoutMs);
     const AnswerHead head = reader.ReadHead();
     MemoryStream stream;
     EventLog events;
@@ -148,7 +261,7 @@ TEST(Body, ExtendedBeforeWritingAndCutBackAfter) {
 TEST(Body, TakesBytesWithTheHeadFirstThenBlocks) {
   const std::string body(100000, 'b');
   PieceSource source("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + body, 50000);
-  AnswerReader reader(source);
+  AnswerReader reader(source, kReadTimeoutMs);
   const AnswerHead head = reader.ReadHead();
   MemoryStream stream;
   EventLog events;
@@ -163,7 +276,7 @@ TEST(Body, TakesBytesWithTheHeadFirstThenBlocks) {
 
 TEST(Body, FailedWriteEndsTheRun) {
   PieceSource source("HTTP/1.1 200 OK\r\nContent-Length: 70000\r\n\r\n" + std::string(70000, 'w'));
-  AnswerReader reader(source);
+  AnswerReader reader(source, kReadTimeoutMs);
   const AnswerHead head = reader.ReadHead();
   MemoryStream stream;
   stream.writesBeforeFailure = 1;
@@ -176,7 +289,7 @@ TEST(Body, FailedWriteEndsTheRun) {
 
 TEST(Body, DiscardKeepsNothing) {
   PieceSource source("HTTP/1.1 404 Not Found\r\nContent-Length: 70000\r\n\r\n" + std::string(70000, 'd'));
-  AnswerReader reader(source);
+  AnswerReader reader(source, kReadTimeoutMs);
   const AnswerHead head = reader.ReadHead();
   EventLog events;
   DiscardBody(reader, head.headers, events);

@@ -129,6 +129,34 @@ TEST_F(Client, AnswersAndFailures) {
   }
 }
 
+// Each bound of what a server may send: at the bound the fetch succeeds, one
+// past it fails with its own message. The trickle never pauses as long as
+// the idle limit, yet brings far less than 1 KiB a window.
+TEST_F(Client, BoundsOfTheAnswer) {
+  const char* tooLarge = "The server's answer head is too large.";
+  const char* timedOut = "Socket Error # 10060\r\nConnection timed out.";
+  const struct {
+    const char* name;
+    const char* error;
+    size_t stored;  // when it succeeds
+  } cases[] = {
+      {"headers-100", "", 2},
+      {"headers-101", tooLarge, 0},
+      {"head-64k", "", 2},
+      {"head-64k-and-1", tooLarge, 0},
+      {"interim-10", "", 2},
+      {"interim-11", "The server sent too many interim answers.", 0},
+      {"paced", "", 5120},
+      {"trickle", timedOut, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    stream = MemoryStream();
+    EXPECT_EQ(Get(CaseUrl(c.name)), c.error);
+    if (!*c.error) EXPECT_EQ(stream.data.size(), c.stored);
+  }
+}
+
 TEST_F(Client, StatusLineOfTheFinalAnswer) {
   EXPECT_EQ(Get(CaseUrl("continue")), "");
   EXPECT_EQ(client.ResponseText(), "HTTP/1.1 200 OK");

@@ -66,6 +66,13 @@ TEST(CookieStore, SendsWhatAppliesInOrder) {
        "www.files.example", "/", kNow, ""},
       {"domain reaches subdomains", {{"a=1; Domain=.Files.Example; Path=/", "files.example", "/", kNow}},
        "www.files.example", "/", kNow, "a=1"},
+      // Found by the client fuzz target: a bare CR went out in the request.
+      {"control characters refused, tab kept",
+       {{"a=b\rX-Injected: 1", "h", "/", kNow},
+        {"c\x01=d", "h", "/", kNow},
+        {"e=f\x7f", "h", "/", kNow},
+        {"g=h\ti", "h", "/", kNow}},
+       "h", "/", kNow, "g=h\ti"},
       {"foreign domain refused", {{"a=1; Domain=other.example; Path=/", "files.example", "/", kNow}},
        "other.example", "/", kNow, ""},
       {"no domain suffix on an address", {{"a=1; Domain=0.0.1; Path=/", "127.0.0.1", "/", kNow}},
@@ -101,13 +108,38 @@ TEST(CookieStore, SendsWhatAppliesInOrder) {
   }
 }
 
-TEST(CookieStore, KeepsAtMost3000) {
-  CookieStore store;
-  for (int i = 0; i <= 3000; ++i)
-    store.Take("c" + std::to_string(i) + "=v; Path=/p" + std::to_string(i), "h", "/", kNow);
-  EXPECT_EQ(store.HeaderFor("h", "/p0", kNow), "");
-  EXPECT_EQ(store.HeaderFor("h", "/p1", kNow), "c1=v");
-  EXPECT_EQ(store.HeaderFor("h", "/p3000", kNow), "c3000=v");
+// Each limit at its value keeps every cookie; one more drops the oldest
+// (the count limits) or the newcomer (the size limit).
+TEST(CookieStore, LimitsOfRfc6265) {
+  const auto cookie = [](int i) { return "c" + std::to_string(i) + "=v"; };
+  const auto host = [](int i) { return "h" + std::to_string(i); };
+
+  CookieStore all;
+  for (int i = 0; i < 3000; ++i) all.Take(cookie(i), host(i), "/", kNow);
+  EXPECT_EQ(all.HeaderFor(host(0), "/", kNow), "c0=v");
+  all.Take(cookie(3000), host(3000), "/", kNow);
+  EXPECT_EQ(all.HeaderFor(host(0), "/", kNow), "");
+  EXPECT_EQ(all.HeaderFor(host(1), "/", kNow), "c1=v");
+  EXPECT_EQ(all.HeaderFor(host(3000), "/", kNow), "c3000=v");
+
+  CookieStore domain;
+  domain.Take("other=v", "elsewhere", "/", kNow);
+  for (int i = 0; i < 50; ++i) domain.Take(cookie(i) + "; Domain=files.example", "a.files.example", "/", kNow);
+  std::string fifty;
+  for (int i = 0; i < 50; ++i) fifty += (i ? "; " : "") + cookie(i);
+  EXPECT_EQ(domain.HeaderFor("files.example", "/", kNow), fifty);
+  domain.Take(cookie(50) + "; Domain=files.example", "files.example", "/", kNow);
+  EXPECT_EQ(domain.HeaderFor("files.example", "/", kNow), fifty.substr(6) + "; c50=v");
+  EXPECT_EQ(domain.HeaderFor("elsewhere", "/", kNow), "other=v");
+
+  CookieStore size;
+  const std::string attributes = "; Path=/";
+  const std::string atLimit = "a=" + std::string(4096 - 2 - attributes.size(), 'x') + attributes;
+  size.Take(atLimit, "h", "/", kNow);
+  EXPECT_EQ(size.HeaderFor("h", "/", kNow).size(), 4096 - attributes.size());
+  size.Take("b" + atLimit, "h", "/", kNow);
+  size.Take("a=" + atLimit.substr(1), "h", "/", kNow);  // would replace a, but is too large
+  EXPECT_EQ(size.HeaderFor("h", "/", kNow).size(), 4096 - attributes.size());
 }
 
 }  // namespace

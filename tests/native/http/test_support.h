@@ -17,7 +17,7 @@ class PieceSource : public ByteSource {
  public:
   explicit PieceSource(std::string data, size_t piece = 1 << 20)
       : data_(std::move(data)), piece_(piece) {}
-  size_t Receive(char* buffer, size_t capacity) override {
+  size_t Receive(char* buffer, size_t capacity, int) override {
     const size_t n = std::min({capacity, piece_, data_.size() - at_});
     std::memcpy(buffer, data_.data() + at_, n);
     at_ += n;
