@@ -24,9 +24,9 @@ bool AsksToClose(const HeaderList& headers) {
 // The client's own transport: one TCP connection.
 class TcpLink : public Connection {
  public:
-  TcpLink(const std::string& host, int32_t port, int connectTimeoutMs,
+  TcpLink(const std::string& host, int32_t port, int connectTimeoutMs, int readTimeoutMs,
           std::function<void()> waiting)
-      : tcp_(host, port, connectTimeoutMs, std::move(waiting)) {}
+      : tcp_(host, port, connectTimeoutMs, readTimeoutMs, std::move(waiting)) {}
   void SendAll(std::string_view data) override { tcp_.SendAll(data); }
   size_t Receive(char* buffer, size_t capacity, int waitMs) override {
     return tcp_.Receive(buffer, capacity, waitMs);
@@ -58,9 +58,9 @@ class HttpClient::Progress : public WorkObserver {
 };
 
 HttpClient::HttpClient()
-    : Connect([](const std::string& host, int32_t port, int connectTimeoutMs,
+    : Connect([](const std::string& host, int32_t port, int connectTimeoutMs, int readTimeoutMs,
                  const std::function<void()>& waiting) {
-        return std::make_unique<TcpLink>(host, port, connectTimeoutMs, waiting);
+        return std::make_unique<TcpLink>(host, port, connectTimeoutMs, readTimeoutMs, waiting);
       }) {}
 HttpClient::~HttpClient() = default;
 
@@ -72,7 +72,8 @@ void HttpClient::Get(const std::string& url, OutputStream& dest) {
   const bool viaProxy = !ProxyParams.ProxyServer.empty();
   std::unique_ptr<Connection> connection =
       Connect(viaProxy ? ProxyParams.ProxyServer : target.host,
-              viaProxy ? ProxyParams.ProxyPort : target.port, ConnectTimeout, ProcessMessages);
+              viaProxy ? ProxyParams.ProxyPort : target.port, ConnectTimeout, ReadTimeout,
+              ProcessMessages);
 
   const int64_t now = std::time(nullptr);
   const RequestFields fields{Request.Accept, Request.UserAgent,

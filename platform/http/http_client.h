@@ -37,7 +37,7 @@ class HttpClient {
   // Opens the connection of a fetch, running `waiting` while it waits;
   // throws SetupError when it cannot.
   using Connector = std::function<std::unique_ptr<Connection>(
-      const std::string& host, int32_t port, int connectTimeoutMs,
+      const std::string& host, int32_t port, int connectTimeoutMs, int readTimeoutMs,
       const std::function<void()>& waiting)>;
 
   RequestSettings Request;

@@ -103,7 +103,7 @@ bool WaitForData(int fd, int limitMs, const std::function<void()>& waiting) {
 // The name lookup and the connect are not cut into slices here: no window
 // waits on them in the native build.
 TcpConnection::TcpConnection(const std::string& host, int32_t port, int connectTimeoutMs,
-                             std::function<void()> waiting)
+                             int readTimeoutMs, std::function<void()> waiting)
     : waiting_(std::move(waiting)) {
   const in_addr resolved = Resolve(host);
   if (port < 0 || port > 65535) throw SocketError(kSocketAddressNotAvailable);

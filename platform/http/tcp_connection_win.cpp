@@ -57,7 +57,7 @@ void ConnectWithin(SOCKET s, const sockaddr_in& address, int timeoutMs,
 }  // namespace
 
 TcpConnection::TcpConnection(const std::string& host, int32_t port, int connectTimeoutMs,
-                             std::function<void()> waiting)
+                             int readTimeoutMs, std::function<void()> waiting)
     : waiting_(std::move(waiting)) {
   StartWinsock();
   const in_addr resolved = Resolve(host, waiting_);

@@ -54,7 +54,7 @@ ReplacedComment SignArchiveFile(const PrivateKeyP256& key, const std::string& pa
   {
     InputFile in(path);
     end = FindEnd(in, path);
-    auto out = OutputFile::CreateNew(temp);
+    auto out = OutputFile::CreateNew(temp, path);
     if (!out) throw SetupError("Cannot create " + temp);
     try {
       Sha256 hash;

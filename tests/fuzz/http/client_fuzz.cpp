@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Script script{data + 1, size - 1};
   script.piece = 1 + data[0] * 257u;
   HttpClient client;
-  client.Connect = [&](const std::string&, int32_t, int, const std::function<void()>&) {
+  client.Connect = [&](const std::string&, int32_t, int, int, const std::function<void()>&) {
     return std::make_unique<ScriptedConnection>(script);
   };
   int32_t lastCount = 0;
