@@ -32,7 +32,5 @@ bool TfrmMain::DataFolderFits(const std::string& dataFolder) {
       TranslateText("De locatie voor de gegevens is te lang. Kies een locatie van ten hoogste %d tekens.")
           .c_str(),
       static_cast<int>(room)));
-  // Back to the choices, so a shorter location can be given.
-  if (Notebook1.PageIndex() == kInstallDataPage) Notebook1.SetPageIndex(kDataPage);
   return false;
 }

@@ -110,8 +110,12 @@ StepOutcome TfrmMain::InstallDataStep() {
   ApplyProxySettings();
   const std::string dataFolder = WithTrailingBackslash(Narrow(WindowText(GegevensLocatie)));
   const std::string installFolder = InstallFolder();
-  if (IsChecked(rbSERVER) && !DataFolderFits(dataFolder)) return StepOutcome::Stay;
   if (IsChecked(rbSERVER)) {
+    {
+      BackToDataPage back(Notebook1);
+      if (!DataFolderFits(dataFolder)) return StepOutcome::Stay;
+      back.Dismiss();
+    }
     // Running Setup again must not replace the shop's data unasked; No is
     // the default, since Yes destroys it.
     if (FileExists(dataFolder + "DATA\\GLOBAL\\WINKEL.DAT")) {

@@ -89,7 +89,8 @@ class TfrmMain {
   void InstallProgramStep();
   StepOutcome InstallDataStep();
   // A new data set's location, checked before anything is fetched; when the
-  // data set's names would not fit below it, says so and shows page 5 again.
+  // data set's names would not fit below it, says so (the step then returns
+  // to page 5).
   bool DataFolderFits(const std::string& dataFolder);
 
  private:
