@@ -277,3 +277,25 @@ void OutputFile::Close(uint16_t dos_date, uint16_t dos_time) {
 
 OutputFile::OutputFile(intptr_t handle, std::string shownAs)
     : handle_(handle), shown_as_(std::move(shownAs)) {}
+
+void WriteBesideThenReplace(const std::string& path, const std::string& temp,
+                            const std::function<void(OutputFile&)>& write) {
+  RemoveFile(temp);
+  {
+    auto out = OutputFile::CreateNew(temp, path);
+    if (!out) throw SetupError("Cannot create " + temp);
+    try {
+      write(*out);
+      out->Close(0, 0);
+    } catch (...) {
+      out.reset();
+      RemoveFile(temp);
+      throw;
+    }
+  }
+  std::string reason;
+  if (!MoveOver(temp, path, nullptr, reason)) {
+    RemoveFile(temp);
+    throw SetupError("Cannot replace " + path + ": " + reason);
+  }
+}

@@ -71,3 +71,9 @@ class OutputFile : public ByteSink {
   intptr_t handle_;
   std::string shown_as_;  // the name its failures give
 };
+
+// Writes a new copy of path under the name temp beside it with `write`,
+// closes it and renames it over path: a failure at any point leaves path as
+// it was and removes temp. Throws SetupError (or what `write` throws).
+void WriteBesideThenReplace(const std::string& path, const std::string& temp,
+                            const std::function<void(OutputFile&)>& write);

@@ -48,36 +48,24 @@ void CopyHashed(InputFile& in, uint64_t n, OutputFile& out, Sha256& hash) {
 }  // namespace
 
 ReplacedComment SignArchiveFile(const PrivateKeyP256& key, const std::string& path) {
-  const std::string temp = path + ".~sign";
-  RemoveFile(temp);
   EndAt end{};
   {
     InputFile in(path);
     end = FindEnd(in, path);
-    auto out = OutputFile::CreateNew(temp, path);
-    if (!out) throw SetupError("Cannot create " + temp);
-    try {
-      Sha256 hash;
-      // The record up to its comment length, which now announces the signature.
-      CopyHashed(in, end.offset + kEndRecordLength - 2, *out, hash);
-      uint8_t length[2];
-      zipfmt::Put16(length, static_cast<uint16_t>(kCommentSize));
-      out->Write(length, sizeof length);
-      hash.Update(length, sizeof length);
-      const std::string comment =
-          FormatSignatureComment(SignatureComment{key.PublicKey().id, key.Sign(hash.Finish())});
-      out->Write(comment.data(), comment.size());
-      out->Close(0, 0);
-    } catch (...) {
-      out.reset();
-      RemoveFile(temp);
-      throw;
-    }
   }
-  std::string reason;
-  if (!MoveOver(temp, path, nullptr, reason)) {
-    RemoveFile(temp);
-    throw SetupError("Cannot replace " + path + ": " + reason);
-  }
+  // The archive is read inside and closed before the rename over it.
+  WriteBesideThenReplace(path, path + ".~sign", [&](OutputFile& out) {
+    InputFile in(path);
+    Sha256 hash;
+    // The record up to its comment length, which now announces the signature.
+    CopyHashed(in, end.offset + kEndRecordLength - 2, out, hash);
+    uint8_t length[2];
+    zipfmt::Put16(length, static_cast<uint16_t>(kCommentSize));
+    out.Write(length, sizeof length);
+    hash.Update(length, sizeof length);
+    const std::string comment =
+        FormatSignatureComment(SignatureComment{key.PublicKey().id, key.Sign(hash.Finish())});
+    out.Write(comment.data(), comment.size());
+  });
   return end.comment;
 }

@@ -63,12 +63,8 @@ std::vector<Item> Collect(const fs::path& root, const fs::path& archive) {
 // failed run never leaves half an archive under the real name.
 void Pack(const std::string& password, const std::string& archive, const fs::path& root) {
   const std::vector<Item> items = Collect(root, archive);
-  const std::string temp = archive + ".~pack";
-  RemoveFile(temp);
-  auto out = OutputFile::CreateNew(temp, archive);
-  if (!out) throw SetupError("Cannot create " + temp);
-  try {
-    ZipWriter writer(*out, password);
+  WriteBesideThenReplace(archive, archive + ".~pack", [&](OutputFile& out) {
+    ZipWriter writer(out, password);
     for (const Item& item : items) {
       const DosStamp stamp = ModificationTime(item.path);
       if (item.name.back() == '/') {
@@ -79,17 +75,7 @@ void Pack(const std::string& password, const std::string& archive, const fs::pat
       }
     }
     writer.Finish();
-    out->Close(0, 0);
-  } catch (...) {
-    out.reset();
-    RemoveFile(temp);
-    throw;
-  }
-  std::string reason;
-  if (!MoveOver(temp, archive, nullptr, reason)) {
-    RemoveFile(temp);
-    throw SetupError("Cannot replace " + archive + ": " + reason);
-  }
+  });
   std::printf("Packed %zu entries into %s\n", items.size(), archive.c_str());
 }
 
