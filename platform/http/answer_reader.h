@@ -10,9 +10,10 @@
 
 #include "platform/http/transfer_pace.h"
 
-// Where the answer comes from. Receive waits at most waitMs for bytes and
-// then throws the time-out SocketError; it returns 0 once the server has
-// closed the connection and throws SetupError on any other failure.
+// Where the answer comes from. Receive waits at most waitMs for bytes (0:
+// it only looks whether some are there) and then throws the time-out
+// SocketError; it returns 0 once the server has closed the connection and
+// throws SetupError on any other failure.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;

@@ -4,6 +4,8 @@
 #include "platform/base/error.h"
 #include "platform/http/answer_reader.h"
 #include "platform/http/body_reader.h"
+#include "platform/http/connection.h"
+#include "platform/http/http_client.h"
 #include "platform/http/http_errors.h"
 #include "tests/native/http/test_support.h"
 
@@ -179,6 +181,80 @@ TEST(AnswerReader, KeepsItsPaceOrTimesOut) {
         << c.name;
     EXPECT_EQ(now, c.endsAt) << c.name;
   }
+}
+
+// The window can run out while the reader is busy elsewhere: what waits in
+// the connection by then is still taken, and only a look that finds nothing
+// times out. Bytes taken late do not open a new window by themselves.
+TEST(AnswerReader, LooksOnceMoreWhenTheWindowHasRunOut) {
+  const int64_t kWindow = 60000;
+  const std::string timedOut = "Socket Error # 10060\r\nConnection timed out.";
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2048\r\n\r\n";
+  const struct {
+    const char* name;
+    std::vector<TimedSource::Piece> body;  // delays count from the window's end
+    const char* error;
+    size_t stored;
+  } cases[] = {
+      {"all of it waiting", {{0, std::string(2048, 'b')}}, "", 2048},
+      {"nothing waiting", {{1, std::string(2048, 'b')}}, timedOut.c_str(), 0},
+      {"a little waiting, then nothing", {{0, std::string(10, 'b')}, {1, std::string(2038, 'b')}},
+       timedOut.c_str(), 10},
+  };
+  for (const auto& c : cases) {
+    int64_t now = 0;
+    std::vector<TimedSource::Piece> script{{0, head}};
+    script.insert(script.end(), c.body.begin(), c.body.end());
+    TimedSource source(script, now);
+    AnswerReader reader(source, kWindow, [&] { return now; });
+    const AnswerHead answer = reader.ReadHead();
+    now += kWindow + 5000;
+    MemoryStream stream;
+    EventLog events;
+    EXPECT_EQ(Message([&] { ReceiveBody(reader, answer.headers, stream, events); }), c.error)
+        << c.name;
+    EXPECT_EQ(stream.data.size(), c.stored) << c.name;
+  }
+}
+
+// Hands out `answer` in pieces, each after a wait in which the window
+// passes its messages once, as the socket's wait does.
+class PassingConnection : public Connection {
+ public:
+  PassingConnection(std::string answer, size_t piece, std::function<void()> waiting)
+      : source_(std::move(answer), piece), waiting_(std::move(waiting)) {}
+  void SendAll(std::string_view) override {}
+  size_t Receive(char* buffer, size_t capacity, int waitMs) override {
+    if (waiting_) waiting_();
+    return source_.Receive(buffer, capacity, waitMs);
+  }
+
+ private:
+  PieceSource source_;
+  std::function<void()> waiting_;
+};
+
+// A question left open, or the window held by its title bar, for minutes
+// during a download: the bytes that came meanwhile are taken, and that time
+// does not count against the pace.
+TEST(AnswerReader, MessagePassesDoNotCountAgainstThePace) {
+  int64_t now = 0;
+  int passes = 0;
+  HttpClient client;
+  client.Clock = [&] { return now; };
+  client.ProcessMessages = [&] {
+    now += 2 * kReadTimeoutMs;
+    ++passes;
+  };
+  const std::string body(5000, 'b');
+  client.Connect = [&](const std::string&, int32_t, int, int, const std::function<void()>& waiting) {
+    return std::make_unique<PassingConnection>(
+        "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + body, 1000, waiting);
+  };
+  MemoryStream stream;
+  EXPECT_EQ(Message([&] { client.Get("http://files.example/molvenar/main.zip", stream); }), "");
+  EXPECT_EQ(stream.data, body);
+  EXPECT_GE(passes, 6);
 }
 
 // A 200 answer with the given header lines (CR LF between them) and body.
