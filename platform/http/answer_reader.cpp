@@ -49,6 +49,7 @@ std::string AnswerReader::ReadLine() {
       if (length > kMaxLineLength) throw MaxLineLengthExceeded();
       std::string line(start, length);
       begin_ += consumed;
+      taken_ += static_cast<int64_t>(consumed);
       lastLineBytes_ = consumed;
       return line;
     }
@@ -90,5 +91,6 @@ std::string_view AnswerReader::NextPiece(size_t limit) {
   const size_t n = std::min(limit, end_ - begin_);
   const std::string_view piece(buffer_.get() + begin_, n);
   begin_ += n;
+  taken_ += static_cast<int64_t>(n);
   return piece;
 }

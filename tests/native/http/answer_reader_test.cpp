@@ -83,6 +83,12 @@ std::string HeadOf(size_t bytes, size_t lines) {
   return head + "\r\n";
 }
 
+// A trailer of `bytes` bytes, its empty line included, with `lines` lines.
+std::string Trailer(size_t bytes, size_t lines) {
+  const size_t statusLine = std::string("HTTP/1.1 200 OK\r\n").size();
+  return HeadOf(bytes + statusLine, lines).substr(statusLine);
+}
+
 std::string Continues(int count) {
   std::string out;
   for (int i = 0; i < count; ++i) out += "HTTP/1.1 100 Continue\r\n\r\n";
@@ -297,6 +303,16 @@ TEST(Body, FramingStorageAndEvents) {
       {"length over 32 bits", "Content-Length: 4294967301", "abc", "", "abc", "B0 W3 E"},
       {"short body", "Content-Length: 100", "only ten b", "Connection Closed Gracefully.",
        "only ten b", "B100 W10 E"},
+      // The trailer is held to the bounds of a head (the status line aside).
+      {"trailer of 100 lines", "Transfer-Encoding: chunked", "2\r\nab\r\n0\r\n" + Trailer(4000, 100),
+       "", "ab", "B2 W2 E"},
+      {"trailer of 101 lines", "Transfer-Encoding: chunked", "2\r\nab\r\n0\r\n" + Trailer(4000, 101),
+       "The server's answer body is too large.", "ab", "B2 W2 E"},
+      {"trailer of 65536 bytes", "Transfer-Encoding: chunked",
+       "2\r\nab\r\n0\r\n" + Trailer(65536, 8), "", "ab", "B2 W2 E"},
+      {"trailer of 65537 bytes", "Transfer-Encoding: chunked",
+       "2\r\nab\r\n0\r\n" + Trailer(65537, 8), "The server's answer body is too large.", "ab",
+       "B2 W2 E"},
   };
   for (const auto& c : cases) {
     PieceSource source(Answer(c.headers, c.body));
@@ -363,14 +379,141 @@ TEST(Body, FailedWriteEndsTheRun) {
   EXPECT_EQ(events.Text().back(), 'E');
 }
 
-TEST(Body, DiscardKeepsNothing) {
-  PieceSource source("HTTP/1.1 404 Not Found\r\nContent-Length: 70000\r\n\r\n" + std::string(70000, 'd'));
-  AnswerReader reader(source, kReadTimeoutMs);
-  const AnswerHead head = reader.ReadHead();
-  EventLog events;
-  DiscardBody(reader, head.headers, events);
-  EXPECT_EQ(events.Text(), "B70000 W70000 E");
-  EXPECT_LE(LargestStep(events.counts), 32768);
+// Sends each part's text over and over until `bytes` of it went out (for
+// ever with kForever), then reports the close; nothing is held in memory,
+// so bodies of gigabytes cost little.
+class GeneratedSource : public ByteSource {
+ public:
+  static constexpr int64_t kForever = -1;
+  struct Part {
+    std::string unit;
+    int64_t bytes;
+  };
+  explicit GeneratedSource(std::vector<Part> parts) : parts_(std::move(parts)) {}
+  size_t Receive(char* buffer, size_t capacity, int) override {
+    while (next_ < parts_.size() && at_ == parts_[next_].bytes) {
+      ++next_;
+      at_ = 0;
+    }
+    if (next_ == parts_.size()) return 0;
+    const Part& part = parts_[next_];
+    size_t n = capacity;
+    if (part.bytes != kForever) n = static_cast<size_t>(std::min<int64_t>(n, part.bytes - at_));
+    if (part.unit.size() == 1) {
+      std::memset(buffer, part.unit[0], n);
+    } else {
+      for (size_t i = 0; i < n; ++i)
+        buffer[i] = part.unit[static_cast<size_t>((at_ + static_cast<int64_t>(i)) %
+                                                  static_cast<int64_t>(part.unit.size()))];
+    }
+    at_ += static_cast<int64_t>(n);
+    return n;
+  }
+
+ private:
+  std::vector<Part> parts_;
+  size_t next_ = 0;
+  int64_t at_ = 0;
+};
+
+// Keeps only the position and the size.
+class SizeStream : public OutputStream {
+ public:
+  int64_t Position() const override { return position; }
+  void SetSize(int64_t s) override { size = s; }
+  size_t Write(const char*, size_t n) override {
+    position += static_cast<int64_t>(n);
+    size = std::max(size, position);
+    return n;
+  }
+  int64_t position = 0, size = 0;
+};
+
+// Header lines (CR LF between them) and the empty line after them.
+std::string Lines(const std::string& headers) {
+  return (headers.empty() ? "" : headers + "\r\n") + "\r\n";
+}
+
+// A body that is thrown away is taken no further than 64 KiB (and the line
+// under way), however it is framed and however long it goes on.
+TEST(Body, DiscardTakesAtMost64KiB) {
+  using Part = GeneratedSource::Part;
+  const int64_t forever = GeneratedSource::kForever;
+  const struct {
+    const char* name;
+    const char* headers;
+    std::vector<Part> body;
+    const char* events;  // where the events tell something short
+    const char* error;   // what ends the reading short of the bound, if anything
+  } cases[] = {
+      {"length", "Content-Length: 70000", {{"d", 70000}}, "B70000 W65536 E", ""},
+      {"length at the bound", "Content-Length: 65536", {{"d", 65536}}, "B65536 W65536 E", ""},
+      {"until close, endless", "", {{"d", forever}}, "B0 W65536 E", ""},
+      {"endless chunks", "Transfer-Encoding: chunked", {{"4\r\nabcd\r\n", forever}}, nullptr, ""},
+      {"endless trailer", "Transfer-Encoding: chunked", {{"0\r\n", 3}, {"X: y\r\n", forever}}, "",
+       ""},
+      {"endless trailer line", "Transfer-Encoding: chunked", {{"0\r\n", 3}, {"y", forever}}, "",
+       "Max line length exceeded."},
+  };
+  for (const auto& c : cases) {
+    const std::string head = "HTTP/1.1 404 Not Found\r\n" + Lines(c.headers);
+    std::vector<Part> parts{{head, static_cast<int64_t>(head.size())}};
+    parts.insert(parts.end(), c.body.begin(), c.body.end());
+    GeneratedSource source(parts);
+    AnswerReader reader(source, kReadTimeoutMs);
+    const AnswerHead answer = reader.ReadHead();
+    const int64_t start = reader.Taken();
+    EventLog events;
+    EXPECT_EQ(Message([&] { DiscardBody(reader, answer.headers, events); }), c.error) << c.name;
+    EXPECT_LE(reader.Taken() - start, 65536 + 16386) << c.name;
+    if (c.events) EXPECT_EQ(events.Text(), c.events) << c.name;
+    EXPECT_LE(LargestStep(events.counts), 32768) << c.name;
+  }
+}
+
+// A body without a length may grow as long as a "Content-Length" can
+// announce, 2^31 - 1 bytes, counted as it comes: chunk sizes, line ends
+// and trailer included. One byte more ends it with its own message,
+// keeping what was written.
+TEST(Body, CeilingOfABodyWithoutLength) {
+  using Part = GeneratedSource::Part;
+  const int64_t largest = 2147483647;
+  const char* tooLarge = "The server's answer body is too large.";
+  // One chunk: its size line, its data, its line end, the last chunk and
+  // an empty trailer, 17 bytes besides the data.
+  const auto oneChunk = [](int64_t data) {
+    char size[16];
+    std::snprintf(size, sizeof size, "%08llx\r\n", static_cast<unsigned long long>(data));
+    return std::vector<Part>{{size, 10}, {"c", data}, {"\r\n0\r\n\r\n", 7}};
+  };
+  const struct {
+    const char* name;
+    const char* headers;
+    std::vector<Part> body;
+    const char* error;
+    int64_t stored;
+  } cases[] = {
+      {"until close, at the ceiling", "", {{"u", largest}}, "", largest},
+      {"until close, one past", "", {{"u", largest + 1}}, tooLarge, largest},
+      {"chunked, at the ceiling", "Transfer-Encoding: chunked", oneChunk(largest - 17), "",
+       largest - 17},
+      {"chunked, one past", "Transfer-Encoding: chunked", oneChunk(largest - 16), tooLarge,
+       largest - 16},
+  };
+  for (const auto& c : cases) {
+    const std::string head = "HTTP/1.1 200 OK\r\n" + Lines(c.headers);
+    std::vector<Part> parts{{head, static_cast<int64_t>(head.size())}};
+    parts.insert(parts.end(), c.body.begin(), c.body.end());
+    GeneratedSource source(parts);
+    AnswerReader reader(source, kReadTimeoutMs);
+    const AnswerHead answer = reader.ReadHead();
+    SizeStream stream;
+    EventLog events;
+    EXPECT_EQ(Message([&] { ReceiveBody(reader, answer.headers, stream, events); }), c.error)
+        << c.name;
+    EXPECT_EQ(stream.position, c.stored) << c.name;
+    EXPECT_EQ(stream.size, c.stored) << c.name;
+  }
 }
 
 }  // namespace
