@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/base/error.h"
 #include "platform/http/http_client.h"
 #include "platform/http/tcp_connection.h"
@@ -218,6 +221,22 @@ TEST_F(Client, PassesMessagesAfterBlocksAndWhileWaiting) {
   client.ReadTimeout = 10 * kWaitSliceMs;
   EXPECT_EQ(Get(CaseUrl("stall-head")), "Socket Error # 10060\r\nConnection timed out.");
   EXPECT_GE(passes, 9);
+}
+
+// A question that the window holds open in a message pass while the fetch
+// waits does not count against the wait: the bytes that come after the
+// question, well within the limit, are taken.
+TEST_F(Client, AQuestionDoesNotUseUpTheWait) {
+  bool asked = false;
+  client.ProcessMessages = [&] {
+    if (asked) return;
+    asked = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  };
+  client.ReadTimeout = 2000;
+  EXPECT_EQ(Get(CaseUrl("question")), "");
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(stream.data, "hello");
 }
 
 TEST_F(Client, ExactRequestOnTheWire) {
