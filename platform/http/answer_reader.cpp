@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/http/http_errors.h"
-#include "platform/http/socket_errors.h"
 #include "platform/http/status_line.h"
 
 namespace {
@@ -18,9 +17,9 @@ AnswerReader::AnswerReader(ByteSource& source, int windowMs, TransferPace::Clock
     : source_(source), pace_(windowMs, std::move(clock)), buffer_(new char[kBlockSize]) {}
 
 size_t AnswerReader::Receive(char* into, size_t capacity) {
-  const int wait = pace_.WaitLimit();
-  if (wait <= 0) throw SocketError(kSocketTimedOut);
-  const size_t n = source_.Receive(into, capacity, wait);
+  // A window that has run out still gets its last look (a wait of 0): the
+  // source throws the time-out only when that finds nothing.
+  const size_t n = source_.Receive(into, capacity, pace_.WaitLimit());
   pace_.Arrived(n);
   return n;
 }
@@ -50,6 +49,7 @@ std::string AnswerReader::ReadLine() {
       if (length > kMaxLineLength) throw MaxLineLengthExceeded();
       std::string line(start, length);
       begin_ += consumed;
+      taken_ += static_cast<int64_t>(consumed);
       lastLineBytes_ = consumed;
       return line;
     }
@@ -91,5 +91,6 @@ std::string_view AnswerReader::NextPiece(size_t limit) {
   const size_t n = std::min(limit, end_ - begin_);
   const std::string_view piece(buffer_.get() + begin_, n);
   begin_ += n;
+  taken_ += static_cast<int64_t>(n);
   return piece;
 }

@@ -2,6 +2,7 @@
 // Reads a server's answer from a connection: lines of the head, then the
 // body in pieces, through one buffer of one block.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,9 +11,10 @@
 
 #include "platform/http/transfer_pace.h"
 
-// Where the answer comes from. Receive waits at most waitMs for bytes and
-// then throws the time-out SocketError; it returns 0 once the server has
-// closed the connection and throws SetupError on any other failure.
+// Where the answer comes from. Receive waits at most waitMs for bytes (0:
+// it only looks whether some are there) and then throws the time-out
+// SocketError; it returns 0 once the server has closed the connection and
+// throws SetupError on any other failure.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
@@ -57,6 +59,9 @@ class AnswerReader {
 
   bool Closed() const { return closed_; }
 
+  // Bytes of the answer taken so far: lines with their ends, and pieces.
+  int64_t Taken() const { return taken_; }
+
  private:
   bool Fill();  // appends what the connection gives; false once it is closed
   size_t Receive(char* into, size_t capacity);
@@ -64,6 +69,7 @@ class AnswerReader {
   ByteSource& source_;
   TransferPace pace_;
   size_t lastLineBytes_ = 0;  // what the last ReadLine took, line end included
+  int64_t taken_ = 0;
   std::unique_ptr<char[]> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;

@@ -11,6 +11,26 @@ namespace {
 
 constexpr int64_t kUntilClose = -1;
 
+// The body went on beyond its ceiling.
+struct PastCeiling {};
+
+// How much of a body may be taken from the connection, counted from where
+// it began.
+class Ceiling {
+ public:
+  Ceiling(const AnswerReader& reader, int64_t limit)
+      : reader_(reader), start_(reader.Taken()), limit_(limit) {}
+  int64_t Left() const { return limit_ - (reader_.Taken() - start_); }
+  void Check() const {
+    if (Left() < 0) throw PastCeiling{};
+  }
+
+ private:
+  const AnswerReader& reader_;
+  int64_t start_;
+  int64_t limit_;
+};
+
 // A decimal number of 32 bits, optionally signed; false when it is not one.
 bool ParseInt32(std::string_view text, int64_t& value) {
   bool negative = false;
@@ -23,13 +43,13 @@ bool ParseInt32(std::string_view text, int64_t& value) {
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     n = n * 10 + (c - '0');
-    if (n > int64_t{std::numeric_limits<int32_t>::max()} + (negative ? 1 : 0)) return false;
+    if (n > kMaxBodyLength + (negative ? 1 : 0)) return false;
   }
   value = negative ? -n : n;
   return true;
 }
 
-// Hexadecimal up to 0x7FFFFFFF; extensions after ";" are ignored.
+// Hexadecimal up to kMaxBodyLength; extensions after ";" are ignored.
 bool ParseChunkSize(std::string_view line, int64_t& size) {
   line = Trim(line.substr(0, line.find(';')));
   if (line.empty()) return false;
@@ -41,7 +61,7 @@ bool ParseChunkSize(std::string_view line, int64_t& size) {
     else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
     else return false;
     n = n * 16 + digit;
-    if (n > std::numeric_limits<int32_t>::max()) return false;
+    if (n > kMaxBodyLength) return false;
   }
   size = n;
   return true;
@@ -52,14 +72,23 @@ int32_t Saturated(int64_t count) {
 }
 
 // Reads `length` bytes, or until the server closes for kUntilClose, as one
-// run of progress events.
-void ReadRun(AnswerReader& reader, int64_t length, OutputStream& dest, WorkObserver& observer) {
+// run of progress events; never beyond the ceiling.
+void ReadRun(AnswerReader& reader, int64_t length, OutputStream& dest, WorkObserver& observer,
+             const Ceiling& ceiling) {
   observer.WorkBegin(length == kUntilClose ? 0 : Saturated(length));
   int64_t taken = 0;
   try {
     if (length != kUntilClose) dest.SetSize(dest.Position() + length);
     while (length == kUntilClose || taken < length) {
-      const size_t want = length == kUntilClose ? kBlockSize : static_cast<size_t>(length - taken);
+      const int64_t left = ceiling.Left();
+      if (left <= 0) {
+        // At the ceiling only a body that ends here may go on; one byte
+        // more, not kept, tells.
+        if (length != kUntilClose || !reader.NextPiece(1).empty()) throw PastCeiling{};
+        break;
+      }
+      const size_t want = static_cast<size_t>(
+          std::min(left, length == kUntilClose ? int64_t{kBlockSize} : length - taken));
       const std::string_view piece = reader.NextPiece(want);
       if (piece.empty()) {
         if (length == kUntilClose) break;
@@ -83,18 +112,28 @@ void ReadRun(AnswerReader& reader, int64_t length, OutputStream& dest, WorkObser
   observer.WorkEnd();
 }
 
-void ReadChunks(AnswerReader& reader, OutputStream& dest, WorkObserver& observer) {
+void ReadChunks(AnswerReader& reader, OutputStream& dest, WorkObserver& observer,
+                const Ceiling& ceiling) {
   for (;;) {
     const std::string sizeLine = reader.ReadLine();
+    ceiling.Check();
     int64_t size = 0;
     if (!ParseChunkSize(sizeLine, size)) throw InvalidInteger(sizeLine);
     if (size == 0) break;
-    ReadRun(reader, size, dest, observer);
+    ReadRun(reader, size, dest, observer, ceiling);
     const std::string end = reader.ReadLine();
+    ceiling.Check();
     if (!end.empty()) throw InvalidInteger(end);
   }
-  // The trailer section, up to its empty line, carries nothing we use.
-  while (!reader.ReadLine().empty()) {
+  // The trailer section, up to its empty line, carries nothing we use; it
+  // is held to the bounds of a head.
+  const int64_t start = reader.Taken();
+  for (size_t lines = 0;;) {
+    const bool end = reader.ReadLine().empty();
+    ceiling.Check();
+    if (reader.Taken() - start > int64_t{kMaxHeadBytes}) throw PastCeiling{};
+    if (end) break;
+    if (++lines > kMaxHeaderLines) throw PastCeiling{};
   }
 }
 
@@ -105,19 +144,33 @@ bool IsChunked(const std::string* coding) {
   return lower.find("chunked") != std::string::npos;
 }
 
+void ReadBody(AnswerReader& reader, const HeaderList& headers, OutputStream& dest,
+              WorkObserver& observer, int64_t limit) {
+  const Ceiling ceiling(reader, limit);
+  int64_t length = kUntilClose;
+  const std::string* contentLength = headers.Find("Content-Length");
+  const bool hasLength = contentLength && ParseInt32(Trim(*contentLength), length) && length >= 0;
+  if (hasLength && length > 0) return ReadRun(reader, length, dest, observer, ceiling);
+  if (IsChunked(headers.Find("Transfer-Encoding")))
+    return ReadChunks(reader, dest, observer, ceiling);
+  if (!hasLength) ReadRun(reader, kUntilClose, dest, observer, ceiling);
+}
+
 }  // namespace
 
 void ReceiveBody(AnswerReader& reader, const HeaderList& headers, OutputStream& dest,
                  WorkObserver& observer) {
-  int64_t length = kUntilClose;
-  const std::string* contentLength = headers.Find("Content-Length");
-  const bool hasLength = contentLength && ParseInt32(Trim(*contentLength), length) && length >= 0;
-  if (hasLength && length > 0) return ReadRun(reader, length, dest, observer);
-  if (IsChunked(headers.Find("Transfer-Encoding"))) return ReadChunks(reader, dest, observer);
-  if (!hasLength) ReadRun(reader, kUntilClose, dest, observer);
+  try {
+    ReadBody(reader, headers, dest, observer, kMaxBodyLength);
+  } catch (const PastCeiling&) {
+    throw AnswerBodyTooLarge();
+  }
 }
 
 void DiscardBody(AnswerReader& reader, const HeaderList& headers, WorkObserver& observer) {
   NullStream nothing;
-  ReceiveBody(reader, headers, nothing, observer);
+  try {
+    ReadBody(reader, headers, nothing, observer, kMaxDiscardedBytes);
+  } catch (const PastCeiling&) {
+  }
 }

@@ -41,13 +41,14 @@ class TcpLink : public Connection {
 // Turns the body reader's reports into the client's events.
 class HttpClient::Progress : public WorkObserver {
  public:
-  explicit Progress(HttpClient& client) : client_(client) {}
+  Progress(HttpClient& client, std::function<void()> passMessages)
+      : client_(client), passMessages_(std::move(passMessages)) {}
   void WorkBegin(int32_t max) override {
     if (client_.OnWorkBegin) client_.OnWorkBegin(client_, kWorkModeRead, max);
   }
   void Work(int32_t count) override {
     if (client_.OnWork) client_.OnWork(client_, kWorkModeRead, count);
-    if (client_.ProcessMessages) client_.ProcessMessages();
+    if (passMessages_) passMessages_();
   }
   void WorkEnd() override {
     if (client_.OnWorkEnd) client_.OnWorkEnd(client_, kWorkModeRead);
@@ -55,6 +56,7 @@ class HttpClient::Progress : public WorkObserver {
 
  private:
   HttpClient& client_;
+  std::function<void()> passMessages_;
 };
 
 HttpClient::HttpClient()
@@ -70,17 +72,24 @@ void HttpClient::Get(const std::string& url, OutputStream& dest) {
   responseText_.clear();
   const Url target = ParseUrl(url);
   const bool viaProxy = !ProxyParams.ProxyServer.empty();
+  // A question or a move of the window inside a message pass can last
+  // minutes while the server goes on sending: the pace must not count it.
+  // Shared, since the connection keeps its copy beyond this fetch.
+  const auto paceClock = std::make_shared<PaceClock>(Clock);
+  std::function<void()> passMessages;
+  if (ProcessMessages)
+    passMessages = [paceClock, pass = ProcessMessages] { paceClock->Pass(pass); };
   std::unique_ptr<Connection> connection =
       Connect(viaProxy ? ProxyParams.ProxyServer : target.host,
               viaProxy ? ProxyParams.ProxyPort : target.port, ConnectTimeout, ReadTimeout,
-              ProcessMessages);
+              passMessages);
 
   const int64_t now = std::time(nullptr);
   const RequestFields fields{Request.Accept, Request.UserAgent,
                              cookies_.HeaderFor(target.host, target.path, now)};
   connection->SendAll(BuildRequestHead(target, viaProxy, fields));
 
-  AnswerReader reader(*connection, ReadTimeout);
+  AnswerReader reader(*connection, ReadTimeout, [paceClock] { return paceClock->Now(); });
   const AnswerHead head = reader.ReadHead();
   responseCode_ = head.code;
   responseText_ = head.statusLine;
@@ -88,7 +97,7 @@ void HttpClient::Get(const std::string& url, OutputStream& dest) {
     for (const std::string& value : head.headers.FindAll(name))
       cookies_.Take(value, target.host, target.path, now);
 
-  Progress progress(*this);
+  Progress progress(*this, passMessages);
   switch (Judge(head)) {
     case Verdict::kStoreBody:
       ReceiveBody(reader, head.headers, dest, progress);

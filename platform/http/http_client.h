@@ -8,6 +8,7 @@
 
 #include "platform/http/cookie_store.h"
 #include "platform/http/output_stream.h"
+#include "platform/http/transfer_pace.h"
 
 class Connection;  // platform/http/connection.h
 
@@ -54,8 +55,11 @@ class HttpClient {
   WorkEndEvent OnWorkEnd;
   // Called while a fetch waits (for the name lookup, the connection, the
   // next bytes: at least every 100 ms) and after each block taken in, so a
-  // window can repaint and take clicks during a download.
+  // window can repaint and take clicks during a download. Time spent in it
+  // does not count against the time limits.
   std::function<void()> ProcessMessages;
+  // Milliseconds, never going back, for the pace of the answer.
+  TransferPace::Clock Clock = TransferPace::SteadyMilliseconds;
 
   HttpClient();
   ~HttpClient();

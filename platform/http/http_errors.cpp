@@ -40,6 +40,10 @@ SetupError AnswerHeadTooLarge() {
   return SetupError(ResourceText("The server's answer head is too large."));
 }
 
+SetupError AnswerBodyTooLarge() {
+  return SetupError(ResourceText("The server's answer body is too large."));
+}
+
 SetupError TooManyInterimAnswers() {
   return SetupError(ResourceText("The server sent too many interim answers."));
 }

@@ -14,4 +14,5 @@ SetupError SystemError(int code, const std::string& systemText);
 SetupError CannotCreateFile(const std::string& path);
 SetupError InvalidInteger(std::string_view text);     // a chunk size that is not one
 SetupError AnswerHeadTooLarge();                      // too many header lines or bytes
+SetupError AnswerBodyTooLarge();                      // longer than a length may announce
 SetupError TooManyInterimAnswers();

@@ -14,7 +14,8 @@ enum class SocketWait { kData, kConnected };
 enum class WaitResult { kReady, kFailed, kTimedOut };
 
 // Waits until s has data (or the peer closed), or until a connect on it has
-// ended, for at most limitMs. kFailed only for a connect that failed.
+// ended, for at most limitMs, not counting the time spent in `waiting`; a
+// limit of 0 only looks. kFailed only for a connect that failed.
 // Throws SocketError when the wait itself fails.
 WaitResult WaitForSocket(SOCKET s, SocketWait what, int limitMs,
                          const std::function<void()>& waiting);

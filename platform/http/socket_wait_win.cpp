@@ -8,10 +8,10 @@
 
 WaitResult WaitForSocket(SOCKET s, SocketWait what, int limitMs,
                          const std::function<void()>& waiting) {
-  const ULONGLONG start = GetTickCount64();
+  ULONGLONG start = GetTickCount64();
   for (;;) {
-    // Once the time is up the socket is still looked at once: the bytes may
-    // have come while `waiting` held a dialog open.
+    // Once the time is up the socket is still looked at once, so a time-out
+    // always means that nothing came.
     const ULONGLONG spent = GetTickCount64() - start;
     const bool last = spent >= static_cast<ULONGLONG>(limitMs);
     const int slice = last ? 0 : static_cast<int>(std::min<ULONGLONG>(
@@ -28,7 +28,13 @@ WaitResult WaitForSocket(SOCKET s, SocketWait what, int limitMs,
     if (n < 0) throw SocketError(WSAGetLastError());
     if (n > 0) return connecting && FD_ISSET(s, &failed) ? WaitResult::kFailed : WaitResult::kReady;
     if (last) return WaitResult::kTimedOut;
-    if (waiting) waiting();
+    if (waiting) {
+      // A question or a move of the window in the pass is the user's time,
+      // not the server's.
+      const ULONGLONG before = GetTickCount64();
+      waiting();
+      start += GetTickCount64() - before;
+    }
   }
 }
 

@@ -19,9 +19,10 @@ class TcpConnection : public ByteSource {
   // Resolves the host (a dotted address is taken as it is) and connects.
   // Waits are cut into slices of kWaitSliceMs with `waiting` run between
   // them: on Windows every wait (the lookup, the connect, the next bytes),
-  // elsewhere the wait for the next bytes. How long to wait for the next
-  // bytes is the reader's to say, per Receive; readTimeoutMs bounds each
-  // single send and receive of the socket.
+  // elsewhere the wait for the next bytes; time spent in `waiting` does not
+  // count against a wait. How long to wait for the next bytes is the
+  // reader's to say, per Receive; readTimeoutMs bounds each single send and
+  // receive of the socket.
   TcpConnection(const std::string& host, int32_t port, int connectTimeoutMs, int readTimeoutMs,
                 std::function<void()> waiting = nullptr);
   ~TcpConnection() override;

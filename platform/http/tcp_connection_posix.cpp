@@ -81,7 +81,7 @@ void ConnectWithin(int fd, const sockaddr_in& address, int timeoutMs) {
 // tests see the caller's `waiting` run the same way. False when the limit
 // ran out.
 bool WaitForData(int fd, int limitMs, const std::function<void()>& waiting) {
-  const auto start = std::chrono::steady_clock::now();
+  auto start = std::chrono::steady_clock::now();
   for (;;) {
     const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - start)
@@ -94,7 +94,12 @@ bool WaitForData(int fd, int limitMs, const std::function<void()>& waiting) {
     if (n > 0) return true;
     if (n < 0 && errno != EINTR) throw SocketErrorFromErrno(errno);
     if (last) return false;
-    if (n == 0 && waiting) waiting();
+    if (n == 0 && waiting) {
+      // Time in the caller's pass is not the server's.
+      const auto before = std::chrono::steady_clock::now();
+      waiting();
+      start += std::chrono::steady_clock::now() - before;
+    }
   }
 }
 

@@ -30,3 +30,13 @@ void TransferPace::Arrived(size_t bytes) {
     recent_.pop_front();
   }
 }
+
+PaceClock::PaceClock(TransferPace::Clock clock) : clock_(std::move(clock)) {}
+
+int64_t PaceClock::Now() const { return clock_() - stopped_; }
+
+void PaceClock::Pass(const std::function<void()>& pass) {
+  const int64_t before = clock_();
+  pass();
+  stopped_ += clock_() - before;
+}

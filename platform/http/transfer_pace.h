@@ -20,7 +20,9 @@ class TransferPace {
   TransferPace(int windowMs, Clock clock = SteadyMilliseconds);
 
   // How long the next wait for bytes may last, in milliseconds; 0 once the
-  // window has passed without enough bytes.
+  // window has passed without enough bytes. The connection is then still
+  // looked at once without waiting: the bytes may have come while the reader
+  // was busy, and only a look that finds none means the server fell behind.
   int WaitLimit() const;
 
   // Bytes that just arrived.
@@ -33,4 +35,21 @@ class TransferPace {
   // The latest arrivals, just enough of them to hold kMinimumPaceBytes.
   std::deque<std::pair<int64_t, size_t>> recent_;
   size_t recentBytes_ = 0;
+};
+
+// The clock of a transfer's pace, stopped while the window passes its
+// messages: a pass may hold a question or a move of the window for minutes,
+// and that time is the user's, not the server's.
+class PaceClock {
+ public:
+  explicit PaceClock(TransferPace::Clock clock = TransferPace::SteadyMilliseconds);
+
+  int64_t Now() const;
+
+  // Runs `pass` with the clock stopped.
+  void Pass(const std::function<void()>& pass);
+
+ private:
+  TransferPace::Clock clock_;
+  int64_t stopped_ = 0;  // milliseconds spent in passes
 };

@@ -31,6 +31,8 @@ starting with "#" are ignored. TEXT may use the escapes \\r \\n \\t \\\\ and \\x
   raw TEXT           send TEXT exactly
   fill COUNT TEXT    send COUNT bytes made of TEXT repeated
   pause MS           send what came before, then wait MS milliseconds
+  forever TEXT       send TEXT again and again until the client lets go
+                     (--render writes it once); nothing after it is played
   close              close the connection after what was sent before
   reset              abort the connection (the client sees a reset)
 Everything the script sends between pauses goes out in one piece. When the script ends
@@ -90,6 +92,11 @@ def load_case(path):
                 steps.append(("send", (unit * (n // len(unit) + 1))[:n]))
             elif command == "pause":
                 steps.append(("pause", int(rest)))
+            elif command == "forever":
+                unit = unescape(rest)
+                if not unit:
+                    raise ValueError(f"{path}:{number}: forever needs a text")
+                steps.append(("forever", unit))
             elif command in ("close", "reset"):
                 steps.append((command, b""))
             else:
@@ -203,6 +210,12 @@ def play(conn, steps):
             conn.sendall(pending)
             pending = b""
             time.sleep(payload / 1000)
+        elif command == "forever":
+            conn.sendall(pending)
+            # Ends when the client closes: sendall then raises.
+            batch = payload * (16384 // len(payload) + 1)
+            while True:
+                conn.sendall(batch)
     conn.sendall(pending)
     ending = next((command for command, _ in steps if command in ("close", "reset")), None)
     if ending == "reset":
@@ -243,8 +256,10 @@ def render(path):
     for command, payload in load_case(path):
         if command in ("close", "reset"):
             break
-        if command == "send":
+        if command in ("send", "forever"):
             out.write(payload)
+        if command == "forever":
+            break
 
 
 def main(argv):

@@ -4,6 +4,8 @@
 #include "platform/base/error.h"
 #include "platform/http/answer_reader.h"
 #include "platform/http/body_reader.h"
+#include "platform/http/connection.h"
+#include "platform/http/http_client.h"
 #include "platform/http/http_errors.h"
 #include "tests/native/http/test_support.h"
 
@@ -79,6 +81,12 @@ std::string HeadOf(size_t bytes, size_t lines) {
     left -= length;
   }
   return head + "\r\n";
+}
+
+// A trailer of `bytes` bytes, its empty line included, with `lines` lines.
+std::string Trailer(size_t bytes, size_t lines) {
+  const size_t statusLine = std::string("HTTP/1.1 200 OK\r\n").size();
+  return HeadOf(bytes + statusLine, lines).substr(statusLine);
 }
 
 std::string Continues(int count) {
@@ -181,6 +189,80 @@ TEST(AnswerReader, KeepsItsPaceOrTimesOut) {
   }
 }
 
+// The window can run out while the reader is busy elsewhere: what waits in
+// the connection by then is still taken, and only a look that finds nothing
+// times out. Bytes taken late do not open a new window by themselves.
+TEST(AnswerReader, LooksOnceMoreWhenTheWindowHasRunOut) {
+  const int64_t kWindow = 60000;
+  const std::string timedOut = "Socket Error # 10060\r\nConnection timed out.";
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2048\r\n\r\n";
+  const struct {
+    const char* name;
+    std::vector<TimedSource::Piece> body;  // delays count from the window's end
+    const char* error;
+    size_t stored;
+  } cases[] = {
+      {"all of it waiting", {{0, std::string(2048, 'b')}}, "", 2048},
+      {"nothing waiting", {{1, std::string(2048, 'b')}}, timedOut.c_str(), 0},
+      {"a little waiting, then nothing", {{0, std::string(10, 'b')}, {1, std::string(2038, 'b')}},
+       timedOut.c_str(), 10},
+  };
+  for (const auto& c : cases) {
+    int64_t now = 0;
+    std::vector<TimedSource::Piece> script{{0, head}};
+    script.insert(script.end(), c.body.begin(), c.body.end());
+    TimedSource source(script, now);
+    AnswerReader reader(source, kWindow, [&] { return now; });
+    const AnswerHead answer = reader.ReadHead();
+    now += kWindow + 5000;
+    MemoryStream stream;
+    EventLog events;
+    EXPECT_EQ(Message([&] { ReceiveBody(reader, answer.headers, stream, events); }), c.error)
+        << c.name;
+    EXPECT_EQ(stream.data.size(), c.stored) << c.name;
+  }
+}
+
+// Hands out `answer` in pieces, each after a wait in which the window
+// passes its messages once, as the socket's wait does.
+class PassingConnection : public Connection {
+ public:
+  PassingConnection(std::string answer, size_t piece, std::function<void()> waiting)
+      : source_(std::move(answer), piece), waiting_(std::move(waiting)) {}
+  void SendAll(std::string_view) override {}
+  size_t Receive(char* buffer, size_t capacity, int waitMs) override {
+    if (waiting_) waiting_();
+    return source_.Receive(buffer, capacity, waitMs);
+  }
+
+ private:
+  PieceSource source_;
+  std::function<void()> waiting_;
+};
+
+// A question left open, or the window held by its title bar, for minutes
+// during a download: the bytes that came meanwhile are taken, and that time
+// does not count against the pace.
+TEST(AnswerReader, MessagePassesDoNotCountAgainstThePace) {
+  int64_t now = 0;
+  int passes = 0;
+  HttpClient client;
+  client.Clock = [&] { return now; };
+  client.ProcessMessages = [&] {
+    now += 2 * kReadTimeoutMs;
+    ++passes;
+  };
+  const std::string body(5000, 'b');
+  client.Connect = [&](const std::string&, int32_t, int, int, const std::function<void()>& waiting) {
+    return std::make_unique<PassingConnection>(
+        "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + body, 1000, waiting);
+  };
+  MemoryStream stream;
+  EXPECT_EQ(Message([&] { client.Get("http://files.example/molvenar/main.zip", stream); }), "");
+  EXPECT_EQ(stream.data, body);
+  EXPECT_GE(passes, 6);
+}
+
 // A 200 answer with the given header lines (CR LF between them) and body.
 std::string Answer(const std::string& headers, const std::string& body) {
   return "HTTP/1.1 200 OK\r\n" + (headers.empty() ? "" : headers + "\r\n") + "\r\n" + body;
@@ -221,6 +303,16 @@ TEST(Body, FramingStorageAndEvents) {
       {"length over 32 bits", "Content-Length: 4294967301", "abc", "", "abc", "B0 W3 E"},
       {"short body", "Content-Length: 100", "only ten b", "Connection Closed Gracefully.",
        "only ten b", "B100 W10 E"},
+      // The trailer is held to the bounds of a head (the status line aside).
+      {"trailer of 100 lines", "Transfer-Encoding: chunked", "2\r\nab\r\n0\r\n" + Trailer(4000, 100),
+       "", "ab", "B2 W2 E"},
+      {"trailer of 101 lines", "Transfer-Encoding: chunked", "2\r\nab\r\n0\r\n" + Trailer(4000, 101),
+       "The server's answer body is too large.", "ab", "B2 W2 E"},
+      {"trailer of 65536 bytes", "Transfer-Encoding: chunked",
+       "2\r\nab\r\n0\r\n" + Trailer(65536, 8), "", "ab", "B2 W2 E"},
+      {"trailer of 65537 bytes", "Transfer-Encoding: chunked",
+       "2\r\nab\r\n0\r\n" + Trailer(65537, 8), "The server's answer body is too large.", "ab",
+       "B2 W2 E"},
   };
   for (const auto& c : cases) {
     PieceSource source(Answer(c.headers, c.body));
@@ -287,14 +379,141 @@ TEST(Body, FailedWriteEndsTheRun) {
   EXPECT_EQ(events.Text().back(), 'E');
 }
 
-TEST(Body, DiscardKeepsNothing) {
-  PieceSource source("HTTP/1.1 404 Not Found\r\nContent-Length: 70000\r\n\r\n" + std::string(70000, 'd'));
-  AnswerReader reader(source, kReadTimeoutMs);
-  const AnswerHead head = reader.ReadHead();
-  EventLog events;
-  DiscardBody(reader, head.headers, events);
-  EXPECT_EQ(events.Text(), "B70000 W70000 E");
-  EXPECT_LE(LargestStep(events.counts), 32768);
+// Sends each part's text over and over until `bytes` of it went out (for
+// ever with kForever), then reports the close; nothing is held in memory,
+// so bodies of gigabytes cost little.
+class GeneratedSource : public ByteSource {
+ public:
+  static constexpr int64_t kForever = -1;
+  struct Part {
+    std::string unit;
+    int64_t bytes;
+  };
+  explicit GeneratedSource(std::vector<Part> parts) : parts_(std::move(parts)) {}
+  size_t Receive(char* buffer, size_t capacity, int) override {
+    while (next_ < parts_.size() && at_ == parts_[next_].bytes) {
+      ++next_;
+      at_ = 0;
+    }
+    if (next_ == parts_.size()) return 0;
+    const Part& part = parts_[next_];
+    size_t n = capacity;
+    if (part.bytes != kForever) n = static_cast<size_t>(std::min<int64_t>(n, part.bytes - at_));
+    if (part.unit.size() == 1) {
+      std::memset(buffer, part.unit[0], n);
+    } else {
+      for (size_t i = 0; i < n; ++i)
+        buffer[i] = part.unit[static_cast<size_t>((at_ + static_cast<int64_t>(i)) %
+                                                  static_cast<int64_t>(part.unit.size()))];
+    }
+    at_ += static_cast<int64_t>(n);
+    return n;
+  }
+
+ private:
+  std::vector<Part> parts_;
+  size_t next_ = 0;
+  int64_t at_ = 0;
+};
+
+// Keeps only the position and the size.
+class SizeStream : public OutputStream {
+ public:
+  int64_t Position() const override { return position; }
+  void SetSize(int64_t s) override { size = s; }
+  size_t Write(const char*, size_t n) override {
+    position += static_cast<int64_t>(n);
+    size = std::max(size, position);
+    return n;
+  }
+  int64_t position = 0, size = 0;
+};
+
+// Header lines (CR LF between them) and the empty line after them.
+std::string Lines(const std::string& headers) {
+  return (headers.empty() ? "" : headers + "\r\n") + "\r\n";
+}
+
+// A body that is thrown away is taken no further than 64 KiB (and the line
+// under way), however it is framed and however long it goes on.
+TEST(Body, DiscardTakesAtMost64KiB) {
+  using Part = GeneratedSource::Part;
+  const int64_t forever = GeneratedSource::kForever;
+  const struct {
+    const char* name;
+    const char* headers;
+    std::vector<Part> body;
+    const char* events;  // where the events tell something short
+    const char* error;   // what ends the reading short of the bound, if anything
+  } cases[] = {
+      {"length", "Content-Length: 70000", {{"d", 70000}}, "B70000 W65536 E", ""},
+      {"length at the bound", "Content-Length: 65536", {{"d", 65536}}, "B65536 W65536 E", ""},
+      {"until close, endless", "", {{"d", forever}}, "B0 W65536 E", ""},
+      {"endless chunks", "Transfer-Encoding: chunked", {{"4\r\nabcd\r\n", forever}}, nullptr, ""},
+      {"endless trailer", "Transfer-Encoding: chunked", {{"0\r\n", 3}, {"X: y\r\n", forever}}, "",
+       ""},
+      {"endless trailer line", "Transfer-Encoding: chunked", {{"0\r\n", 3}, {"y", forever}}, "",
+       "Max line length exceeded."},
+  };
+  for (const auto& c : cases) {
+    const std::string head = "HTTP/1.1 404 Not Found\r\n" + Lines(c.headers);
+    std::vector<Part> parts{{head, static_cast<int64_t>(head.size())}};
+    parts.insert(parts.end(), c.body.begin(), c.body.end());
+    GeneratedSource source(parts);
+    AnswerReader reader(source, kReadTimeoutMs);
+    const AnswerHead answer = reader.ReadHead();
+    const int64_t start = reader.Taken();
+    EventLog events;
+    EXPECT_EQ(Message([&] { DiscardBody(reader, answer.headers, events); }), c.error) << c.name;
+    EXPECT_LE(reader.Taken() - start, 65536 + 16386) << c.name;
+    if (c.events) EXPECT_EQ(events.Text(), c.events) << c.name;
+    EXPECT_LE(LargestStep(events.counts), 32768) << c.name;
+  }
+}
+
+// A body without a length may grow as long as a "Content-Length" can
+// announce, 2^31 - 1 bytes, counted as it comes: chunk sizes, line ends
+// and trailer included. One byte more ends it with its own message,
+// keeping what was written.
+TEST(Body, CeilingOfABodyWithoutLength) {
+  using Part = GeneratedSource::Part;
+  const int64_t largest = 2147483647;
+  const char* tooLarge = "The server's answer body is too large.";
+  // One chunk: its size line, its data, its line end, the last chunk and
+  // an empty trailer, 17 bytes besides the data.
+  const auto oneChunk = [](int64_t data) {
+    char size[16];
+    std::snprintf(size, sizeof size, "%08llx\r\n", static_cast<unsigned long long>(data));
+    return std::vector<Part>{{size, 10}, {"c", data}, {"\r\n0\r\n\r\n", 7}};
+  };
+  const struct {
+    const char* name;
+    const char* headers;
+    std::vector<Part> body;
+    const char* error;
+    int64_t stored;
+  } cases[] = {
+      {"until close, at the ceiling", "", {{"u", largest}}, "", largest},
+      {"until close, one past", "", {{"u", largest + 1}}, tooLarge, largest},
+      {"chunked, at the ceiling", "Transfer-Encoding: chunked", oneChunk(largest - 17), "",
+       largest - 17},
+      {"chunked, one past", "Transfer-Encoding: chunked", oneChunk(largest - 16), tooLarge,
+       largest - 16},
+  };
+  for (const auto& c : cases) {
+    const std::string head = "HTTP/1.1 200 OK\r\n" + Lines(c.headers);
+    std::vector<Part> parts{{head, static_cast<int64_t>(head.size())}};
+    parts.insert(parts.end(), c.body.begin(), c.body.end());
+    GeneratedSource source(parts);
+    AnswerReader reader(source, kReadTimeoutMs);
+    const AnswerHead answer = reader.ReadHead();
+    SizeStream stream;
+    EventLog events;
+    EXPECT_EQ(Message([&] { ReceiveBody(reader, answer.headers, stream, events); }), c.error)
+        << c.name;
+    EXPECT_EQ(stream.position, c.stored) << c.name;
+    EXPECT_EQ(stream.size, c.stored) << c.name;
+  }
 }
 
 }  // namespace

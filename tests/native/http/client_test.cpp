@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/base/error.h"
 #include "platform/http/http_client.h"
 #include "platform/http/tcp_connection.h"
@@ -165,17 +168,46 @@ TEST_F(Client, StatusLineOfTheFinalAnswer) {
 }
 
 TEST_F(Client, LongBodiesGoInBlocks) {
-  for (const char* name : {"big", "not-found-big"}) {
-    SCOPED_TRACE(name);
+  // Of a rejected answer no more than 64 KiB is read.
+  const struct {
+    const char* name;
+    int32_t read;
+  } cases[] = {{"big", 100000}, {"not-found-big", 65536}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     stream = MemoryStream();
     events = EventLog();
     events.Bind(client);
-    Get(CaseUrl(name));
-    EXPECT_EQ(events.counts.back(), 100000);
+    Get(CaseUrl(c.name));
+    EXPECT_EQ(events.counts.back(), c.read);
     EXPECT_LE(LargestStep(events.counts), 32768);
   }
   // Only the stored body extends the destination.
   EXPECT_TRUE(stream.sizes.empty());
+}
+
+// An answer without end: a rejected one gives its status line once 64 KiB
+// of its body are read, and a stored one stops at a trailer larger than a
+// head.
+TEST_F(Client, AnswersWithoutEnd) {
+  const struct {
+    const char* name;
+    const char* error;
+    int code;
+    const char* stored;
+  } cases[] = {
+      {"not-found-endless", "HTTP/1.1 404 Not Found", 404, ""},
+      {"server-error-endless", "HTTP/1.1 500 Internal Server Error", 500, ""},
+      {"moved-endless-trailer", "HTTP/1.1 302 Found", 302, ""},
+      {"ok-endless-trailer", "The server's answer body is too large.", 200, "Hello"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    stream = MemoryStream();
+    EXPECT_EQ(Get(CaseUrl(c.name)), c.error);
+    EXPECT_EQ(client.ResponseCode(), c.code);
+    EXPECT_EQ(stream.data, c.stored);
+  }
 }
 
 // The caller's message pass runs after each block taken in, and between
@@ -189,6 +221,22 @@ TEST_F(Client, PassesMessagesAfterBlocksAndWhileWaiting) {
   client.ReadTimeout = 10 * kWaitSliceMs;
   EXPECT_EQ(Get(CaseUrl("stall-head")), "Socket Error # 10060\r\nConnection timed out.");
   EXPECT_GE(passes, 9);
+}
+
+// A question that the window holds open in a message pass while the fetch
+// waits does not count against the wait: the bytes that come after the
+// question, well within the limit, are taken.
+TEST_F(Client, AQuestionDoesNotUseUpTheWait) {
+  bool asked = false;
+  client.ProcessMessages = [&] {
+    if (asked) return;
+    asked = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  };
+  client.ReadTimeout = 2000;
+  EXPECT_EQ(Get(CaseUrl("question")), "");
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(stream.data, "hello");
 }
 
 TEST_F(Client, ExactRequestOnTheWire) {

@@ -25,6 +25,7 @@ TEST(Messages, ExactTexts) {
        "System Error.  Code: 112.\r\nThere is not enough space on the disk."},
       {CannotCreateFile("C:\\MOLVENAR\\main.zip"), "Cannot create file C:\\MOLVENAR\\main.zip"},
       {CannotCreateFile("100%s.zip"), "Cannot create file 100%s.zip"},
+      {AnswerBodyTooLarge(), "The server's answer body is too large."},
   };
   for (const auto& c : cases) EXPECT_STREQ(c.error.what(), c.text);
 }

@@ -168,6 +168,22 @@ TEST_F(DownloadWin, PassesMessagesWhileTheServerStalls) {
   EXPECT_GE(passes, 9);  // a slice of at most 100 ms in a wait of 1000 ms
 }
 
+// A question held open in a message pass does not use up the wait for the
+// next bytes: the body that comes after it, well within the limit, is
+// taken.
+TEST_F(DownloadWin, AQuestionDoesNotUseUpTheWait) {
+  client.ReadTimeout = 2000;
+  bool asked = false;
+  client.ProcessMessages = [&] {
+    if (asked) return;
+    asked = true;
+    Sleep(3000);
+  };
+  EXPECT_EQ(Archive("question", destination), "");
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(Contents(destination), "hello");
+}
+
 // Windows' own file systems report the full disk when the file is extended
 // to the announced length; Wine on a Linux file system makes a hole there,
 // and the full disk shows at a write instead.
