@@ -89,10 +89,10 @@ void TfrmMain::InstallProgramStep() {
   try {
     DeployExtractionEngine(ZipMaster, JvDataEmbedded1, installFolder);
     DownloadArchive(IdHTTP, "main.zip", installFolder + "main.zip");
-    CheckArchiveSignature(installFolder + "main.zip");
+    CheckArchiveSignature("main.zip", installFolder + "main.zip");
     ExtractArchive(ZipMaster, installFolder + "main.zip");
     DownloadArchive(IdHTTP, "upgrade.zip", installFolder + "upgrade.zip");
-    CheckArchiveSignature(installFolder + "upgrade.zip");
+    CheckArchiveSignature("upgrade.zip", installFolder + "upgrade.zip");
     ExtractArchive(ZipMaster, installFolder + "upgrade.zip");
   } catch (const std::exception& error) {
     // Nothing is undone: what was installed stays for a later run to replace.
@@ -132,7 +132,7 @@ StepOutcome TfrmMain::InstallDataStep() {
       ForceFoldersIfMissing(dataFolder + "DATA");
       ForceFoldersIfMissing(dataFolder + "DATA\\FOTO");
       DownloadArchive(IdHTTP, "data.zip", dataFolder + "DATA\\data.zip");
-      CheckArchiveSignature(dataFolder + "DATA\\data.zip");
+      CheckArchiveSignature("data.zip", dataFolder + "DATA\\data.zip");
       ExtractArchive(ZipMaster, dataFolder + "DATA\\data.zip");
     } catch (const std::exception& error) {
       ShowAbortPage();

@@ -19,8 +19,10 @@ std::string FileName(const std::string& path) {
 
 }  // namespace
 
-void CheckArchiveSignature(const PublicKeyP256* key, const std::string& archivePath) {
-  if (!key || VerifyArchiveFile(archivePath, *key) == SignatureVerdict::Valid) return;
+void CheckArchiveSignature(const PublicKeyP256* key, const std::string& publishedName,
+                           const std::string& archivePath) {
+  if (!key || VerifyArchiveFile(archivePath, publishedName, *key) == SignatureVerdict::Valid)
+    return;
   RemoveFile(archivePath);
   // A translation that asks for other arguments than the one name would
   // make printf read what is not there.

@@ -14,10 +14,13 @@ TEST(SignatureCng, EachChangedCopyGetsItsVerdict) {
   const PublicKeyP256* key = BuiltInPublisherKey();
   ASSERT_NE(key, nullptr);
   const auto table = SignedCases(ReadAll(FixturePath("cases.txt")));
-  EXPECT_GE(table.size(), 15u);
-  for (const auto& [name, expected] : table)
-    EXPECT_EQ(VerdictName(VerifyArchiveFile(FixturePath(name), *key)), expected) << name;
-  EXPECT_EQ(VerifyArchiveFile(FixturePath("no-such.zip"), *key), SignatureVerdict::Unreadable);
+  EXPECT_GE(table.size(), 20u);
+  for (const SignedCase& row : table)
+    EXPECT_EQ(VerdictName(VerifyArchiveFile(FixturePath(row.file), row.servedAs, *key)),
+              row.verdict)
+        << row.file << " as " << row.servedAs;
+  EXPECT_EQ(VerifyArchiveFile(FixturePath("no-such.zip"), "main.zip", *key),
+            SignatureVerdict::Unreadable);
 }
 
 TEST(SignatureCng, TheBuiltInKeyIdIsTheOneSetuptoolWrites) {
@@ -30,13 +33,16 @@ TEST(SignatureCng, TheBuiltInKeyIdIsTheOneSetuptoolWrites) {
 TEST(SignatureCng, ARefusedArchiveIsDeletedWithTheDutchMessage) {
   TestFolder folder;
   CopyFixture("valid.zip", folder.Path() + "main.zip");
-  EXPECT_NO_THROW(CheckArchiveSignature(folder.Path() + "main.zip"));
+  EXPECT_NO_THROW(CheckArchiveSignature("main.zip", folder.Path() + "main.zip"));
   EXPECT_TRUE(FileExists(folder.Path() + "main.zip"));
 
-  for (const char* changed : {"directory-flipped.zip", "text-comment.zip", "other-key.zip"}) {
+  // valid.zip is main.zip, signed for that name: served as upgrade.zip it
+  // is refused like any changed archive.
+  for (const char* changed :
+       {"valid.zip", "directory-flipped.zip", "text-comment.zip", "other-key.zip"}) {
     CopyFixture(changed, folder.Path() + "upgrade.zip");
     try {
-      CheckArchiveSignature(folder.Path() + "upgrade.zip");
+      CheckArchiveSignature("upgrade.zip", folder.Path() + "upgrade.zip");
       ADD_FAILURE() << changed << " was accepted";
     } catch (const SetupError& e) {
       EXPECT_STREQ(e.what(),
