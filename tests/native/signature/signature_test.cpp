@@ -170,15 +170,16 @@ TEST(CheckArchiveSignature, DeletesARefusedArchiveAndSaysWhichInDutch) {
   // The signed main.zip served as upgrade.zip.
   WriteBytes(dir.path() / "upgrade.zip", ReadBytes(Case("valid.zip")));
 
-  EXPECT_NO_THROW(CheckArchiveSignature(&key, "main.zip", dir / "main.zip"));
+  EXPECT_TRUE(CheckArchiveSignature(&key, "main.zip", dir / "main.zip"));
   EXPECT_TRUE(PathExists(dir / "main.zip"));
   // A build without a key checks nothing and keeps every archive.
-  EXPECT_NO_THROW(CheckArchiveSignature(nullptr, "main.zip", dir / "unsigned.zip"));
+  EXPECT_TRUE(CheckArchiveSignature(nullptr, "main.zip", dir / "unsigned.zip"));
   EXPECT_TRUE(PathExists(dir / "unsigned.zip"));
+  EXPECT_FALSE(CheckArchiveSignature(nullptr, "main.zip", dir / "no-such.zip"));
 
   for (const std::string& name : {"data-flipped.zip", "unsigned.zip", "upgrade.zip"}) {
     try {
-      CheckArchiveSignature(&key, name == "upgrade.zip" ? name : "main.zip", dir / name);
+      (void)CheckArchiveSignature(&key, name == "upgrade.zip" ? name : "main.zip", dir / name);
       ADD_FAILURE() << name << " was accepted";
     } catch (const SetupError& e) {
       EXPECT_EQ(std::string(e.what()),
