@@ -66,6 +66,14 @@ bool MoveOver(const std::string& from, const std::string& to,
   return error == ERROR_SUCCESS;
 }
 
+std::optional<uint64_t> FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  return uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+}
+
 void RemoveFile(const std::string& path) { DeleteFileW(Widen(path).c_str()); }
 
 std::string FileContaining(const void* address) {
@@ -184,6 +192,12 @@ bool MoveOver(const std::string& from, const std::string& to, const std::functio
   if (rename(from.c_str(), to.c_str()) == 0) return true;
   reason = std::strerror(errno);
   return false;
+}
+
+std::optional<uint64_t> FileSize(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
 }
 
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }

@@ -24,6 +24,8 @@ bool MakeFolder(const std::string& path);
 // then still in place.
 bool MoveOver(const std::string& from, const std::string& to,
               const std::function<void()>& waiting, std::string& reason);
+// The size of the file at path; nothing when there is none (or a folder).
+std::optional<uint64_t> FileSize(const std::string& path);
 // Best effort: used to clean up after a failure already being reported.
 void RemoveFile(const std::string& path);
 // Bytes free for this user on the volume that holds folder; nothing when

@@ -123,8 +123,9 @@ void CheckLayout(ByteSource& archive, const std::vector<ZipEntry>& entries, uint
   }
 }
 
-// The sizes the directory declares must fit on the base folder's volume
-// before the first entry is written.
+uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
+
+// The room must be there before the first entry is written.
 void CheckRoom(const std::string& folder, uint64_t needed) {
   const std::optional<uint64_t> free = FreeSpace(folder);
   if (free && needed > *free)
@@ -192,10 +193,41 @@ class Batch {
     }
     uint64_t total = 0;
     for (const auto& e : entries)
-      if (!e.IsFolder()) total += std::min(e.uncompressed_size, UINT64_MAX - total);
-    CheckRoom(o_.base_folder, total);
+      if (!e.IsFolder()) total = SaturatingAdd(total, e.uncompressed_size);
+    CheckRoom(o_.base_folder, RoomNeeded(entries));
     r_.Total(total);
     return entries;
+  }
+
+  // What the batch takes from the volume at its fullest, by the sizes the
+  // directory declares: an entry that replaces a file takes only what it
+  // grows by, but while its copy is written beside that file, the file
+  // still holds its room, up to the entry's size, until the rename.
+  uint64_t RoomNeeded(const std::vector<ZipEntry>& entries) const {
+    uint64_t growth = 0, beside = 0;
+    for (const ZipEntry& e : entries) {
+      if (e.IsFolder()) continue;
+      const uint64_t replaced = ReplacedSize(e);
+      growth = SaturatingAdd(growth, e.uncompressed_size - std::min(e.uncompressed_size, replaced));
+      beside = std::max(beside, std::min(e.uncompressed_size, replaced));
+    }
+    return SaturatingAdd(growth, beside);
+  }
+
+  // The size of the file the entry will replace; 0 when there is none, or
+  // when the entry will be refused anyway.
+  uint64_t ReplacedSize(const ZipEntry& entry) const {
+    std::vector<std::string> parts;
+    try {
+      parts = EntryPathParts(entry.name);
+    } catch (const EngineError&) {
+      return 0;
+    }
+    if (parts.empty()) return 0;
+    std::string target = o_.base_folder;
+    for (size_t i = o_.dir_names ? 0 : parts.size() - 1; i < parts.size(); ++i)
+      target = JoinPath(target, parts[i]);
+    return FileSize(target).value_or(0);
   }
 
   // Returns whether the entry was written; folder entries without folder

@@ -1,6 +1,5 @@
 #include "transfer/archive_check.h"
 
-#include "engine/file_system.h"
 #include "platform/base/error.h"
 #include "platform/base/format.h"
 #include "platform/i18n/printf_conversions.h"
@@ -19,8 +18,19 @@ std::string FileName(const std::string& path) {
 
 }  // namespace
 
-void CheckArchiveSignature(const PublicKeyP256* key, const std::string& archivePath) {
-  if (!key || VerifyArchiveFile(archivePath, *key) == SignatureVerdict::Valid) return;
+std::unique_ptr<InputFile> CheckArchiveSignature(const PublicKeyP256* key,
+                                                 const std::string& publishedName,
+                                                 const std::string& archivePath) {
+  std::unique_ptr<InputFile> held;
+  try {
+    held = std::make_unique<InputFile>(archivePath);
+  } catch (const std::exception&) {
+    if (!key) return nullptr;
+  }
+  if (!key ||
+      (held && VerifyArchiveWithSystem(*held, publishedName, *key) == SignatureVerdict::Valid))
+    return held;
+  held.reset();
   RemoveFile(archivePath);
   // A translation that asks for other arguments than the one name would
   // make printf read what is not there.

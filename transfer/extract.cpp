@@ -63,6 +63,25 @@ void WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes,
   }
 }
 
+// Opens the file just written, shared for reading only, and reads it back
+// through that handle: between the rename and the open, someone who may
+// write in the folder could have put another file there.
+std::unique_ptr<InputFile> HoldWritten(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::unique_ptr<InputFile> held;
+  bool same = false;
+  try {
+    held = std::make_unique<InputFile>(path);
+    std::vector<uint8_t> back(bytes.size());
+    same = held->Size() == bytes.size() &&
+           held->ReadAt(0, back.data(), back.size()) == back.size() && back == bytes;
+  } catch (const std::exception&) {
+    same = false;
+  }
+  if (!same)
+    throw SetupError(Format(ResourceText("Cannot create file %s").c_str(), path.c_str()));
+  return held;
+}
+
 // The text up to and including the last "\" or ":".
 std::string FolderPart(const std::string& path) {
   const size_t at = path.find_last_of("\\:");
@@ -84,15 +103,20 @@ void ConfigureZipMaster(ZipExtractor& zip) {
 
 void DeployExtractionEngine(ZipExtractor& zip, const EmbeddedData& payload,
                             const std::string& folder) {
-  const std::string path = folder + kEngineFileName;
-  WriteReplacing(Narrow(FullPath(Widen(path))), payload.Bytes(), zip.ProcessMessages);
+  const std::string path = Narrow(FullPath(Widen(folder + kEngineFileName)));
+  // A library held from an earlier deployment would stop the replacement.
+  zip.HoldEngineFile(nullptr);
+  WriteReplacing(path, payload.Bytes(), zip.ProcessMessages);
+  zip.HoldEngineFile(HoldWritten(path, payload.Bytes()));
   zip.DLLDirectory = folder;
 }
 
-void ExtractArchive(ZipExtractor& zip, const std::string& archivePath) {
+void ExtractArchive(ZipExtractor& zip, const std::string& archivePath,
+                    std::unique_ptr<InputFile> held) {
   zip.ExtrBaseDir = FolderPart(archivePath);
   zip.SetZipFileName(archivePath);
   zip.Extract();
+  held.reset();
   if (zip.ErrCode() != 0) {
     throw SetupError(TranslateText("Unzip Error:") +
                      Format("%d: %s", zip.ErrCode(), zip.ErrMessage().c_str()));

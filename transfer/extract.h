@@ -4,8 +4,10 @@
 // progress bar following the unpacking.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
+#include "engine/file_system.h"
 #include "platform/zip/zip_extractor.h"
 #include "transfer/engine_payload.h"
 
@@ -15,18 +17,22 @@
 void ConfigureZipMaster(ZipExtractor& zip);
 
 // Writes the payload to folder + "DelZip179.dll" (folder is UTF-8 and ends
-// with a backslash), then points zip's DLLDirectory at folder. The new file
-// replaces an existing one only once it is complete; while a scanner holds
-// either file, zip.ProcessMessages runs between the tries. Throws SetupError
-// with "Cannot create file %s" and the system's reason, or "Stream write
-// error"; DLLDirectory is then left as it was.
+// with a backslash), then points zip's DLLDirectory at folder and has zip
+// hold the file, shared for reading only, once it has read back as the
+// payload. The new file replaces an existing one only once it is complete;
+// while a scanner holds either file, zip.ProcessMessages runs between the
+// tries. Throws SetupError with "Cannot create file %s" (with the system's
+// reason, or alone when the file read back is not the payload), or "Stream
+// write error"; DLLDirectory is then left as it was.
 void DeployExtractionEngine(ZipExtractor& zip, const EmbeddedData& payload,
                             const std::string& folder);
 
-// Unpacks the archive into the folder that holds it and deletes it. Throws
-// SetupError "Unzip Error:<code>: <text>" when zip reports a failure; the
-// archive then stays.
-void ExtractArchive(ZipExtractor& zip, const std::string& archivePath);
+// Unpacks the archive into the folder that holds it and deletes it. `held`,
+// the archive open since its check (CheckArchiveSignature), is let go once
+// the extraction has returned. Throws SetupError "Unzip Error:<code>:
+// <text>" when zip reports a failure; the archive then stays.
+void ExtractArchive(ZipExtractor& zip, const std::string& archivePath,
+                    std::unique_ptr<InputFile> held = nullptr);
 
 // The OnTotalProgress handler for the wizard's progress bar: its position
 // becomes PerCent; its range stays as the download left it.

@@ -24,7 +24,7 @@ MiB = 1 << 20
 def prepare(setuptool, work):
     archive = os.path.join(work, "groot.zip")
     key = os.path.join(work, "key.pem")
-    stamp = archive + ".done"
+    stamp = archive + ".signed-with-name"  # archives signed before the name was covered are made anew
     if not os.path.exists(stamp):
         src = os.path.join(work, "src")
         os.makedirs(src, exist_ok=True)

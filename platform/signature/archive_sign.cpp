@@ -29,7 +29,9 @@ EndAt FindEnd(InputFile& in, const std::string& path) {
   const std::string_view comment = std::string_view(tail).substr(*at + kEndRecordLength);
   ReplacedComment old = ReplacedComment::OtherText;
   if (comment.empty()) old = ReplacedComment::None;
-  else if (ParseSignatureComment(comment)) old = ReplacedComment::Signature;
+  else if (comment.size() == kCommentSize && comment.substr(0, kSignatureMarkFamily.size()) ==
+                                                 kSignatureMarkFamily)
+    old = ReplacedComment::Signature;
   return EndAt{size - tailLen + *at, old};
 }
 
@@ -47,7 +49,17 @@ void CopyHashed(InputFile& in, uint64_t n, OutputFile& out, Sha256& hash) {
 
 }  // namespace
 
-ReplacedComment SignArchiveFile(const PrivateKeyP256& key, const std::string& path) {
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+ReplacedComment SignArchiveFile(const PrivateKeyP256& key, const std::string& path,
+                                const std::string& publishedName) {
+  const std::optional<std::string> prefix = SignedNamePrefix(publishedName);
+  if (!prefix)
+    throw SetupError("\"" + publishedName +
+                     "\" cannot be published: a file name, without a zero byte or a folder");
   EndAt end{};
   {
     InputFile in(path);
@@ -57,6 +69,7 @@ ReplacedComment SignArchiveFile(const PrivateKeyP256& key, const std::string& pa
   WriteBesideThenReplace(path, path + ".~sign", [&](OutputFile& out) {
     InputFile in(path);
     Sha256 hash;
+    hash.Update(prefix->data(), prefix->size());
     // The record up to its comment length, which now announces the signature.
     CopyHashed(in, end.offset + kEndRecordLength - 2, out, hash);
     uint8_t length[2];

@@ -6,8 +6,13 @@
 
 enum class ReplacedComment { None, Signature, OtherText };
 
-// Writes the signature comment over whatever comment the archive had:
-// the new archive is written beside it and renamed over it once complete.
-// Throws SetupError when the file is not a ZIP archive ending in its end
-// record (and comment) or cannot be rewritten.
-ReplacedComment SignArchiveFile(const PrivateKeyP256& key, const std::string& path);
+// Writes the signature comment over whatever comment the archive had,
+// signing it for the name it will be published under ("main.zip"): the new
+// archive is written beside it and renamed over it once complete. Throws
+// SetupError when the name cannot be published, or the file is not a ZIP
+// archive ending in its end record (and comment) or cannot be rewritten.
+ReplacedComment SignArchiveFile(const PrivateKeyP256& key, const std::string& path,
+                                const std::string& publishedName);
+
+// The name a file is published under unless told otherwise: its own.
+std::string FileNameOf(const std::string& path);

@@ -1,7 +1,10 @@
 #include "platform/signature/archive_verify.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
+
+#include "engine/file_system.h"
 
 namespace {
 
@@ -10,8 +13,8 @@ constexpr size_t kPieceSize = 1 << 20;
 
 }  // namespace
 
-SignatureVerdict VerifyArchive(ByteSource& archive, const PublicKeyP256& key,
-                               SignatureCrypto& crypto) {
+SignatureVerdict VerifyArchive(ByteSource& archive, std::string_view publishedName,
+                               const PublicKeyP256& key, SignatureCrypto& crypto) {
   const uint64_t size = archive.Size();
   if (size < kSignedTailSize) return SignatureVerdict::NotSigned;
   std::string tail(kSignedTailSize, '\0');
@@ -20,6 +23,9 @@ SignatureVerdict VerifyArchive(ByteSource& archive, const PublicKeyP256& key,
   const std::optional<SignatureComment> comment = SignatureAtEnd(tail);
   if (!comment) return SignatureVerdict::NotSigned;
   if (comment->keyId != key.id) return SignatureVerdict::OtherKey;
+  const std::optional<std::string> prefix = SignedNamePrefix(publishedName);
+  if (!prefix) return SignatureVerdict::Changed;
+  crypto.Update(reinterpret_cast<const uint8_t*>(prefix->data()), prefix->size());
 
   const uint64_t signedLength = size - kCommentSize;
   std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(kPieceSize, signedLength)));
@@ -33,6 +39,17 @@ SignatureVerdict VerifyArchive(ByteSource& archive, const PublicKeyP256& key,
                                                     : SignatureVerdict::Changed;
 }
 
+SignatureVerdict VerifyArchiveFile(const std::string& path, std::string_view publishedName,
+                                   const PublicKeyP256& key) {
+  std::unique_ptr<InputFile> archive;
+  try {
+    archive = std::make_unique<InputFile>(path);
+  } catch (const std::exception&) {
+    return SignatureVerdict::Unreadable;
+  }
+  return VerifyArchiveWithSystem(*archive, publishedName, key);
+}
+
 std::string VerdictText(SignatureVerdict verdict) {
   switch (verdict) {
     case SignatureVerdict::Valid:
@@ -42,7 +59,8 @@ std::string VerdictText(SignatureVerdict verdict) {
     case SignatureVerdict::OtherKey:
       return "signed with another key";
     case SignatureVerdict::Changed:
-      return "the signature does not match: the archive or its signature was changed";
+      return "the signature does not match: the archive or its signature was changed, or it "
+             "was signed for another name";
     case SignatureVerdict::Unreadable:
       return "cannot be checked: the file could not be read";
   }

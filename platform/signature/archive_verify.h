@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/byte_source.h"
 #include "platform/signature/signature_layout.h"
@@ -13,7 +14,8 @@ enum class SignatureVerdict {
   Valid,
   NotSigned,   // no end record with a signature comment at the very end
   OtherKey,    // signed, but by a key other than the one given
-  Changed,     // the signature does not fit the bytes: changed on the way
+  Changed,     // the signature does not fit the name and bytes: changed on
+               // the way, or signed for another name
   Unreadable,  // the file or the system's cryptography failed us
 };
 
@@ -26,13 +28,21 @@ class SignatureCrypto {
   virtual bool FinishAndVerify(const EcSignature& signature) = 0;
 };
 
-// Reads the archive once, in pieces, never whole.
-SignatureVerdict VerifyArchive(ByteSource& archive, const PublicKeyP256& key,
-                               SignatureCrypto& crypto);
+// Whether `archive` is signed with `key` for the name it is published under
+// ("main.zip"). Reads the archive once, in pieces, never whole. A name that
+// cannot be published is never signed: Changed.
+SignatureVerdict VerifyArchive(ByteSource& archive, std::string_view publishedName,
+                               const PublicKeyP256& key, SignatureCrypto& crypto);
 
-// VerifyArchive of the file at `path` (UTF-8) with the platform's
-// cryptography. Never throws: a failure of its own is Unreadable.
-SignatureVerdict VerifyArchiveFile(const std::string& path, const PublicKeyP256& key);
+// VerifyArchive with the platform's cryptography, through whatever handle
+// the caller holds. Never throws: a failure of its own is Unreadable.
+SignatureVerdict VerifyArchiveWithSystem(ByteSource& archive, std::string_view publishedName,
+                                         const PublicKeyP256& key);
+
+// VerifyArchiveWithSystem of the file at `path` (UTF-8); a file that cannot
+// be opened is Unreadable.
+SignatureVerdict VerifyArchiveFile(const std::string& path, std::string_view publishedName,
+                                   const PublicKeyP256& key);
 
 // English, for the publisher's tool: "signed by key ...", "is not signed" ...
 std::string VerdictText(SignatureVerdict verdict);

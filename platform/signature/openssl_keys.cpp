@@ -14,7 +14,6 @@
 #include <optional>
 #include <vector>
 
-#include "engine/file_system.h"
 #include "platform/base/error.h"
 
 namespace {
@@ -207,11 +206,11 @@ std::unique_ptr<SignatureCrypto> OpenSslVerifier(const PublicKeyP256& key) {
   return std::make_unique<OpenSslCrypto>(key);
 }
 
-SignatureVerdict VerifyArchiveFile(const std::string& path, const PublicKeyP256& key) {
+SignatureVerdict VerifyArchiveWithSystem(ByteSource& archive, std::string_view publishedName,
+                                         const PublicKeyP256& key) {
   try {
-    InputFile archive(path);
     const std::unique_ptr<SignatureCrypto> crypto = OpenSslVerifier(key);
-    return VerifyArchive(archive, key, *crypto);
+    return VerifyArchive(archive, publishedName, key, *crypto);
   } catch (const std::exception&) {
     return SignatureVerdict::Unreadable;
   }

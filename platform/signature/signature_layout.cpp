@@ -40,6 +40,13 @@ std::string HexText(const uint8_t* bytes, size_t n) {
   return text;
 }
 
+std::optional<std::string> SignedNamePrefix(std::string_view publishedName) {
+  if (publishedName.empty() || publishedName.find_first_of(std::string_view("\0/\\:", 4)) !=
+                                   std::string_view::npos)
+    return std::nullopt;
+  return std::string(publishedName) + '\0';
+}
+
 std::string FormatSignatureComment(const SignatureComment& comment) {
   return std::string(kSignatureMagic) + HexText(comment.keyId.data(), comment.keyId.size()) + " " +
          HexText(comment.signature.data(), comment.signature.size());

@@ -4,11 +4,14 @@
 //
 // A signed archive ends in its end-of-central-directory record, whose
 // comment length is kCommentSize, and then the comment:
-//   "MOLVENAR-SIG-1 " <key id, 16 hex digits> " " <r || s, 128 hex digits>
-// ASCII only, lower-case hex. Every byte before the comment, the record's
-// comment length included, is what the signature covers (ECDSA P-256 over
-// SHA-256). ASCII cannot hold a record signature, so a reader that looks for
-// the end record from the back finds exactly the signed one.
+//   "MOLVENAR-SIG-2 " <key id, 16 hex digits> " " <r || s, 128 hex digits>
+// ASCII only, lower-case hex. The signature (ECDSA P-256 over SHA-256)
+// covers the name the archive is published under, one zero byte, and then
+// every byte before the comment, the record's comment length included: an
+// archive served under another name than it was signed for is refused. A
+// name holds no zero byte, so the boundary is never in doubt. ASCII cannot
+// hold a record signature, so a reader that looks for the end record from
+// the back finds exactly the signed one.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +34,9 @@ struct SignatureComment {
   EcSignature signature;
 };
 
-constexpr std::string_view kSignatureMagic = "MOLVENAR-SIG-1 ";
+constexpr std::string_view kSignatureMagic = "MOLVENAR-SIG-2 ";
+// What every layout's mark begins with, the first (unnamed) one's too.
+constexpr std::string_view kSignatureMarkFamily = "MOLVENAR-SIG-";
 constexpr size_t kCommentSize = 160;
 constexpr size_t kEndRecordLength = 22;
 // The end record and the comment: the bytes to read to find a signature.
@@ -42,6 +47,11 @@ constexpr size_t kSignedTailSize = kEndRecordLength + kCommentSize;
 constexpr std::array<uint8_t, 27> kP256PublicKeyPrefix = {
     0x30, 0x59, 0x30, 0x13, 0x06, 0x07, 0x2a, 0x86, 0x48, 0xce, 0x3d, 0x02, 0x01, 0x06,
     0x08, 0x2a, 0x86, 0x48, 0xce, 0x3d, 0x03, 0x01, 0x07, 0x03, 0x42, 0x00, 0x04};
+
+// The bytes the signature covers before the archive's own: the published
+// name and a zero byte. Nothing for a name that cannot be published: empty,
+// with a zero byte, or with a folder separator in it.
+std::optional<std::string> SignedNamePrefix(std::string_view publishedName);
 
 std::string FormatSignatureComment(const SignatureComment& comment);
 // The comment's parts, or nothing unless it is exactly that layout.

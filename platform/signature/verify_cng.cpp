@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/file_system.h"
 #include "platform/base/system_library.h"
 #include "platform/signature/archive_verify.h"
 
@@ -137,14 +136,14 @@ class CngCrypto : public SignatureCrypto {
 
 }  // namespace
 
-SignatureVerdict VerifyArchiveFile(const std::string& path, const PublicKeyP256& key) {
+SignatureVerdict VerifyArchiveWithSystem(ByteSource& archive, std::string_view publishedName,
+                                         const PublicKeyP256& key) {
   try {
     const Cng* cng = LoadCng();
     if (!cng) return SignatureVerdict::Unreadable;
-    InputFile archive(path);
     CngCrypto crypto(*cng, key);
     if (!crypto.Ready()) return SignatureVerdict::Unreadable;
-    return VerifyArchive(archive, key, crypto);
+    return VerifyArchive(archive, publishedName, key, crypto);
   } catch (const std::exception&) {
     return SignatureVerdict::Unreadable;
   }

@@ -5,10 +5,12 @@
 // extraction: callers read ErrCode and ErrMessage afterwards.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/zip/batch_progress.h"
+#include "engine/file_system.h"
 #include "engine/zip_directory.h"
 #include "platform/zip/engine_abi.h"
 #include "platform/zip/extract_result.h"
@@ -46,6 +48,12 @@ class ZipExtractor {
   std::string ExtrBaseDir;   // the folder to unpack into; must exist
   std::string DLLDirectory;  // the folder holding DelZip179.dll
 
+  // The engine file in DLLDirectory, open and shared for reading only, kept
+  // until the next one is given or the component goes: no one can change or
+  // replace the library between its writing and any of its loads, which
+  // need nothing but reading. Null lets the held file go.
+  void HoldEngineFile(std::unique_ptr<InputFile> engine) { heldEngine_ = std::move(engine); }
+
   const std::string& ZipFileName() const { return zipFileName_; }
   // Names the archive and reads its central directory at once.
   void SetZipFileName(const std::string& path);
@@ -72,6 +80,7 @@ class ZipExtractor {
   void Progress(int64_t totalSize, int32_t perCent);
 
   int32_t passwordReqCount_ = 1;
+  std::unique_ptr<InputFile> heldEngine_;
   std::string zipFileName_;
   std::vector<ZipEntry> entries_;
   bool directoryRead_ = false;  // the last read reached the directory's end

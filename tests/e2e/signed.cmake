@@ -5,6 +5,7 @@
 #   signed/                  main.zip, upgrade.zip, data.zip, each signed
 #   signed-upgrade-changed/  upgrade.zip swapped for other content that
 #                            carries the real upgrade.zip's signature
+#   signed-main-as-upgrade/  the signed main.zip served as upgrade.zip too
 #   signed-data-unsigned/    data.zip as packed, without a signature
 set(signing ${CMAKE_BINARY_DIR}/signing)
 add_custom_command(OUTPUT ${signing}/publisher.pem ${signing}/publisher.pub.pem
@@ -26,11 +27,12 @@ set_target_properties(Setup-signed PROPERTIES OUTPUT_NAME Setup
 
 set(sign ${SETUPTOOL} sign --key ${signing}/publisher.pem)
 set(changed ${CMAKE_CURRENT_BINARY_DIR}/changed-upgrade)
-set(signed_sets signed signed-upgrade-changed signed-data-unsigned)
+set(signed_sets signed signed-upgrade-changed signed-data-unsigned signed-main-as-upgrade)
 list(TRANSFORM signed_sets PREPEND ${E2E_ARCHIVES}/ OUTPUT_VARIABLE signed_dirs)
 add_custom_command(
   OUTPUT ${E2E_ARCHIVES}/signed/main.zip ${E2E_ARCHIVES}/signed-upgrade-changed/upgrade.zip
          ${E2E_ARCHIVES}/signed-data-unsigned/data.zip
+         ${E2E_ARCHIVES}/signed-main-as-upgrade/upgrade.zip
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${signed_dirs} ${changed}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${signed_dirs}
   COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/main.zip ${E2E_ARCHIVES}/good/upgrade.zip
@@ -48,6 +50,10 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/signed/main.zip
           ${E2E_ARCHIVES}/signed/upgrade.zip ${E2E_ARCHIVES}/good/data.zip
           ${E2E_ARCHIVES}/signed-data-unsigned
+  COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/signed/main.zip ${E2E_ARCHIVES}/signed/data.zip
+          ${E2E_ARCHIVES}/signed-main-as-upgrade
+  COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/signed/main.zip
+          ${E2E_ARCHIVES}/signed-main-as-upgrade/upgrade.zip
   DEPENDS ${E2E_ARCHIVES}/good/main.zip ${signing}/publisher.pem
           ${CMAKE_CURRENT_LIST_DIR}/graft-signature.py
   COMMENT "Signing the sample archives with the test publisher key"

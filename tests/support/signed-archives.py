@@ -3,13 +3,14 @@
 that the signature checks are tested against, natively (OpenSSL) and under
 Wine (CNG). Everything is made by setuptool itself: two key pairs
 (key.pem/key.pub.pem, the one the tests trust, and other.pem), an archive
-packed and signed, and copies of it changed in one place each. OUT/cases.txt
-lists each archive with the verdict the check must give:
+packed and signed for the name main.zip, and copies of it changed in one
+place each. OUT/cases.txt lists each archive, the name it is checked for
+(the name it is served under) and the verdict the check must give:
 valid, not-signed, other-key or changed.
 
-Besides the table: valid.signed, the bytes the signature covers, and
-valid.sig.der, its signature in the DER form that `openssl dgst -verify`
-reads, so that a standard tool can confirm the layout."""
+Besides the table: valid.sig.der, the signature of valid.zip in the DER
+form that `openssl dgst -verify` reads, so that a standard tool can confirm
+the layout."""
 import os
 import random
 import shutil
@@ -74,12 +75,15 @@ run("keygen", path("key.pem"), path("key.pub.pem"))
 run("keygen", path("other.pem"), path("other.pub.pem"))
 run("pack", "--password", password, path("unsigned.zip"), path("content"))
 shutil.copy(path("unsigned.zip"), path("valid.zip"))
-run("sign", "--key", path("key.pem"), path("valid.zip"))
+run("sign", "--key", path("key.pem"), "--name", "main.zip", path("valid.zip"))
 # Signing again replaces the signature instead of adding one.
 shutil.copy(path("valid.zip"), path("resigned.zip"))
-run("sign", "--key", path("key.pem"), path("resigned.zip"))
+run("sign", "--key", path("key.pem"), "--name", "main.zip", path("resigned.zip"))
 shutil.copy(path("valid.zip"), path("other-key.zip"))
-run("sign", "--key", path("other.pem"), path("other-key.zip"))
+run("sign", "--key", path("other.pem"), "--name", "main.zip", path("other-key.zip"))
+# Without --name the file's own name is the one signed for.
+shutil.copy(path("unsigned.zip"), path("upgrade.zip"))
+run("sign", "--key", path("key.pem"), path("upgrade.zip"))
 
 with open(path("valid.zip"), "rb") as f:
     valid = f.read()
@@ -93,12 +97,22 @@ key_id_at = signature_at - 17
 not_hex = bytearray(valid)
 not_hex[signature_at + 7] = ord("G")
 text = b"Molvenar bestelprogramma, versie 2".ljust(COMMENT, b".")
+# The first layout's mark: its signatures did not cover the name.
+first_mark = bytearray(valid)
+first_mark[len(valid) - COMMENT + 13] = ord("1")
+assert first_mark[-COMMENT:].startswith(b"MOLVENAR-SIG-1 ")
 
+# Each file is checked as main.zip unless a name is given.
 cases = {
     "valid.zip": "valid",
+    ("valid.zip", "upgrade.zip"): "changed",  # main.zip served as upgrade.zip
+    ("valid.zip", "data.zip"): "changed",
+    ("upgrade.zip", "upgrade.zip"): "valid",
+    ("upgrade.zip", "main.zip"): "changed",  # an old upgrade.zip served as main.zip
     "resigned.zip": "valid",
     "unsigned.zip": "not-signed",  # no comment at all
     "other-key.zip": "other-key",
+    "first-mark.zip": ("not-signed", first_mark),
     "data-flipped.zip": ("changed", flipped(valid, data_middle)),
     "local-header-flipped.zip": ("changed", flipped(valid, 14)),
     "directory-flipped.zip": ("changed", flipped(valid, directory + 16)),
@@ -116,13 +130,12 @@ cases = {
 }
 with open(path("cases.txt"), "w") as f:
     for name, case in cases.items():
+        name, served = name if isinstance(name, tuple) else (name, "main.zip")
         if isinstance(case, tuple):
             case, data = case
             write(name, data)
-        f.write("%s %s\n" % (name, case))
+        f.write("%s %s %s\n" % (name, served, case))
 
 signature = bytes.fromhex(valid[-128:].decode())
 body = der_integer(signature[:32]) + der_integer(signature[32:])
 write("valid.sig.der", b"\x30" + bytes([len(body)]) + body)
-write("valid.signed", valid[:-COMMENT])
-write("data-flipped.signed", flipped(valid, data_middle)[:-COMMENT])

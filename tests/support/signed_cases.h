@@ -1,9 +1,9 @@
 #pragma once
 // The table of signed and changed archives that signed-archives.py writes
-// as cases.txt: one "NAME VERDICT" line each, the verdict named as here.
+// as cases.txt: one "FILE SERVED-AS VERDICT" line each, the verdict named as
+// here.
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/signature/archive_verify.h"
@@ -19,11 +19,17 @@ inline std::string VerdictName(SignatureVerdict verdict) {
   return "?";
 }
 
-// Archive name and expected verdict name, in the file's order.
-inline std::vector<std::pair<std::string, std::string>> SignedCases(const std::string& casesTxt) {
+struct SignedCase {
+  std::string file;      // in the cases folder
+  std::string servedAs;  // the name it is checked for
+  std::string verdict;   // as VerdictName gives it
+};
+
+// The table in the file's order.
+inline std::vector<SignedCase> SignedCases(const std::string& casesTxt) {
   std::istringstream in(casesTxt);
-  std::vector<std::pair<std::string, std::string>> table;
-  std::string name, verdict;
-  while (in >> name >> verdict) table.emplace_back(name, verdict);
+  std::vector<SignedCase> table;
+  SignedCase row;
+  while (in >> row.file >> row.servedAs >> row.verdict) table.push_back(row);
   return table;
 }

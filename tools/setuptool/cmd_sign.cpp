@@ -5,19 +5,22 @@
 
 #include "platform/signature/archive_sign.h"
 #include "tools/setuptool/command.h"
+#include "tools/setuptool/signature_args.h"
 
 namespace {
 
 int SignCommand(const std::vector<std::string>& args) {
-  if (args.size() != 3 || args[0] != "--key") {
-    std::fprintf(stderr, "usage: setuptool sign --key PRIVATE ARCHIVE\n");
+  const std::optional<SignatureArgs> parsed = ParseSignatureArgs(args);
+  if (!parsed) {
+    std::fprintf(stderr, "usage: setuptool sign --key PRIVATE [--name NAME] ARCHIVE\n");
     return 2;
   }
   try {
-    const PrivateKeyP256 key = PrivateKeyP256::ReadFile(args[1]);
-    const ReplacedComment old = SignArchiveFile(key, args[2]);
+    const PrivateKeyP256 key = PrivateKeyP256::ReadFile(parsed->key);
+    const std::string name = parsed->name.value_or(FileNameOf(parsed->archive));
+    const ReplacedComment old = SignArchiveFile(key, parsed->archive, name);
     const PublicKeyP256& pub = key.PublicKey();
-    std::printf("Signed %s with key %s%s\n", args[2].c_str(),
+    std::printf("Signed %s as %s with key %s%s\n", parsed->archive.c_str(), name.c_str(),
                 HexText(pub.id.data(), pub.id.size()).c_str(),
                 old == ReplacedComment::Signature   ? " (replacing its earlier signature)"
                 : old == ReplacedComment::OtherText ? " (replacing its archive comment)"
@@ -31,4 +34,4 @@ int SignCommand(const std::vector<std::string>& args) {
 
 }  // namespace
 
-SETUPTOOL_COMMAND("sign", "--key PRIVATE ARCHIVE", SignCommand);
+SETUPTOOL_COMMAND("sign", "--key PRIVATE [--name NAME] ARCHIVE", SignCommand);

@@ -3,26 +3,32 @@
 #include <string>
 #include <vector>
 
+#include "platform/signature/archive_sign.h"
 #include "platform/signature/archive_verify.h"
 #include "platform/signature/openssl_keys.h"
 #include "tools/setuptool/command.h"
+#include "tools/setuptool/signature_args.h"
 
 namespace {
 
 int VerifyCommand(const std::vector<std::string>& args) {
-  if (args.size() != 3 || args[0] != "--key") {
-    std::fprintf(stderr, "usage: setuptool verify --key PUBLIC ARCHIVE\n");
+  const std::optional<SignatureArgs> parsed = ParseSignatureArgs(args);
+  if (!parsed) {
+    std::fprintf(stderr, "usage: setuptool verify --key PUBLIC [--name NAME] ARCHIVE\n");
     return 2;
   }
   try {
-    const PublicKeyP256 key = ReadPublicKeyFile(args[1]);
-    const SignatureVerdict verdict = VerifyArchiveFile(args[2], key);
+    const PublicKeyP256 key = ReadPublicKeyFile(parsed->key);
+    const std::string name = parsed->name.value_or(FileNameOf(parsed->archive));
+    const SignatureVerdict verdict = VerifyArchiveFile(parsed->archive, name, key);
     if (verdict == SignatureVerdict::Valid) {
-      std::printf("%s: signed with key %s, the signature is valid\n", args[2].c_str(),
+      std::printf("%s: signed as %s with key %s, the signature is valid\n",
+                  parsed->archive.c_str(), name.c_str(),
                   HexText(key.id.data(), key.id.size()).c_str());
       return 0;
     }
-    std::fprintf(stderr, "%s: refused: %s\n", args[2].c_str(), VerdictText(verdict).c_str());
+    std::fprintf(stderr, "%s: refused as %s: %s\n", parsed->archive.c_str(), name.c_str(),
+                 VerdictText(verdict).c_str());
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "verify failed: %s\n", e.what());
@@ -32,4 +38,4 @@ int VerifyCommand(const std::vector<std::string>& args) {
 
 }  // namespace
 
-SETUPTOOL_COMMAND("verify", "--key PUBLIC ARCHIVE", VerifyCommand);
+SETUPTOOL_COMMAND("verify", "--key PUBLIC [--name NAME] ARCHIVE", VerifyCommand);

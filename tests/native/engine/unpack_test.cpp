@@ -9,6 +9,7 @@
 #include <set>
 
 #include "engine/entry_decoder.h"
+#include "platform/base/format.h"
 #include "platform/zip/engine_abi.h"
 #include "tests/native/engine/crafted_zip.h"
 #include "tests/native/engine/engine_run.h"
@@ -366,6 +367,74 @@ TEST(Unpack, ChecksTheRoomBeforeTheFirstEntry) {
   EXPECT_EQ(over.error_numbers, std::set<int>{DZ_E_NO_ROOM});
   EXPECT_EQ(over.errors, std::vector<std::string>{"Not enough room in " + base.string() +
                                                   ": the archive needs 262145 bytes, 262144 are free"});
+}
+
+// Unpacking again over files of the same names needs only what the archive
+// adds: each entry's growth over the file it replaces, plus the largest
+// copy written beside a file it replaces (up to that file's size), which
+// holds its room until the rename. Each row on a fresh 256 KiB file system.
+struct RoomCase {
+  const char* label;
+  std::vector<std::pair<std::string, size_t>> existing;  // file name, size
+  std::vector<std::pair<std::string, size_t>> entries;
+  uint64_t refusedNeeding;  // 0: it fits and unpacks
+};
+
+constexpr size_t K = 1024;
+
+const RoomCase kRoomCases[] = {
+    {"the same files again", {{"a", 64 * K}, {"b", 64 * K}, {"c", 64 * K}},
+     {{"a", 64 * K}, {"b", 64 * K}, {"c", 64 * K}}, 0},
+    {"grown and new files", {{"a", 64 * K}, {"b", 64 * K}},
+     {{"a", 96 * K}, {"b", 64 * K}, {"c", 32 * K}}, 0},
+    {"one byte more than the room", {{"a", 64 * K}, {"b", 64 * K}, {"c", 64 * K}},
+     {{"a", 64 * K}, {"b", 64 * K}, {"c", 64 * K + 1}}, 64 * K + 1},
+    {"a smaller file and a new one", {{"a", 192 * K}}, {{"a", 32 * K}, {"b", 32 * K}}, 0},
+    {"beside a larger file, its own size", {{"a", 160 * K}}, {{"a", 96 * K}}, 0},
+    {"beside a larger file, one byte more", {{"a", 160 * K}}, {{"a", 96 * K + 1}}, 96 * K + 1},
+    {"new files count in full", {{"x", 192 * K}}, {{"a", 32 * K}, {"b", 32 * K + 1}}, 64 * K + 1},
+};
+
+TEST(Unpack, CountsOnlyWhatAReinstallAdds) {
+  for (const RoomCase& c : kRoomCases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const fs::path base = dir.path() / "small";
+    fs::create_directories(base);
+    if (Shell("mount -t tmpfs -o size=256k tmpfs " + Quoted(base.string()) + " 2>/dev/null") != 0)
+      GTEST_SKIP() << "no rights to mount a small file system";
+    Tree before;
+    for (const auto& [name, size] : c.existing) before[name] = std::string(size, 'o');
+    MakeTree(base, before);
+    std::vector<CraftedEntry> entries;
+    Tree after = before;
+    unsigned seed = 20;
+    for (const auto& [name, size] : c.entries) {
+      entries.push_back({name, RandomBytes(size, ++seed)});
+      after[name] = entries.back().data;
+    }
+    const EngineRun run = RunEngine({Save(dir, CraftStored(entries)), base.string(), nullptr});
+    const Tree unpacked = TreeOf(base);
+    const uint64_t free = 256 * K - [&] {
+      size_t used = 0;
+      for (const auto& [name, size] : c.existing) used += size;
+      return used;
+    }();
+    Shell("umount " + Quoted(base.string()));
+    if (c.refusedNeeding == 0) {
+      EXPECT_EQ(run.errors, std::vector<std::string>{});
+      EXPECT_EQ(run.result, static_cast<int32_t>(c.entries.size()));
+      EXPECT_EQ(TreeDiff(unpacked, after), "");
+    } else {
+      EXPECT_EQ(run.result, 0);
+      EXPECT_EQ(run.errors,
+                std::vector<std::string>{Format("Not enough room in %s: the archive needs %llu "
+                                                "bytes, %llu are free",
+                                                base.c_str(), (unsigned long long)c.refusedNeeding,
+                                                (unsigned long long)free)});
+      EXPECT_EQ(TreeDiff(unpacked, before), "");
+    }
+  }
 }
 
 // The copy beside an entry replaces the start of its name, so a name as

@@ -34,7 +34,7 @@ SignatureComment SomeComment() {
 TEST(SignatureComment, ReadsBackOnlyItsOwnExactLayout) {
   const std::string text = FormatSignatureComment(SomeComment());
   ASSERT_EQ(text.size(), kCommentSize);
-  EXPECT_EQ(text.substr(0, 32), "MOLVENAR-SIG-1 a0a1a2a3a4a5a6a7 ");
+  EXPECT_EQ(text.substr(0, 32), "MOLVENAR-SIG-2 a0a1a2a3a4a5a6a7 ");
   const auto parsed = ParseSignatureComment(text);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->keyId, SomeComment().keyId);
@@ -44,34 +44,56 @@ TEST(SignatureComment, ReadsBackOnlyItsOwnExactLayout) {
   std::string upper = text;
   ASSERT_EQ(upper.substr(36, 2), "0e");
   upper[37] = 'E';
+  // The first layout's mark is no longer taken.
   for (const std::string& bad : {text.substr(1), text + " ", "X" + text.substr(1), upper,
-                                 text.substr(0, 31) + "0" + text.substr(32)})
+                                 text.substr(0, 31) + "0" + text.substr(32),
+                                 "MOLVENAR-SIG-1 " + text.substr(15)})
     EXPECT_FALSE(ParseSignatureComment(bad)) << bad;
+}
+
+// The name comes first and ends in a zero byte, which no name holds, so no
+// name and archive can pass for another name and archive.
+TEST(SignatureComment, TheSignedNameEndsInAZeroByte) {
+  EXPECT_EQ(SignedNamePrefix("main.zip"), std::string("main.zip\0", 9));
+  EXPECT_EQ(SignedNamePrefix("upgrade.zip"), std::string("upgrade.zip\0", 12));
+  for (const std::string& bad : {std::string(), std::string("main\0.zip", 9),
+                                 std::string("DATA/data.zip"), std::string("DATA\\data.zip"),
+                                 std::string("C:data.zip")})
+    EXPECT_FALSE(SignedNamePrefix(bad)) << bad;
 }
 
 TEST(SignedArchives, EachChangedCopyGetsItsVerdict) {
   const PublicKeyP256 key = ReadPublicKeyFile(Case("key.pub.pem"));
   const auto table = SignedCases(ReadBytes(Case("cases.txt")));
-  ASSERT_GE(table.size(), 15u);
-  for (const auto& [name, expected] : table)
-    EXPECT_EQ(VerdictName(VerifyArchiveFile(Case(name), key)), expected) << name;
-  EXPECT_EQ(VerifyArchiveFile(Case("no-such.zip"), key), SignatureVerdict::Unreadable);
+  ASSERT_GE(table.size(), 20u);
+  for (const SignedCase& row : table)
+    EXPECT_EQ(VerdictName(VerifyArchiveFile(Case(row.file), row.servedAs, key)), row.verdict)
+        << row.file << " as " << row.servedAs;
+  EXPECT_EQ(VerifyArchiveFile(Case("no-such.zip"), "main.zip", key), SignatureVerdict::Unreadable);
+  // A name that cannot be published is never signed.
+  EXPECT_EQ(VerifyArchiveFile(Case("valid.zip"), "", key), SignatureVerdict::Changed);
 }
 
-// The layout as documented: ECDSA P-256 over SHA-256 of every byte before
-// the comment, as OpenSSL's own command line checks it.
-TEST(SignedArchives, OpensslDgstAcceptsTheSignatureOverTheBytesBeforeTheComment) {
-  const std::string verify = std::string(OPENSSL) + " dgst -sha256 -verify " +
+// The layout as the README gives it: ECDSA P-256 over SHA-256 of the name,
+// a zero byte and every byte before the comment, as OpenSSL's own command
+// line checks it; without the name it fails.
+TEST(SignedArchives, OpensslDgstAcceptsTheSignatureOverTheNameAndTheBytesBeforeTheComment) {
+  const std::string verify = " | " + std::string(OPENSSL) + " dgst -sha256 -verify " +
                              Quoted(Case("key.pub.pem")) + " -signature " +
-                             Quoted(Case("valid.sig.der")) + " ";
-  EXPECT_EQ(Shell(verify + Quoted(Case("valid.signed")) + " > /dev/null"), 0);
-  EXPECT_NE(Shell(verify + Quoted(Case("data-flipped.signed")) + " > /dev/null"), 0);
+                             Quoted(Case("valid.sig.der")) + " > /dev/null";
+  const auto covered = [&](const std::string& prefix, const std::string& file) {
+    return "{ printf '" + prefix + "'; head -c -160 " + Quoted(Case(file)) + "; }" + verify;
+  };
+  EXPECT_EQ(Shell(covered("main.zip\\0", "valid.zip")), 0);
+  EXPECT_NE(Shell(covered("main.zip\\0", "data-flipped.zip")), 0);
+  EXPECT_NE(Shell(covered("upgrade.zip\\0", "valid.zip")), 0);
+  EXPECT_NE(Shell(covered("", "valid.zip")), 0);
 }
 
 TEST(SignedArchives, VerifyWithTheOtherKeyAcceptsOnlyWhatItSigned) {
   const PublicKeyP256 other = ReadPublicKeyFile(Case("other.pub.pem"));
-  EXPECT_EQ(VerifyArchiveFile(Case("other-key.zip"), other), SignatureVerdict::Valid);
-  EXPECT_EQ(VerifyArchiveFile(Case("valid.zip"), other), SignatureVerdict::OtherKey);
+  EXPECT_EQ(VerifyArchiveFile(Case("other-key.zip"), "main.zip", other), SignatureVerdict::Valid);
+  EXPECT_EQ(VerifyArchiveFile(Case("valid.zip"), "main.zip", other), SignatureVerdict::OtherKey);
 }
 
 TEST(SignedArchives, StillUnpackWithInfoZipAndSetuptool) {
@@ -98,12 +120,12 @@ TEST(SignArchive, ReplacesAnyCommentAndKeepsTheArchiveBeforeIt) {
                   Quoted(zip) + " . > /dev/null"),
             0);
   const std::string before = ReadBytes(zip);
-  EXPECT_EQ(SignArchiveFile(key, zip), ReplacedComment::OtherText);
+  EXPECT_EQ(SignArchiveFile(key, zip, "main.zip"), ReplacedComment::OtherText);
   const std::string once = ReadBytes(zip);
-  EXPECT_EQ(VerifyArchiveFile(zip, key.PublicKey()), SignatureVerdict::Valid);
-  EXPECT_EQ(SignArchiveFile(key, zip), ReplacedComment::Signature);
+  EXPECT_EQ(VerifyArchiveFile(zip, "main.zip", key.PublicKey()), SignatureVerdict::Valid);
+  EXPECT_EQ(SignArchiveFile(key, zip, "main.zip"), ReplacedComment::Signature);
   const std::string twice = ReadBytes(zip);
-  EXPECT_EQ(VerifyArchiveFile(zip, key.PublicKey()), SignatureVerdict::Valid);
+  EXPECT_EQ(VerifyArchiveFile(zip, "main.zip", key.PublicKey()), SignatureVerdict::Valid);
   ASSERT_EQ(once.size(), twice.size());
   const size_t signedLength = once.size() - kCommentSize;
   EXPECT_EQ(once.substr(0, signedLength), twice.substr(0, signedLength));
@@ -115,9 +137,17 @@ TEST(SignArchive, ReplacesAnyCommentAndKeepsTheArchiveBeforeIt) {
   // An archive without entries is an end record alone.
   const std::string empty = dir / "empty.zip";
   WriteBytes(empty, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
-  EXPECT_EQ(SignArchiveFile(key, empty), ReplacedComment::None);
-  EXPECT_EQ(VerifyArchiveFile(empty, key.PublicKey()), SignatureVerdict::Valid);
+  EXPECT_EQ(SignArchiveFile(key, empty, "data.zip"), ReplacedComment::None);
+  EXPECT_EQ(VerifyArchiveFile(empty, "data.zip", key.PublicKey()), SignatureVerdict::Valid);
   EXPECT_EQ(ReadBytes(empty).size(), kSignedTailSize);
+
+  // A signature of the first layout is a signature all the same.
+  std::string first = ReadBytes(zip);
+  first[first.size() - kCommentSize + 13] = '1';
+  WriteBytes(zip, first);
+  EXPECT_EQ(SignArchiveFile(key, zip, "main.zip"), ReplacedComment::Signature);
+  EXPECT_EQ(ReadBytes(zip).substr(0, signedLength), twice.substr(0, signedLength));
+  EXPECT_EQ(VerifyArchiveFile(zip, "main.zip", key.PublicKey()), SignatureVerdict::Valid);
 }
 
 TEST(SignArchive, RefusesAFileThatDoesNotEndInItsEndRecordAndLeavesItAlone) {
@@ -126,7 +156,7 @@ TEST(SignArchive, RefusesAFileThatDoesNotEndInItsEndRecordAndLeavesItAlone) {
   for (const std::string& name : {"appended-byte.zip", "truncated.zip", "empty.zip"}) {
     const std::string copy = dir / name;
     WriteBytes(copy, ReadBytes(Case(name)));
-    EXPECT_THROW(SignArchiveFile(key, copy), SetupError) << name;
+    EXPECT_THROW(SignArchiveFile(key, copy, "main.zip"), SetupError) << name;
     EXPECT_EQ(ReadBytes(copy), ReadBytes(Case(name))) << name;
     EXPECT_FALSE(PathExists(copy + ".~sign")) << name;
   }
@@ -135,18 +165,21 @@ TEST(SignArchive, RefusesAFileThatDoesNotEndInItsEndRecordAndLeavesItAlone) {
 TEST(CheckArchiveSignature, DeletesARefusedArchiveAndSaysWhichInDutch) {
   TempDir dir;
   const PublicKeyP256 key = ReadPublicKeyFile(Case("key.pub.pem"));
-  for (const std::string& name : {"valid.zip", "data-flipped.zip", "unsigned.zip"})
-    WriteBytes(dir.path() / name, ReadBytes(Case(name)));
+  for (const std::string& name : {"main.zip", "data-flipped.zip", "unsigned.zip"})
+    WriteBytes(dir.path() / name, ReadBytes(Case(name == "main.zip" ? "valid.zip" : name)));
+  // The signed main.zip served as upgrade.zip.
+  WriteBytes(dir.path() / "upgrade.zip", ReadBytes(Case("valid.zip")));
 
-  EXPECT_NO_THROW(CheckArchiveSignature(&key, dir / "valid.zip"));
-  EXPECT_TRUE(PathExists(dir / "valid.zip"));
+  EXPECT_TRUE(CheckArchiveSignature(&key, "main.zip", dir / "main.zip"));
+  EXPECT_TRUE(PathExists(dir / "main.zip"));
   // A build without a key checks nothing and keeps every archive.
-  EXPECT_NO_THROW(CheckArchiveSignature(nullptr, dir / "unsigned.zip"));
+  EXPECT_TRUE(CheckArchiveSignature(nullptr, "main.zip", dir / "unsigned.zip"));
   EXPECT_TRUE(PathExists(dir / "unsigned.zip"));
+  EXPECT_FALSE(CheckArchiveSignature(nullptr, "main.zip", dir / "no-such.zip"));
 
-  for (const std::string& name : {"data-flipped.zip", "unsigned.zip"}) {
+  for (const std::string& name : {"data-flipped.zip", "unsigned.zip", "upgrade.zip"}) {
     try {
-      CheckArchiveSignature(&key, dir / name);
+      (void)CheckArchiveSignature(&key, name == "upgrade.zip" ? name : "main.zip", dir / name);
       ADD_FAILURE() << name << " was accepted";
     } catch (const SetupError& e) {
       EXPECT_EQ(std::string(e.what()),
@@ -174,6 +207,17 @@ TEST(SetuptoolSignature, KeygenSignVerifyFromTheCommandLine) {
   EXPECT_EQ(Shell(Setuptool("verify --key " + Quoted(pub) + " " + Quoted(zip))), 1);
   ASSERT_EQ(Shell(Setuptool("sign --key " + Quoted(priv) + " " + Quoted(zip))), 0);
   EXPECT_EQ(Shell(Setuptool("verify --key " + Quoted(pub) + " " + Quoted(zip))), 0);
+  // Signed for its own name, main.zip; --name gives the name to check for
+  // (or to sign for) when the file is called otherwise.
+  EXPECT_EQ(Shell(Setuptool("verify --key " + Quoted(pub) + " --name main.zip " + Quoted(zip))), 0);
+  EXPECT_EQ(Shell(Setuptool("verify --key " + Quoted(pub) + " --name upgrade.zip " + Quoted(zip))), 1);
+  const std::string release = dir / "release-upgrade.zip";
+  WriteBytes(release, ReadBytes(Case("unsigned.zip")));
+  ASSERT_EQ(Shell(Setuptool("sign --key " + Quoted(priv) + " --name upgrade.zip " + Quoted(release))), 0);
+  EXPECT_EQ(Shell(Setuptool("verify --key " + Quoted(pub) + " " + Quoted(release))), 1);
+  EXPECT_EQ(Shell(Setuptool("verify --key " + Quoted(pub) + " --name upgrade.zip " + Quoted(release))), 0);
+  EXPECT_EQ(Shell(Setuptool("sign --key " + Quoted(priv) + " --name DATA/data.zip " + Quoted(release))), 1);
+  EXPECT_EQ(Shell(Setuptool("sign --name main.zip " + Quoted(release))), 2);
   EXPECT_EQ(Shell(Setuptool("verify --key " + Quoted(Case("key.pub.pem")) + " " + Quoted(zip))), 1);
   // The private key is not a public key, and the other way round.
   EXPECT_EQ(Shell(Setuptool("verify --key " + Quoted(priv) + " " + Quoted(zip))), 1);

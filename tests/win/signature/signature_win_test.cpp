@@ -1,8 +1,14 @@
 // The check of a downloaded archive through the system's cryptography
 // (CNG), against archives that the native `setuptool sign` made.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/base/error.h"
+#include "platform/base/utf.h"
 #include "platform/signature/archive_verify.h"
 #include "tests/support/signed_cases.h"
 #include "tests/win/zip/test_folder.h"
@@ -14,10 +20,13 @@ TEST(SignatureCng, EachChangedCopyGetsItsVerdict) {
   const PublicKeyP256* key = BuiltInPublisherKey();
   ASSERT_NE(key, nullptr);
   const auto table = SignedCases(ReadAll(FixturePath("cases.txt")));
-  EXPECT_GE(table.size(), 15u);
-  for (const auto& [name, expected] : table)
-    EXPECT_EQ(VerdictName(VerifyArchiveFile(FixturePath(name), *key)), expected) << name;
-  EXPECT_EQ(VerifyArchiveFile(FixturePath("no-such.zip"), *key), SignatureVerdict::Unreadable);
+  EXPECT_GE(table.size(), 20u);
+  for (const SignedCase& row : table)
+    EXPECT_EQ(VerdictName(VerifyArchiveFile(FixturePath(row.file), row.servedAs, *key)),
+              row.verdict)
+        << row.file << " as " << row.servedAs;
+  EXPECT_EQ(VerifyArchiveFile(FixturePath("no-such.zip"), "main.zip", *key),
+            SignatureVerdict::Unreadable);
 }
 
 TEST(SignatureCng, TheBuiltInKeyIdIsTheOneSetuptoolWrites) {
@@ -27,16 +36,38 @@ TEST(SignatureCng, TheBuiltInKeyIdIsTheOneSetuptoolWrites) {
   EXPECT_EQ(comment->keyId, BuiltInPublisherKey()->id);
 }
 
+// The check reads the archive through the handle it hands on, which shares
+// reading only: what was checked can be neither written, deleted nor
+// renamed until the hold goes, while the ZIP component and the engine can
+// still open it for reading.
+TEST(SignatureCng, TheCheckedArchiveIsHeldUntilLetGo) {
+  TestFolder folder;
+  const std::string archive = folder.Path() + "main.zip";
+  CopyFixture("valid.zip", archive);
+  auto held = CheckArchiveSignature("main.zip", archive);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(ChangesAllowed(archive), std::vector<std::string>{});
+  const HANDLE reader = CreateFileW(Widen(archive).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+  if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+  held.reset();
+  EXPECT_EQ(ChangesAllowed(archive), (std::vector<std::string>{"write", "delete", "rename"}));
+}
+
 TEST(SignatureCng, ARefusedArchiveIsDeletedWithTheDutchMessage) {
   TestFolder folder;
   CopyFixture("valid.zip", folder.Path() + "main.zip");
-  EXPECT_NO_THROW(CheckArchiveSignature(folder.Path() + "main.zip"));
+  EXPECT_TRUE(CheckArchiveSignature("main.zip", folder.Path() + "main.zip"));
   EXPECT_TRUE(FileExists(folder.Path() + "main.zip"));
 
-  for (const char* changed : {"directory-flipped.zip", "text-comment.zip", "other-key.zip"}) {
+  // valid.zip is main.zip, signed for that name: served as upgrade.zip it
+  // is refused like any changed archive.
+  for (const char* changed :
+       {"valid.zip", "directory-flipped.zip", "text-comment.zip", "other-key.zip"}) {
     CopyFixture(changed, folder.Path() + "upgrade.zip");
     try {
-      CheckArchiveSignature(folder.Path() + "upgrade.zip");
+      (void)CheckArchiveSignature("upgrade.zip", folder.Path() + "upgrade.zip");
       ADD_FAILURE() << changed << " was accepted";
     } catch (const SetupError& e) {
       EXPECT_STREQ(e.what(),

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,37 @@ TEST_F(RealEngineTest, UnpacksWithFolderNamesReplacingFilesAndDeletesTheArchive)
     EXPECT_FALSE(FileExists(install_ + "main.zip"));
     EXPECT_EQ(ListFolder(install_), "DelZip179.dll FOTO a.txt bin empty.txt");
   }
+}
+
+// Someone who may write in the installation folder must not swap the
+// archive or the engine between their check or writing and their use. Both
+// are held shared for reading only: the component's reading, the engine's
+// load and its unpacking still work, and every pass over the window's
+// messages meanwhile finds them untouchable. The archive is let go just in
+// time to be deleted; the engine stays held for later extractions.
+TEST_F(RealEngineTest, ArchiveAndEngineStayHeldUntilUsed) {
+  const std::string archive = install_ + "main.zip";
+  const std::string engine = install_ + "DelZip179.dll";
+  CopyFixture("sound.zip", archive);
+  auto held = std::make_unique<InputFile>(archive);
+  EXPECT_EQ(ChangesAllowed(archive), std::vector<std::string>{});
+  EXPECT_EQ(ChangesAllowed(engine), std::vector<std::string>{});
+  int passes = 0;
+  std::vector<std::string> allowed;
+  zip_.ProcessMessages = [&] {
+    ++passes;
+    for (const std::string& path : {archive, engine})
+      for (const std::string& change : ChangesAllowed(path)) allowed.push_back(change + " " + path);
+  };
+  ExtractArchive(zip_, archive, std::move(held));
+  EXPECT_GE(passes, 3);  // the directory read, the engine's reports, the batch's end
+  EXPECT_EQ(allowed, std::vector<std::string>{});
+  for (const char* name : kFiles) EXPECT_EQ(Unpacked(install_, name), Original(name)) << name;
+  EXPECT_FALSE(FileExists(archive));
+  EXPECT_EQ(ChangesAllowed(engine), std::vector<std::string>{});
+  // A second deployment lets the first library go before replacing it.
+  DeployExtractionEngine(zip_, EmbeddedData::FromProgramResource(), install_);
+  EXPECT_EQ(ChangesAllowed(engine), std::vector<std::string>{});
 }
 
 TEST_F(RealEngineTest, DataFolderUsesTheInstalledEngineAndGetsNoCopy) {

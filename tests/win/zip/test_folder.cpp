@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "platform/base/utf.h"
@@ -72,6 +73,27 @@ std::string ReadAll(const std::string& path) {
 
 void WriteAll(const std::string& path, const std::string& bytes) {
   std::ofstream(Widen(path).c_str(), std::ios::binary) << bytes;
+}
+
+std::vector<std::string> ChangesAllowed(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  std::vector<std::string> allowed;
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  for (const auto& [what, access] : {std::pair<const char*, DWORD>{"write", GENERIC_WRITE},
+                                     std::pair<const char*, DWORD>{"delete", DELETE}}) {
+    const HANDLE h = CreateFileW(wide.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      allowed.push_back(what);
+      CloseHandle(h);
+    }
+  }
+  const std::wstring aside = wide + L".aside";
+  if (MoveFileW(wide.c_str(), aside.c_str())) {
+    allowed.push_back("rename");
+    MoveFileW(aside.c_str(), wide.c_str());
+  }
+  return allowed;
 }
 
 std::string ListFolder(const std::string& folder) {

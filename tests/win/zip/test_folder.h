@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers for the Windows tests of the ZIP component and extraction.
 #include <string>
+#include <vector>
 
 // A fresh folder below the temporary folder, removed with everything in it
 // when the object goes. Path() ends with a backslash; UTF-8.
@@ -25,6 +26,9 @@ void CopyFixture(const std::string& name, const std::string& to);
 bool FileExists(const std::string& path);
 std::string ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const std::string& bytes);
+// What another program could do to the file at path right now, of
+// "write", "delete" and "rename" (undone at once where it worked).
+std::vector<std::string> ChangesAllowed(const std::string& path);
 // Names in a folder, "." and ".." left out, sorted.
 std::string ListFolder(const std::string& folder);
 
