@@ -1,6 +1,8 @@
 // The check of a new data location against the system's path limit. A
 // location so deep that the data set's longest name does not fit below it
 // would fail part-way through the unpacking, after the whole download.
+#include "app/data_location.h"
+
 #include <windows.h>
 
 #include "app/main_form.h"
@@ -13,24 +15,22 @@
 namespace {
 
 constexpr char kDataSubfolder[] = "DATA\\";
-
-// The folder as the system will use it: a relative text or a lone "\" is
-// taken from the current directory and drive.
-size_t FullPathLength(const std::string& folder) {
-  const std::wstring wide = Widen(folder);
-  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  return needed > 0 ? needed - 1 : wide.size();  // the size counts the closing NUL
-}
+constexpr char kTooLong[] =
+    "De locatie voor de gegevens is te lang. Kies een locatie van ten hoogste %d tekens.";
 
 }  // namespace
 
-bool TfrmMain::DataFolderFits(const std::string& dataFolder) {
+size_t DataLocationRoom() {
   // MAX_PATH counts the closing NUL.
-  const size_t room = MAX_PATH - 1 - (sizeof kDataSubfolder - 1) - settings::kDataLongestName;
-  if (FullPathLength(dataFolder) <= room) return true;
-  ShowErrorMessage(Format(
-      TranslateText("De locatie voor de gegevens is te lang. Kies een locatie van ten hoogste %d tekens.")
-          .c_str(),
-      static_cast<int>(room)));
+  return MAX_PATH - 1 - (sizeof kDataSubfolder - 1) - settings::kDataLongestName;
+}
+
+bool DataLocationFits(const std::string& dataFolder, UniversalNameLookup lookup) {
+  return ExtractionFolder(Widen(dataFolder), lookup).size() <= DataLocationRoom();
+}
+
+bool TfrmMain::DataFolderFits(const std::string& dataFolder) {
+  if (DataLocationFits(dataFolder)) return true;
+  ShowErrorMessage(Format(TranslateFormat(kTooLong).c_str(), static_cast<int>(DataLocationRoom())));
   return false;
 }

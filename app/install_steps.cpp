@@ -22,17 +22,21 @@
 
 namespace {
 
-// Next disabled while a step works, enabled again on every way out; the
-// hourglass goes first (BusyCursor is declared after this).
+// Next disabled while a step works, enabled again on every way out where it
+// still lies in front: once Finish covers it (the Einde or the Abort page),
+// it stays disabled, so no key can reach it there. The hourglass goes first
+// (BusyCursor is declared after this).
 class NextDisabled {
  public:
-  explicit NextDisabled(HWND next) : next_(next) { EnableWindow(next_, FALSE); }
-  ~NextDisabled() { EnableWindow(next_, TRUE); }
+  explicit NextDisabled(const TfrmMain& form) : form_(form) { EnableWindow(form_.btNEXT, FALSE); }
+  ~NextDisabled() {
+    if (form_.FrontButton() == form_.btNEXT) EnableWindow(form_.btNEXT, TRUE);
+  }
   NextDisabled(const NextDisabled&) = delete;
   NextDisabled& operator=(const NextDisabled&) = delete;
 
  private:
-  HWND next_;
+  const TfrmMain& form_;
 };
 
 // Back on the data page when the step ends there (a refused location, a
@@ -76,7 +80,7 @@ std::string TfrmMain::InstallFolder() const {
 }
 
 void TfrmMain::InstallProgramStep() {
-  NextDisabled nextDisabled(btNEXT);
+  NextDisabled nextDisabled(*this);
   Notebook1.SetPageIndex(Notebook1.PageIndex() + 1);
   BusyCursor busy;
   ProcessMessages();
@@ -103,7 +107,7 @@ void TfrmMain::InstallProgramStep() {
 }
 
 StepOutcome TfrmMain::InstallDataStep() {
-  NextDisabled nextDisabled(btNEXT);
+  NextDisabled nextDisabled(*this);
   Notebook1.SetPageIndex(Notebook1.PageIndex() + 1);
   BusyCursor busy;
   ProcessMessages();

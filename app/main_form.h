@@ -76,6 +76,8 @@ class TfrmMain {
   void ShowAbortPage();
   // Finish over Next, and only then enabled: a click on Next while it is
   // disabled reaches the window beneath it, and that must not end the run.
+  // Next, now beneath, is disabled in turn: of the two only the one in
+  // front takes the focus or a key.
   void BringFinishToFront();
   // Next or Finish, whichever covers the other.
   HWND FrontButton() const;

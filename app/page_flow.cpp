@@ -64,6 +64,7 @@ void TfrmMain::ShowAbortPage() {
 void TfrmMain::BringFinishToFront() {
   BringToFront(btFINISH);
   EnableWindow(btFINISH, TRUE);
+  EnableWindow(btNEXT, FALSE);
 }
 
 HWND TfrmMain::FrontButton() const {

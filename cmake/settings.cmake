@@ -3,14 +3,18 @@
 # the trailing blank of a -D value); give it in a file or the environment:
 #   cmake -DSETUP_SERVER_HOST=files.example.nl -DSETUP_ARCHIVE_PASSWORD_FILE=password.txt ...
 #   SETUP_ARCHIVE_PASSWORD='abcdefg ' cmake -DSETUP_SERVER_HOST=files.example.nl ...
-# The password is never printed by the build.
+# The password is never printed by the build, nor kept in its cache.
 set(SETUP_SERVER_HOST "molvenar.example" CACHE STRING
     "File server host (optionally host:port) of http://HOST/molvenar/")
 set(SETUP_ARCHIVE_PASSWORD_FILE "" CACHE FILEPATH
     "File that holds the archives' password: its contents exactly, one final line end dropped")
-set(SETUP_ARCHIVE_PASSWORD "Wijzig1 " CACHE STRING
-    "Password of the archives when neither SETUP_ARCHIVE_PASSWORD_FILE nor the environment gives one")
-mark_as_advanced(SETUP_ARCHIVE_PASSWORD)
+# Where the tree's password came from ("file" or "environment"), never the
+# password itself. Ninja configures again by itself, in whatever shell
+# builds, after any CMakeLists.txt changes: that configure must find the same
+# source again, or stop, rather than build a program with another password.
+# It is kept as SETUP_ARCHIVE_PASSWORD_SOURCE (set below, once read).
+# Trees made before kept a stand-in password here; there is none any more.
+unset(SETUP_ARCHIVE_PASSWORD CACHE)
 set(SETUP_PUBLISHER_KEY_FILE "" CACHE FILEPATH
     "Public key (PEM, P-256) the archives must be signed with; empty: no check")
 set(SETUP_DATA_LONGEST_NAME 64 CACHE STRING
@@ -21,8 +25,15 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/settings_check.cmake)
 
-# Where the password comes from: the file, then the environment, then the
-# cache (which can only hold one without a trailing blank).
+# Where the password comes from: the file, then the environment. Setup.exe
+# cannot unpack a single archive without the right one, so a Windows build
+# stops without it; the native tree (setuptool and the portable tests)
+# builds no Setup.exe and needs none.
+string(CONCAT _setup_password_ways
+    "Give it in a file (-DSETUP_ARCHIVE_PASSWORD_FILE=FILE, its contents exactly, one final line "
+    "end dropped) or in the environment variable SETUP_ARCHIVE_PASSWORD.")
+set(_setup_password "")
+set(_setup_password_source "")
 if(SETUP_ARCHIVE_PASSWORD_FILE)
   if(NOT EXISTS "${SETUP_ARCHIVE_PASSWORD_FILE}")
     message(FATAL_ERROR "SETUP_ARCHIVE_PASSWORD_FILE: no file ${SETUP_ARCHIVE_PASSWORD_FILE}")
@@ -31,15 +42,31 @@ if(SETUP_ARCHIVE_PASSWORD_FILE)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${SETUP_ARCHIVE_PASSWORD_FILE}")
   file(READ "${SETUP_ARCHIVE_PASSWORD_FILE}" _setup_password)
   string(REGEX REPLACE "\r?\n$" "" _setup_password "${_setup_password}")
+  set(_setup_password_source file)
   set(_setup_password_from "the file SETUP_ARCHIVE_PASSWORD_FILE")
 elseif(DEFINED ENV{SETUP_ARCHIVE_PASSWORD})
   set(_setup_password "$ENV{SETUP_ARCHIVE_PASSWORD}")
+  set(_setup_password_source environment)
   set(_setup_password_from "the environment variable SETUP_ARCHIVE_PASSWORD")
-else()
-  set(_setup_password "${SETUP_ARCHIVE_PASSWORD}")
-  set(_setup_password_from "SETUP_ARCHIVE_PASSWORD")
+elseif(SETUP_ARCHIVE_PASSWORD_SOURCE STREQUAL "environment")
+  message(FATAL_ERROR
+    "This build tree took the archive password from the environment variable "
+    "SETUP_ARCHIVE_PASSWORD, and this configure does not have it (CMake configures again by "
+    "itself after a CMakeLists.txt changes, in the shell that builds). ${_setup_password_ways}")
+elseif(SETUP_ARCHIVE_PASSWORD_SOURCE STREQUAL "file")
+  message(FATAL_ERROR
+    "This build tree took the archive password from SETUP_ARCHIVE_PASSWORD_FILE, which is now "
+    "empty. ${_setup_password_ways}")
+elseif(WIN32)
+  message(FATAL_ERROR
+    "No archive password given: Setup.exe cannot unpack its archives without it. "
+    "${_setup_password_ways}")
 endif()
-setup_check_password("${_setup_password}" "${_setup_password_from}")
+if(_setup_password_source)
+  setup_check_password("${_setup_password}" "${_setup_password_from}")
+endif()
+set(SETUP_ARCHIVE_PASSWORD_SOURCE "${_setup_password_source}" CACHE INTERNAL
+    "Where the archive password came from")
 setup_check_server_host("${SETUP_SERVER_HOST}")
 
 # The values reach the code only through this generated header; the

@@ -25,6 +25,11 @@ std::string TranslateText(std::string_view text) {
   return g_domain->Translate(text);
 }
 
+std::string TranslateFormat(std::string_view format) {
+  std::string translation = TranslateText(format);
+  return SameConversions(format, translation) ? translation : CrBeforeLf(RemoveCr(format));
+}
+
 std::string ResourceText(const char* text) {
   if (!g_domain || std::this_thread::get_id() != g_owner) return text;
   std::string translation = g_domain->Translate(text);

@@ -14,6 +14,12 @@ void InitTranslation();
 // file exists but cannot be used; the next call tries again.
 std::string TranslateText(std::string_view text);
 
+// The catalogue's translation of a printf format, like TranslateText, used
+// only when its printf conversions are exactly those of the format, in the
+// same order; otherwise the format itself. A catalogue that asks for a text
+// where the format has a number would make printf read what is not there.
+std::string TranslateFormat(std::string_view format);
+
 // A component's own resource text or printf format, through the same lookup.
 // A translation is used only when its printf conversions are exactly those of
 // the text, in the same order, so a catalogue cannot break a later printf.

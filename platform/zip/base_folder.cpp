@@ -1,38 +1,11 @@
 #include "platform/zip/base_folder.h"
 
 #include <windows.h>
-#include <winnetwk.h>
 
-#include <vector>
-
-#include "platform/base/system_library.h"
 #include "platform/base/utf.h"
-#include "platform/zip/full_path.h"
+#include "platform/zip/extraction_folder.h"
 
 namespace {
-
-using GetUniversalNameFn = DWORD(APIENTRY*)(LPCWSTR, DWORD, LPVOID, LPDWORD);
-
-// A path on a mapped drive in the \\server\share form; others unchanged.
-std::wstring Universal(const std::wstring& path) {
-  static const auto getUniversalName =
-      SystemFunction<GetUniversalNameFn>(L"mpr.dll", "WNetGetUniversalNameW");
-  if (!getUniversalName) return path;
-  DWORD size = 1024;
-  std::vector<char> buf;
-  DWORD status;
-  do {
-    buf.resize(size);
-    status = getUniversalName(path.c_str(), UNIVERSAL_NAME_INFO_LEVEL, buf.data(), &size);
-  } while (status == ERROR_MORE_DATA && size > buf.size());
-  if (status != NO_ERROR) return path;
-  return reinterpret_cast<const UNIVERSAL_NAME_INFOW*>(buf.data())->lpUniversalName;
-}
-
-std::wstring WithBackslash(std::wstring path) {
-  if (path.empty() || path.back() != L'\\') path += L'\\';
-  return path;
-}
 
 // Creating a file is the only sure test: attributes and ACLs do not tell
 // whether a share or medium takes writes. The file goes when it is closed.
@@ -54,8 +27,7 @@ bool TakesNewFile(const std::wstring& folder) {
 }  // namespace
 
 std::string CheckBaseFolder(const std::string& extrBaseDir, ExtractResult& result) {
-  const std::wstring folder =
-      WithBackslash(Universal(FullPath(WithBackslash(Widen(extrBaseDir)))));
+  const std::wstring folder = ExtractionFolder(Widen(extrBaseDir));
   const std::string text = Narrow(folder);
   const DWORD attributes = GetFileAttributesW(folder.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {

@@ -63,7 +63,10 @@ class ResourceTextTest : public testing::Test {
 };
 
 TEST_F(ResourceTextTest, UsesOnlyTranslationsWithTheSameConversions) {
-  for (const ResourceCase& c : kResources) EXPECT_EQ(ResourceText(c.text), c.expected) << c.text;
+  for (const ResourceCase& c : kResources) {
+    EXPECT_EQ(ResourceText(c.text), c.expected) << c.text;
+    EXPECT_EQ(TranslateFormat(c.text), c.expected) << c.text;
+  }
   EXPECT_EQ(TranslateText("WAARSCHUWING"), "AVERTISSEMENT");
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+// The check of a new data location against the system's path limit.
+#include <string>
+
+#include "platform/zip/extraction_folder.h"
+
+// Characters a data location may have, in the form the extraction writes
+// below it, so that the data set's longest name fits within MAX_PATH.
+size_t DataLocationRoom();
+
+// Whether dataFolder is within DataLocationRoom(), measured as the engine
+// will receive it: made full, and a mapped network drive in its
+// \\server\share form, which is longer than its drive letter.
+bool DataLocationFits(const std::string& dataFolder,
+                      UniversalNameLookup lookup = SystemUniversalNameLookup());
