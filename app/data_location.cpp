@@ -29,8 +29,17 @@ bool DataLocationFits(const std::string& dataFolder, UniversalNameLookup lookup)
   return ExtractionFolder(Widen(dataFolder), lookup).size() <= DataLocationRoom();
 }
 
+size_t DataLocationRoomAsTyped(const std::string& dataFolder, UniversalNameLookup lookup) {
+  const std::wstring typed = Widen(dataFolder);
+  const size_t universal = ExtractionFolder(typed, lookup).size();
+  const size_t local = ExtractionFolder(typed, nullptr).size();
+  const size_t extra = universal > local ? universal - local : 0;
+  return extra < DataLocationRoom() ? DataLocationRoom() - extra : 0;
+}
+
 bool TfrmMain::DataFolderFits(const std::string& dataFolder) {
   if (DataLocationFits(dataFolder)) return true;
-  ShowErrorMessage(Format(TranslateFormat(kTooLong).c_str(), static_cast<int>(DataLocationRoom())));
+  ShowErrorMessage(Format(TranslateFormat(kTooLong).c_str(),
+                          static_cast<int>(DataLocationRoomAsTyped(dataFolder))));
   return false;
 }

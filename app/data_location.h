@@ -13,3 +13,8 @@ size_t DataLocationRoom();
 // \\server\share form, which is longer than its drive letter.
 bool DataLocationFits(const std::string& dataFolder,
                       UniversalNameLookup lookup = SystemUniversalNameLookup());
+
+// The room of DataLocationRoom() in the terms the user typed dataFolder in:
+// on a mapped drive, less what its network form adds to the drive letter.
+size_t DataLocationRoomAsTyped(const std::string& dataFolder,
+                               UniversalNameLookup lookup = SystemUniversalNameLookup());

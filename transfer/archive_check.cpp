@@ -2,7 +2,6 @@
 
 #include "platform/base/error.h"
 #include "platform/base/format.h"
-#include "platform/i18n/printf_conversions.h"
 #include "platform/i18n/translate.h"
 #include "platform/signature/archive_verify.h"
 
@@ -32,9 +31,5 @@ std::unique_ptr<InputFile> CheckArchiveSignature(const PublicKeyP256* key,
     return held;
   held.reset();
   RemoveFile(archivePath);
-  // A translation that asks for other arguments than the one name would
-  // make printf read what is not there.
-  std::string format = TranslateText(kRefused);
-  if (!SameConversions(kRefused, format)) format = kRefused;
-  throw SetupError(Format(format.c_str(), FileName(archivePath).c_str()));
+  throw SetupError(Format(TranslateFormat(kRefused).c_str(), FileName(archivePath).c_str()));
 }

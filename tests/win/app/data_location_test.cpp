@@ -55,6 +55,16 @@ TEST(DataLocation, MeasuresTheFolderAsTheExtractionWillUseIt) {
   }
 }
 
+// The refusal names a length the user can type: on the mapped drive the
+// room less what the network form adds.
+TEST(DataLocation, RoomIsToldInTheTermsTheUserTyped) {
+  const size_t room = DataLocationRoom();
+  EXPECT_EQ(DataLocationRoomAsTyped(Folder('C', room + 1), MappedS), room);
+  EXPECT_EQ(DataLocationRoomAsTyped(Folder('S', room), MappedS), room - (20 - 3));
+  const std::string typed = Folder('S', DataLocationRoomAsTyped(Folder('S', room), MappedS));
+  EXPECT_TRUE(DataLocationFits(typed, MappedS));
+}
+
 TEST(DataLocation, ExtractionFolderIsTheNetworkFormOfAMappedDrive) {
   EXPECT_EQ(ExtractionFolder(L"S:\\winkel\\gegevens", MappedS),
             L"\\\\fileserver\\winkel\\winkel\\gegevens\\");
