@@ -1,0 +1,18 @@
+#pragma once
+// The installation steps' calls on the archives and the shortcut, each with
+// its facts in the setup log: what was asked of whom, what came back, how
+// long it took. They raise what the calls they wrap raise, after logging.
+#include <string>
+
+#include "platform/http/http_client.h"
+#include "platform/zip/zip_extractor.h"
+#include "shortcut/shell_link.h"
+#include "transfer/engine_payload.h"
+
+void LoggedDeployExtractionEngine(ZipExtractor& zip, const EmbeddedData& payload,
+                                  const std::string& folder);
+void LoggedDownloadArchive(HttpClient& client, const std::string& fileName,
+                           const std::string& destinationPath);
+void LoggedCheckArchiveSignature(const std::string& archivePath);
+void LoggedExtractArchive(ZipExtractor& zip, const std::string& archivePath);
+void LoggedCreateDesktopShortcut(TShellLink& link, const std::string& installFolder);
