@@ -105,6 +105,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
   UseCommandLine(parsed.options);
   OpenLog(parsed.options);
   LogStart(line);
+  // A silent run waits for no click, not even this box's.
+  if (parsed.options.mode != RunMode::Interactive)
+    SetLocalizationProblemReport([](const std::string& text) { LogLine("Localization problem: " + text); });
   int code = kExitRefused;
   if (parsed.refusal || parsed.options.help) {
     try {
