@@ -1,6 +1,8 @@
 #include "app/application.h"
 
 #include "app/messages.h"
+#include "app/setup_log.h"
+#include "app/unattended.h"
 #include "platform/base/utf.h"
 #include "platform/win/message_box.h"
 
@@ -110,11 +112,13 @@ const std::string& ApplicationTitle() { return g_title; }
 void SetMainWindow(HWND hwnd) { g_mainWindow = hwnd; }
 HWND MainWindow() { return g_mainWindow; }
 
-void RunApplication(const MessageFilter& filter) {
+void RunApplication(const MessageFilter& filter, bool visible) {
   g_filter = filter;
-  ShowWindow(ApplicationWindow(), SW_SHOWNA);
-  ShowWindow(g_mainWindow, SW_SHOW);
-  UpdateWindow(g_mainWindow);
+  if (visible) {
+    ShowWindow(ApplicationWindow(), SW_SHOWNA);
+    ShowWindow(g_mainWindow, SW_SHOW);
+    UpdateWindow(g_mainWindow);
+  }
   MSG msg;
   while (!g_terminated) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -148,5 +152,11 @@ bool ApplyBusyCursor() {
 }
 
 void ShowException(const std::exception& error) {
-  ShowMessageBox(g_mainWindow, WithClosingPeriod(error.what()), g_title, MB_OK | MB_ICONERROR);
+  const std::string text = WithClosingPeriod(error.what());
+  if (StepsAskNothing()) {
+    LogLine("Error (no box in a silent run): " + text);
+    return;
+  }
+  LogLine("Error box: " + text);
+  ShowMessageBox(g_mainWindow, text, g_title, MB_OK | MB_ICONERROR);
 }

@@ -28,9 +28,9 @@ HWND MainWindow();
 // Sees each message before it is dispatched; true means it was handled.
 using MessageFilter = std::function<bool(MSG&)>;
 
-// Shows the main window and processes messages until the application is
-// terminated.
-void RunApplication(const MessageFilter& filter);
+// Shows the main window (unless `visible` is false: a run with no window
+// at all) and processes messages until the application is terminated.
+void RunApplication(const MessageFilter& filter, bool visible = true);
 
 // Processes every message already waiting, once, and returns.
 void ProcessMessages();
@@ -53,7 +53,8 @@ class BusyCursor {
 bool ApplyBusyCursor();
 
 // The default error display: a box owned by the application, captioned with
-// its title, error icon, one OK; the message gets a closing period.
+// its title, error icon, one OK; the message gets a closing period. Logged;
+// a silent run only logs it.
 void ShowException(const std::exception& error);
 
 // Runs an event handler; an error it lets escape is reported and the

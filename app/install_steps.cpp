@@ -9,16 +9,17 @@
 #include "app/application.h"
 #include "app/main_form.h"
 #include "app/messages.h"
+#include "app/run_outcome.h"
+#include "app/setup_log.h"
+#include "app/step_log.h"
+#include "app/unattended.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
 #include "platform/win/drive_combo.h"
 #include "platform/win/file_system.h"
 #include "platform/win/integer_edit.h"
 #include "platform/win/window_text.h"
-#include "shortcut/desktop_shortcut.h"
-#include "transfer/archive_check.h"
 #include "transfer/download.h"
-#include "transfer/extract.h"
 
 namespace {
 
@@ -87,26 +88,32 @@ void TfrmMain::InstallProgramStep() {
 
   ApplyProxySettings();
   const std::string installFolder = InstallFolder();
-  SetWindowTextW(GegevensLocatie, Widen(installFolder).c_str());
+  LogLine("Program installation into " + installFolder + ", " +
+          (IsChecked(PROXY_USE) ? "proxy " + Narrow(WindowText(PROXY_SERVER)) + ":" +
+                                      std::to_string(IntegerEditValue(PROXY_POORT))
+                                : std::string("no proxy")));
+  SetWindowTextW(GegevensLocatie, Widen(StartingDataLocation(installFolder)).c_str());
   // A folder that cannot be made shows itself in the first file written there.
   ForceFoldersIfMissing(installFolder);
   try {
-    DeployExtractionEngine(ZipMaster, JvDataEmbedded1, installFolder);
+    LoggedDeployExtractionEngine(ZipMaster, JvDataEmbedded1, installFolder);
     // Each archive is held from its check until its extraction has returned.
-    DownloadArchive(IdHTTP, "main.zip", installFolder + "main.zip");
-    ExtractArchive(ZipMaster, installFolder + "main.zip",
-                   CheckArchiveSignature("main.zip", installFolder + "main.zip"));
-    DownloadArchive(IdHTTP, "upgrade.zip", installFolder + "upgrade.zip");
-    ExtractArchive(ZipMaster, installFolder + "upgrade.zip",
-                   CheckArchiveSignature("upgrade.zip", installFolder + "upgrade.zip"));
+    LoggedDownloadArchive(IdHTTP, "main.zip", installFolder + "main.zip");
+    LoggedExtractArchive(ZipMaster, installFolder + "main.zip",
+                         LoggedCheckArchiveSignature("main.zip", installFolder + "main.zip"));
+    LoggedDownloadArchive(IdHTTP, "upgrade.zip", installFolder + "upgrade.zip");
+    LoggedExtractArchive(ZipMaster, installFolder + "upgrade.zip",
+                         LoggedCheckArchiveSignature("upgrade.zip", installFolder + "upgrade.zip"));
   } catch (const std::exception& error) {
     // Nothing is undone: what was installed stays for a later run to replace.
+    Outcome().Failed(kExitProgramFailed);
     ShowAbortPage();
     ShowErrorMessage(error.what());
   }
 }
 
 StepOutcome TfrmMain::InstallDataStep() {
+  Outcome().ClearRefusal();
   NextDisabled nextDisabled(*this);
   Notebook1.SetPageIndex(Notebook1.PageIndex() + 1);
   BusyCursor busy;
@@ -115,19 +122,25 @@ StepOutcome TfrmMain::InstallDataStep() {
   ApplyProxySettings();
   const std::string dataFolder = WithTrailingBackslash(Narrow(WindowText(GegevensLocatie)));
   const std::string installFolder = InstallFolder();
+  LogLine((IsChecked(rbSERVER) ? "Data installation: a new data set into "
+                               : "Data installation: the existing data set in ") +
+          dataFolder);
   if (IsChecked(rbSERVER)) {
     {
       BackToDataPage back(Notebook1);
-      if (!DataFolderFits(dataFolder)) return StepOutcome::Stay;
+      if (!DataFolderFits(dataFolder)) {
+        Outcome().Refused(kExitDataFailed);
+        return StepOutcome::Stay;
+      }
       back.Dismiss();
     }
     // Running Setup again must not replace the shop's data unasked; No is
     // the default, since Yes destroys it.
     if (FileExists(dataFolder + "DATA\\GLOBAL\\WINKEL.DAT")) {
       BackToDataPage back(Notebook1);
-      if (!AskConfirmation(TranslateText("Op de opgegeven locatie zijn al gegevens aanwezig. "
-                                         "Wilt u deze vervangen door een leeg gegevensbestand?"),
-                           DefaultAnswer::No)) {
+      if (!MayReplaceData(TranslateText("Op de opgegeven locatie zijn al gegevens aanwezig. "
+                                        "Wilt u deze vervangen door een leeg gegevensbestand?"),
+                          dataFolder + "DATA\\")) {
         return StepOutcome::Stay;
       }
       back.Dismiss();
@@ -136,20 +149,28 @@ StepOutcome TfrmMain::InstallDataStep() {
       ForceFoldersIfMissing(dataFolder);
       ForceFoldersIfMissing(dataFolder + "DATA");
       ForceFoldersIfMissing(dataFolder + "DATA\\FOTO");
-      DownloadArchive(IdHTTP, "data.zip", dataFolder + "DATA\\data.zip");
-      ExtractArchive(ZipMaster, dataFolder + "DATA\\data.zip",
-                     CheckArchiveSignature("data.zip", dataFolder + "DATA\\data.zip"));
+      LoggedDownloadArchive(IdHTTP, "data.zip", dataFolder + "DATA\\data.zip");
+      LoggedExtractArchive(ZipMaster, dataFolder + "DATA\\data.zip",
+                           LoggedCheckArchiveSignature("data.zip", dataFolder + "DATA\\data.zip"));
     } catch (const std::exception& error) {
+      Outcome().Failed(kExitDataFailed);
       ShowAbortPage();
       ShowErrorMessage(error.what());
     }
   } else if (!FileExists(dataFolder + "GLOBAL\\WINKEL.DAT")) {
     const BackToDataPage back(Notebook1);
+    Outcome().Refused(kExitDataFailed);
     ShowErrorMessage(TranslateText("De opgegeven locatie bevat geen geldige gegevens."));
     return StepOutcome::Stay;
   }
   BringFinishToFront();
   // Also after a failed data installation: the program itself is installed.
-  CreateDesktopShortcut(ShellLink, installFolder);
+  try {
+    LoggedCreateDesktopShortcut(ShellLink, installFolder);
+  } catch (const std::exception&) {
+    // Not the step's to report: the default error display does (and logs it).
+    Outcome().Failed(kExitShortcutFailed);
+    throw;
+  }
   return StepOutcome::MoveOn;
 }

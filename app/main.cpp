@@ -3,9 +3,21 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <exception>
+#include <optional>
+
 #include "app/application.h"
+#include "app/command_line.h"
 #include "app/main_form.h"
+#include "app/run_outcome.h"
+#include "app/setup_log.h"
+#include "app/unattended.h"
+#include "platform/base/format.h"
+#include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
+#include "platform/win/message_box.h"
+#include "setup_settings.h"
+#include "transfer/archive_check.h"
 
 namespace {
 
@@ -18,28 +30,101 @@ void RestrictDllSearch() {
   if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
 }
 
-}  // namespace
+// The file version of the program's own version resource.
+std::string ProgramVersion() {
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+  HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+  const auto* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  const DWORD size = found ? SizeofResource(nullptr, found) : 0;
+  for (DWORD at = 0; bytes && at + sizeof(VS_FIXEDFILEINFO) <= size; at += 4) {
+    const auto* info = reinterpret_cast<const VS_FIXEDFILEINFO*>(bytes + at);
+    if (info->dwSignature != VS_FFI_SIGNATURE) continue;
+    return Format("%u.%u.%u.%u", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
+                  HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS));
+  }
+  return "unknown";
+}
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  RestrictDllSearch();
-  // Probing an empty card reader or DVD drive must not raise the system's
-  // "no disk" box: the failed call is answer enough.
-  SetErrorMode(SEM_FAILCRITICALERRORS);
-  InitTranslation();
+// The log where /LOG names it, else (or when that cannot be opened) in the
+// user's temporary folder; without either the run goes on unlogged.
+void OpenLog(const SetupOptions& options) {
+  if (options.logFile && OpenSetupLog(*options.logFile)) return;
+  OpenSetupLog(DefaultLogPath());
+  if (options.logFile) LogLine("The log named by /LOG cannot be opened: " + *options.logFile);
+}
 
+void LogStart(const std::string& commandLine) {
+  LogLine("Molvenar Setup " + ProgramVersion() + ", command line: " + commandLine);
+  // The archives' password is a setting too, and never written here.
+  LogLine(std::string("Server: ") + settings::kServerHost +
+          ", publisher key built in: " + (BuiltInPublisherKey() ? "yes" : "no"));
+}
+
+void ShowHelp() {
+  LogLine("Help asked for");
+  if (CurrentRunMode() == RunMode::VerySilent) return;
+  ShowMessageBox(nullptr, CommandLineHelpText(), ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
+}
+
+int RunWizard() {
   // The shell link object needs a single-threaded apartment on this thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   INITCOMMONCONTROLSEX controls{sizeof controls,
                                 ICC_STANDARD_CLASSES | ICC_USEREX_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
-  SetApplicationTitle("Setup");
+  int code = kExitRefused;
   {
     TfrmMain frmMain;
     SetMainWindow(frmMain.Handle());
-    RunApplication([&frmMain](MSG& msg) { return frmMain.PreTranslateMessage(msg); });
+    if (FillInPages(frmMain)) {
+      std::optional<PageWalker> walker;
+      if (CurrentRunMode() != RunMode::Interactive) walker.emplace(frmMain);
+      RunApplication([&frmMain](MSG& msg) { return frmMain.PreTranslateMessage(msg); },
+                     CurrentRunMode() != RunMode::VerySilent);
+      code = Outcome().Code(frmMain.Notebook1.PageIndex() == kEindePage);
+    }
     SetMainWindow(nullptr);
   }
   DestroyApplicationWindow();
   if (SUCCEEDED(com)) CoUninitialize();
-  return 0;
+  return code;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
+  RestrictDllSearch();
+  // Probing an empty card reader or DVD drive must not raise the system's
+  // "no disk" box: the failed call is answer enough.
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+  InitTranslation();
+  SetApplicationTitle("Setup");
+
+  const std::string line = commandLine ? Narrow(commandLine) : std::string();
+  const ParsedCommandLine parsed = ParseCommandLine(line);
+  UseCommandLine(parsed.options);
+  OpenLog(parsed.options);
+  LogStart(line);
+  // A silent run waits for no click, not even this box's.
+  if (parsed.options.mode != RunMode::Interactive)
+    SetLocalizationProblemReport([](const std::string& text) { LogLine("Localization problem: " + text); });
+  int code = kExitRefused;
+  if (parsed.refusal || parsed.options.help) {
+    try {
+      if (parsed.refusal) {
+        ReportCommandLineRefusal(*parsed.refusal);
+      } else {
+        ShowHelp();
+        code = kExitInstalled;
+      }
+    } catch (const std::exception& error) {
+      // A catalogue that cannot be read fails the lookup of the texts.
+      LogLine(std::string("Error: ") + error.what());
+    }
+  } else {
+    code = RunWizard();
+  }
+  LogLine(Format("Exit code %d", code));
+  CloseSetupLog();
+  return code;
 }

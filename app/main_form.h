@@ -23,6 +23,7 @@ enum class StepOutcome { MoveOn, Stay };
 constexpr int kProxySettingsPage = 3;
 constexpr int kDataPage = 5;
 constexpr int kInstallDataPage = 6;
+constexpr int kEindePage = 7;
 
 class TfrmMain {
  public:

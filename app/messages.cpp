@@ -1,12 +1,19 @@
 #include "app/messages.h"
 
 #include "app/application.h"
+#include "app/setup_log.h"
+#include "app/unattended.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
 #include "platform/win/confirm_dialog.h"
 #include "platform/win/message_box.h"
 
 void ShowErrorMessage(std::string_view text) {
+  if (StepsAskNothing()) {
+    LogLine("Error (no box in a silent run): " + std::string(text));
+    return;
+  }
+  LogLine("Error box: " + std::string(text));
   ShowMessageBox(MainWindow(), text, ApplicationTitle(), MB_SYSTEMMODAL | MB_ICONERROR | MB_OK);
 }
 
@@ -15,8 +22,11 @@ bool AskConfirmation(std::string_view text, DefaultAnswer byDefault) {
   texts.message = Widen(text);
   texts.yes = Widen(ResourceText("&Yes"));
   texts.no = Widen(ResourceText("&No"));
-  return AskYesNo(
+  LogLine("Question: " + std::string(text));
+  const bool yes = AskYesNo(
       MainWindow(), texts, [] { return Widen(TranslateText("WAARSCHUWING")); }, byDefault);
+  LogLine(yes ? "Answer: Yes" : "Answer: No");
+  return yes;
 }
 
 std::string CancelQuestion() {

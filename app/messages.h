@@ -7,10 +7,11 @@
 #include "platform/win/confirm_dialog.h"
 
 // The system-modal error box over the wizard, captioned with the application
-// title. The text is shown as given.
+// title. The text is shown as given, and logged; a silent run only logs it.
 void ShowErrorMessage(std::string_view text);
 
-// The confirmation dialog; true only when the user chooses Yes. A question
+// The confirmation dialog; true only when the user chooses Yes. The
+// question and its answer are logged. A question
 // whose Yes destroys something makes No the default.
 bool AskConfirmation(std::string_view text, DefaultAnswer byDefault = DefaultAnswer::Yes);
 

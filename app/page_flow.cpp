@@ -5,6 +5,7 @@
 
 #include "app/main_form.h"
 #include "app/messages.h"
+#include "app/run_outcome.h"
 #include "platform/win/window_text.h"
 
 namespace {
@@ -46,6 +47,7 @@ void TfrmMain::btNEXTClick() {
 
 void TfrmMain::btCANCELClick() {
   if (!AskConfirmation(CancelQuestion())) return;
+  Outcome().Cancelled();
   // Nothing is undone: the wizard only ends on the abort page.
   ShowAbortPage();
 }

@@ -20,6 +20,14 @@ std::string TranslateText(std::string_view text);
 // where the format has a number would make printf read what is not there.
 std::string TranslateFormat(std::string_view format);
 
+#ifdef _WIN32
+#include <functional>
+
+// Where the "Localization problem" report goes: by default a box that waits
+// for OK. A run that must show nothing and wait for no one gives its own.
+void SetLocalizationProblemReport(std::function<void(const std::string&)> report);
+#endif
+
 // A component's own resource text or printf format, through the same lookup.
 // A translation is used only when its printf conversions are exactly those of
 // the text, in the same order, so a catalogue cannot break a later printf.

@@ -52,6 +52,8 @@ class MappedCatalogue : public CatalogueImage {
   std::size_t size_;
 };
 
+std::function<void(const std::string&)> g_problemReport;
+
 class WinCatalogueHost : public CatalogueHost {
  public:
   bool FileExists(const std::string& name) override {
@@ -62,6 +64,7 @@ class WinCatalogueHost : public CatalogueHost {
     return std::make_unique<MappedCatalogue>(name);
   }
   void ShowLocalizationProblem(const std::string& text) override {
+    if (g_problemReport) return g_problemReport(text);
     MessageBoxW(nullptr, Widen(text).c_str(), L"Localization problem", MB_OK);
   }
 };
@@ -99,6 +102,10 @@ void ReadLocaleName(LCTYPE type, std::string& name, int& result) {
 }
 
 }  // namespace
+
+void SetLocalizationProblemReport(std::function<void(const std::string&)> report) {
+  g_problemReport = std::move(report);
+}
 
 void InitTranslation() {
   LocaleFacts facts;

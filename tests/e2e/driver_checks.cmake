@@ -21,9 +21,9 @@ set(driver_checks
   "running|expect exited"
     "saw: Setup.exe is still running"
   "exit-code|close|expect exited 3"
-    "saw: exit code 0"
+    "saw: exit code 2"
   "ended|close|expect exited|expect page 1"
-    ":5: expect page 1[\r\n]+ +saw: no window named Notebook1 \\(Setup.exe has ended with exit code 0\\)"
+    ":5: expect page 1[\r\n]+ +saw: no window named Notebook1 \\(Setup.exe has ended with exit code 2\\)"
   "command|frobnicate"
     ":3: frobnicate[\r\n]+ +saw: unknown command"
   "same-file|write-file C:/e2e/check/a x|write-file C:/e2e/check/b yz|expect same-file C:/e2e/check/a C:/e2e/check/b"
@@ -37,7 +37,13 @@ set(driver_checks
   "default-button|click btCANCEL|expect default-button \"&No\""
     "saw: default button \"&Yes\""
   "key|key f13"
-    "saw: no key named f13")
+    "saw: no key named f13"
+  "unseen|args /SILENT|run-unseen 30"
+    "saw: shown: window of class"
+  "file-line|write-file C:/e2e/check/l x|expect file-line C:/e2e/check/l 1 y"
+    "saw: line \"x\""
+  "file-lacks|write-file C:/e2e/check/p x|expect file-lacks C:/e2e/check/p x"
+    "saw: found in the file")
 
 set(folder ${CMAKE_CURRENT_BINARY_DIR}/driver-checks)
 while(driver_checks)

@@ -4,9 +4,12 @@
 // wizard (hold-open).
 #include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <regex>
 #include <sstream>
 
 #include "platform/base/error.h"
@@ -127,6 +130,60 @@ void ExpectFileText(Session& session, const Args& args) {
   });
 }
 
+// Line N (from 1) of a text file, without its line end.
+std::optional<std::string> LineOf(const std::string& text, long n) {
+  std::istringstream in(text);
+  std::string line;
+  for (long i = 1; std::getline(in, line); ++i) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (i == n) return line;
+  }
+  return std::nullopt;
+}
+
+// The whole line matches the regular expression (ECMAScript).
+void ExpectFileLine(Session& session, const Args& args) {
+  const fs::path path = PathArg(args[0]);
+  const long n = NumberArg(args[1]);
+  const std::regex pattern(args[2]);
+  session.WaitUntil([&]() -> Mismatch {
+    const std::optional<std::string> line = LineOf(ReadAll(path), n);
+    if (!line) return Format("no line %ld", n);
+    if (std::regex_match(*line, pattern)) return std::nullopt;
+    return "line \"" + *line + "\"";
+  });
+}
+
+void ExpectFileHas(Session& session, const Args& args) {
+  const fs::path path = PathArg(args[0]);
+  session.WaitUntil([&]() -> Mismatch {
+    if (ReadAll(path).find(args[1]) != std::string::npos) return std::nullopt;
+    return std::string("not in the file");
+  });
+}
+
+void ExpectFileLacks(Session& session, const Args& args) {
+  const std::string text = ReadAll(PathArg(args[0]));
+  if (text.find(args[1]) != std::string::npos) throw SetupError("found in the file");
+}
+
+// The archives' password of this build (the file E2E_PASSWORD_FILE names),
+// with and without its trailing blank, is nowhere in the file. The report
+// never shows it.
+void ExpectFileLacksPassword(Session&, const Args& args) {
+  const char* passwordFile = std::getenv("E2E_PASSWORD_FILE");
+  if (!passwordFile || !*passwordFile) throw SetupError("E2E_PASSWORD_FILE is not set");
+  std::string password = ReadAll(fs::path(WindowsPath(passwordFile)));
+  while (!password.empty() && (password.back() == '\n' || password.back() == '\r'))
+    password.pop_back();
+  std::string trimmed = password;
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+  if (trimmed.empty()) throw SetupError("no password in E2E_PASSWORD_FILE");
+  const std::string text = ReadAll(PathArg(args[0]));
+  if (text.empty()) throw SetupError("the file is empty or missing");
+  if (text.find(trimmed) != std::string::npos) throw SetupError("the password is in the file");
+}
+
 void ExpectFileSize(Session& session, const Args& args) {
   const fs::path path = PathArg(args[0]);
   const long size = NumberArg(args[1]);
@@ -188,6 +245,10 @@ const std::vector<Command> kFileCommands = {
     {"expect missing", 1, 1, "PATH", ExpectMissing},
     {"expect file-text", 2, 2, "PATH TEXT", ExpectFileText},
     {"expect file-size", 2, 2, "PATH BYTES", ExpectFileSize},
+    {"expect file-line", 3, 3, "PATH N REGEX", ExpectFileLine},
+    {"expect file-has", 2, 2, "PATH TEXT", ExpectFileHas},
+    {"expect file-lacks", 2, 2, "PATH TEXT", ExpectFileLacks},
+    {"expect file-lacks-password", 1, 1, "PATH", ExpectFileLacksPassword},
     {"expect same-file", 2, 2, "PATH OTHER", ExpectSameFile},
     {"expect link", 5, 5, "PATH TARGET WORKDIR DESCRIPTION SHOW", ExpectLink},
 };

@@ -1,5 +1,8 @@
 // Lines that prepare a run (before `start`) and start it.
+#include <windows.h>
+
 #include <filesystem>
+#include <vector>
 
 #include "platform/base/error.h"
 #include "platform/base/utf.h"
@@ -44,6 +47,63 @@ void SetTimeout(Session& session, const Args& args) {
 
 void Start(Session& session, const Args&) { session.Start(); }
 
+void SetArguments(Session& session, const Args& args) {
+  session.Launch().arguments = Widen(args[0]);
+}
+
+void LaunchOnly(Session& session, const Args&) { session.StartWithoutWindow(); }
+
+// Top-level windows of the wizard that were shown while it ran: seen by a
+// window event the moment one is shown, and by looking between the events.
+struct ShownWindows {
+  DWORD pid = 0;
+  std::vector<std::string> seen;
+};
+ShownWindows g_shown;
+
+// The caption as GetWindowTextW reads another process's window: without a
+// message to a wizard that may be busy.
+std::string DescribeWindow(HWND hwnd) {
+  wchar_t caption[256] = L"";
+  GetWindowTextW(hwnd, caption, 256);
+  return "window of class \"" + ClassOf(hwnd) + "\" \"" + Narrow(caption) + "\"";
+}
+
+void CALLBACK OnShow(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+  if (object != OBJID_WINDOW || child != CHILDID_SELF || !hwnd) return;
+  if (GetAncestor(hwnd, GA_PARENT) != GetDesktopWindow()) return;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != 0 && pid == g_shown.pid) g_shown.seen.push_back(DescribeWindow(hwnd));
+}
+
+// Starts the wizard and watches it to its end: no top-level window of it
+// may be visible at any moment. `expect exited CODE` then reads its code.
+void RunUnseen(Session& session, const Args& args) {
+  const DWORD limitMs =
+      args.empty() ? session.TimeoutMs() : static_cast<DWORD>(NumberArg(args[0])) * 1000;
+  g_shown = {};
+  const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_SHOW, EVENT_OBJECT_SHOW, nullptr, OnShow,
+                                             0, 0, WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  if (!hook) throw SetupError("cannot watch the windows: " + SystemMessage(GetLastError()));
+  session.StartWithoutWindow();
+  g_shown.pid = session.Wizard().Id();
+  const DWORD start = GetTickCount();
+  bool ended = false;
+  while (!ended && GetTickCount() - start < limitMs) {
+    ended = session.Wizard().ExitCode().has_value();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    for (HWND hwnd : session.Wizard().TopWindows())
+      if (IsWindowVisible(hwnd)) g_shown.seen.push_back(DescribeWindow(hwnd));
+    if (!g_shown.seen.empty()) break;
+    Sleep(5);
+  }
+  UnhookWinEvent(hook);
+  if (!g_shown.seen.empty()) throw SetupError("shown: " + g_shown.seen.front());
+  if (!ended) throw SetupError("Setup.exe is still running");
+}
+
 }  // namespace
 
 const std::vector<Command> kPrepareCommands = {
@@ -53,4 +113,7 @@ const std::vector<Command> kPrepareCommands = {
     {"copy-setup-to", 1, 1, "FOLDER", CopySetupTo},
     {"timeout", 1, 1, "SECONDS", SetTimeout},
     {"start", 0, 0, "", Start},
+    {"args", 1, 1, "TEXT", SetArguments},
+    {"launch", 0, 0, "", LaunchOnly},
+    {"run-unseen", 0, 1, "[SECONDS]", RunUnseen},
 };

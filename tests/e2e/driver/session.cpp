@@ -23,6 +23,9 @@ Session::Session(DriverOptions options) : options_(std::move(options)) {
   UseSetup(options_.setup);
   // The loopback file server's port, which a scenario naming a proxy needs.
   if (const char* port = std::getenv("E2E_PORT")) variables_["E2E_PORT"] = port;
+  // The user's folder, below which Wine's shell keeps the desktop.
+  if (const char* profile = std::getenv("USERPROFILE"); profile && *profile)
+    variables_["USERPROFILE"] = profile;
   // The sample archives the file server offers, to compare sizes with.
   if (const char* archives = std::getenv("E2E_ARCHIVES"); archives && *archives)
     variables_["E2E_ARCHIVES"] = Narrow(WindowsPath(archives));
@@ -35,12 +38,16 @@ void Session::UseSetup(const std::wstring& exe) {
   variables_["SETUP_DIR"] = Narrow(FolderOf(exe));
 }
 
-void Session::Start() {
+void Session::StartWithoutWindow() {
   Finish();
   endExpected_ = false;
   if (GetFileAttributesW(launch_.exe.c_str()) == INVALID_FILE_ATTRIBUTES)
     throw SetupError("no program at " + Narrow(launch_.exe));
   wizard_.Launch(launch_);
+}
+
+void Session::Start() {
+  StartWithoutWindow();
   std::string lastSeen;
   WaitUntil([&]() -> Mismatch {
     HWND main = wizard_.Find("frmMain");

@@ -36,6 +36,9 @@ class Session {
   // Uses `exe` for the next start and names its folder ${SETUP_DIR}.
   void UseSetup(const std::wstring& exe);
   void Start();
+  // Starts the wizard without waiting for a window: a run that shows none,
+  // or only a box.
+  void StartWithoutWindow();
   // Ends the wizard unless the scenario saw it end, and waits for the
   // driver's own sends to return.
   void Finish();

@@ -76,6 +76,7 @@ WizardProcess::~WizardProcess() { Kill(); }
 void WizardProcess::Launch(const LaunchOptions& options) {
   Kill();
   std::wstring commandLine = L"\"" + options.exe + L"\"";
+  if (!options.arguments.empty()) commandLine += L" " + options.arguments;
   std::wstring environment = EnvironmentBlock(options.env);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

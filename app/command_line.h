@@ -1,0 +1,61 @@
+#pragma once
+// Setup's command line: the options an administrator gives for an
+// unattended installation. Options start with "/" or "-", their names are
+// case-insensitive and a value follows "="; double quotes hold blanks.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class RunMode { Interactive, Silent, VerySilent };
+enum class DataChoice { New, Existing };
+
+struct SetupOptions {
+  RunMode mode = RunMode::Interactive;
+  std::optional<char> drive;  // upper-case letter
+  std::optional<std::string> proxyServer;
+  int proxyPort = 0;
+  std::optional<DataChoice> data;
+  std::optional<std::string> dataFolder;
+  bool replaceData = false;
+  std::optional<std::string> logFile;
+  bool help = false;
+};
+
+enum class RefusalReason {
+  UnknownOption,
+  GivenTwice,
+  NeedsValue,
+  TakesNoValue,
+  ValueDoesNotFit,
+  UnclosedQuote,
+  ModesExclude,
+};
+
+struct CommandLineRefusal {
+  RefusalReason reason;
+  std::string option;  // the option's name as given, "/" or "-" included
+  std::string value;   // for ValueDoesNotFit
+};
+
+struct ParsedCommandLine {
+  SetupOptions options;
+  // The first thing refused; the options then hold what was read, so the
+  // mode still decides whether a box may be shown.
+  std::optional<CommandLineRefusal> refusal;
+};
+
+// The words of a command line: split at blanks and tabs outside double
+// quotes, the quotes removed. No backslash escapes: paths end in "\".
+// `unclosed` is set when a quote is left open (the rest is then one word).
+std::vector<std::string> SplitCommandLine(std::string_view line, bool* unclosed = nullptr);
+
+// `line` is the command line after the program's name, UTF-8.
+ParsedCommandLine ParseCommandLine(std::string_view line);
+
+// The reason as the user reads it: names the option and points to "/?";
+// the texts pass through the message catalogue.
+std::string RefusalText(const CommandLineRefusal& refusal);
+
+// The "/?" box: the options and the exit codes.
+std::string CommandLineHelpText();

@@ -1,0 +1,118 @@
+#include "app/step_log.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+#include "app/setup_log.h"
+#include "platform/base/format.h"
+#include "platform/base/utf.h"
+#include "shortcut/desktop_shortcut.h"
+#include "transfer/archive_check.h"
+#include "transfer/download.h"
+#include "transfer/extract.h"
+
+namespace {
+
+std::string NameOf(const std::string& path) { return path.substr(path.find_last_of("\\:") + 1); }
+
+// What the download left on disk: the body bytes received.
+unsigned long long FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::string Answer(const HttpClient& client) {
+  return client.ResponseText().empty() ? std::string("no answer")
+                                       : "answer \"" + client.ResponseText() + "\"";
+}
+
+}  // namespace
+
+void LoggedDeployExtractionEngine(ZipExtractor& zip, const EmbeddedData& payload,
+                                  const std::string& folder) {
+  try {
+    DeployExtractionEngine(zip, payload, folder);
+  } catch (const std::exception&) {
+    LogLine("Extraction engine: could not be written into " + folder);
+    throw;
+  }
+  LogLine("Extraction engine: written into " + folder);
+}
+
+void LoggedDownloadArchive(HttpClient& client, const std::string& fileName,
+                           const std::string& destinationPath) {
+  const std::string& proxy = client.ProxyParams.ProxyServer;
+  LogLine(fileName + ": GET " + DownloadBaseUrl() + fileName + " " +
+          (proxy.empty() ? std::string("directly")
+                         : Format("through the proxy %s:%d", proxy.c_str(),
+                                  static_cast<int>(client.ProxyParams.ProxyPort))) +
+          ", into " + destinationPath);
+  const DWORD start = GetTickCount();
+  auto outcome = [&](const char* result) {
+    LogLine(Format("%s: %s, %s, %llu bytes received in %lu ms", fileName.c_str(), result,
+                   Answer(client).c_str(), FileSize(destinationPath),
+                   static_cast<unsigned long>(GetTickCount() - start)));
+  };
+  try {
+    DownloadArchive(client, fileName, destinationPath);
+  } catch (const std::exception&) {
+    outcome("download failed");
+    throw;
+  }
+  outcome("downloaded");
+}
+
+std::unique_ptr<InputFile> LoggedCheckArchiveSignature(const std::string& publishedName,
+                                                       const std::string& archivePath) {
+  const std::string name = NameOf(archivePath);
+  if (!BuiltInPublisherKey()) {
+    LogLine(name + ": signature not checked (no publisher key built in)");
+    return CheckArchiveSignature(publishedName, archivePath);
+  }
+  std::unique_ptr<InputFile> held;
+  try {
+    held = CheckArchiveSignature(publishedName, archivePath);
+  } catch (const std::exception&) {
+    LogLine(name + ": signature refused, the file is deleted");
+    throw;
+  }
+  LogLine(name + ": signature valid");
+  return held;
+}
+
+void LoggedExtractArchive(ZipExtractor& zip, const std::string& archivePath,
+                          std::unique_ptr<InputFile> held) {
+  const std::string name = NameOf(archivePath);
+  auto outcome = [&](const char* result) {
+    uint64_t bytes = 0;
+    for (const ZipEntry& entry : zip.Entries()) bytes += entry.uncompressed_size;
+    LogLine(Format("%s: %s into %s: %u entries, %llu bytes, result %d %s", name.c_str(), result,
+                   zip.ExtrBaseDir.c_str(), static_cast<unsigned>(zip.Entries().size()),
+                   static_cast<unsigned long long>(bytes), static_cast<int>(zip.ErrCode()),
+                   zip.ErrCode() == 0 ? "(OK)" : zip.ErrMessage().c_str()));
+  };
+  try {
+    ExtractArchive(zip, archivePath, std::move(held));
+  } catch (const std::exception&) {
+    outcome("unpacking failed");
+    throw;
+  }
+  outcome("unpacked");
+}
+
+void LoggedCreateDesktopShortcut(TShellLink& link, const std::string& installFolder) {
+  link.LinkFile.clear();
+  try {
+    CreateDesktopShortcut(link, installFolder);
+  } catch (const std::exception&) {
+    LogLine("Shortcut: could not be written" +
+            (link.LinkFile.empty() ? std::string() : " as " + link.LinkFile));
+    throw;
+  }
+  if (link.LinkFile.empty()) LogLine("Shortcut: no desktop folder found, nothing written");
+  else LogLine("Shortcut: " + link.LinkFile + " to " + link.ProgramFile);
+}

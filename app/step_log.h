@@ -1,0 +1,22 @@
+#pragma once
+// The installation steps' calls on the archives and the shortcut, each with
+// its facts in the setup log: what was asked of whom, what came back, how
+// long it took. They raise what the calls they wrap raise, after logging.
+#include <memory>
+#include <string>
+
+#include "engine/file_system.h"
+#include "platform/http/http_client.h"
+#include "platform/zip/zip_extractor.h"
+#include "shortcut/shell_link.h"
+#include "transfer/engine_payload.h"
+
+void LoggedDeployExtractionEngine(ZipExtractor& zip, const EmbeddedData& payload,
+                                  const std::string& folder);
+void LoggedDownloadArchive(HttpClient& client, const std::string& fileName,
+                           const std::string& destinationPath);
+[[nodiscard]] std::unique_ptr<InputFile> LoggedCheckArchiveSignature(
+    const std::string& publishedName, const std::string& archivePath);
+void LoggedExtractArchive(ZipExtractor& zip, const std::string& archivePath,
+                          std::unique_ptr<InputFile> held);
+void LoggedCreateDesktopShortcut(TShellLink& link, const std::string& installFolder);
