@@ -8,7 +8,6 @@
 
 #include "app/setup_log.h"
 #include "platform/base/format.h"
-#include "platform/base/utf.h"
 #include "shortcut/desktop_shortcut.h"
 #include "transfer/archive_check.h"
 #include "transfer/download.h"
@@ -17,13 +16,6 @@
 namespace {
 
 std::string NameOf(const std::string& path) { return path.substr(path.find_last_of("\\:") + 1); }
-
-// What the download left on disk: the body bytes received.
-unsigned long long FileSize(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) return 0;
-  return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
 
 std::string Answer(const HttpClient& client) {
   return client.ResponseText().empty() ? std::string("no answer")
@@ -53,8 +45,10 @@ void LoggedDownloadArchive(HttpClient& client, const std::string& fileName,
           ", into " + destinationPath);
   const DWORD start = GetTickCount();
   auto outcome = [&](const char* result) {
+    // What the download left on disk: the body bytes received.
+    const auto received = static_cast<unsigned long long>(FileSize(destinationPath).value_or(0));
     LogLine(Format("%s: %s, %s, %llu bytes received in %lu ms", fileName.c_str(), result,
-                   Answer(client).c_str(), FileSize(destinationPath),
+                   Answer(client).c_str(), received,
                    static_cast<unsigned long>(GetTickCount() - start)));
   };
   try {
