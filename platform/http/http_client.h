@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/http/cookie_store.h"
+#include "platform/http/header_list.h"
 #include "platform/http/output_stream.h"
 
 class Connection;  // platform/http/connection.h
@@ -24,6 +25,10 @@ class HttpClient {
   struct RequestSettings {
     std::string Accept = "text/html, */*";
     std::string UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+    // Empty unless a download goes on where an earlier try stopped: the
+    // "Range" and "If-Range" values, sent after every other header.
+    std::string Range;
+    std::string IfRange;
   };
   // Used when ProxyServer is not empty; the port is then used as it is.
   struct ProxySettings {
@@ -56,6 +61,10 @@ class HttpClient {
   // next bytes: at least every 100 ms) and after each block taken in, so a
   // window can repaint and take clicks during a download.
   std::function<void()> ProcessMessages;
+  // Called once the head of an answer whose body is to be stored has been
+  // read, before any of the body: the caller may prepare the destination
+  // for it, or refuse the answer by throwing, which ends the fetch.
+  std::function<void(HttpClient& sender)> OnHeadersAvailable;
 
   HttpClient();
   ~HttpClient();
@@ -72,6 +81,7 @@ class HttpClient {
   // status line as received.
   int ResponseCode() const { return responseCode_; }
   const std::string& ResponseText() const { return responseText_; }
+  const HeaderList& ResponseHeaders() const { return responseHeaders_; }
 
  private:
   class Progress;
@@ -80,4 +90,5 @@ class HttpClient {
   CookieStore cookies_;
   int responseCode_ = -1;
   std::string responseText_;
+  HeaderList responseHeaders_;
 };

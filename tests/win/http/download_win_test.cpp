@@ -14,6 +14,7 @@
 #include "platform/base/held_files.h"
 #include "platform/base/system_text.h"
 #include "platform/base/utf.h"
+#include "tests/native/http/instant_tries.h"
 #include "tests/native/http/scripted_server.h"
 #include "transfer/download.h"
 
@@ -62,9 +63,10 @@ class DownloadWin : public ::testing::Test {
     RemoveDirectoryW(Widen(folder).c_str());
   }
 
+  // Failures that are tried again are tried on a clock of the test's own.
   std::string Archive(const std::string& name, const std::string& path) {
     try {
-      DownloadArchive(client, name, path);
+      DownloadArchive(client, name, path, InstantTries(std::make_shared<TryRecord>()));
     } catch (const SetupError& e) {
       return e.what();
     }
@@ -166,6 +168,18 @@ TEST_F(DownloadWin, PassesMessagesWhileTheServerStalls) {
   client.ProcessMessages = [&] { ++passes; };
   EXPECT_EQ(Archive("stall-body", destination), "Socket Error # 10060\r\nConnection timed out.");
   EXPECT_GE(passes, 9);  // a slice of at most 100 ms in a wait of 1000 ms
+}
+
+// A broken download goes on where it stopped on Windows files too: the rest
+// appended, or the whole file again over what the first try left.
+TEST_F(DownloadWin, GoesOnWhereItStopped) {
+  std::string whole(40000, 'a');
+  whole += std::string(60000, 'b');
+  for (const char* name : {"resume-after-reset", "resume-ignored"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Archive(name, destination), "");
+    EXPECT_EQ(Contents(destination), whole);
+  }
 }
 
 // Windows' own file systems report the full disk when the file is extended
