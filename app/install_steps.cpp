@@ -64,6 +64,16 @@ void ForceFoldersIfMissing(const std::string& folder) {
   if (!FolderExists(folder)) ForceFolders(folder);
 }
 
+// A download tries again on a bad line, but not for a user who has given
+// up: Cancel answered Yes (the abort page) or the window closed.
+DownloadTries UntilGivenUp(const PageContainer& pages) {
+  DownloadTries tries;
+  tries.abandoned = [&pages] {
+    return pages.PageIndex() == pages.PageCount() - 1 || ApplicationTerminating();
+  };
+  return tries;
+}
+
 }  // namespace
 
 void TfrmMain::ApplyProxySettings() {
@@ -88,10 +98,11 @@ void TfrmMain::InstallProgramStep() {
   ForceFoldersIfMissing(installFolder);
   try {
     DeployExtractionEngine(ZipMaster, JvDataEmbedded1, installFolder);
-    DownloadArchive(IdHTTP, "main.zip", installFolder + "main.zip");
+    DownloadArchive(IdHTTP, "main.zip", installFolder + "main.zip", UntilGivenUp(Notebook1));
     CheckArchiveSignature(installFolder + "main.zip");
     ExtractArchive(ZipMaster, installFolder + "main.zip");
-    DownloadArchive(IdHTTP, "upgrade.zip", installFolder + "upgrade.zip");
+    DownloadArchive(IdHTTP, "upgrade.zip", installFolder + "upgrade.zip",
+                    UntilGivenUp(Notebook1));
     CheckArchiveSignature(installFolder + "upgrade.zip");
     ExtractArchive(ZipMaster, installFolder + "upgrade.zip");
   } catch (const std::exception& error) {
@@ -131,7 +142,7 @@ StepOutcome TfrmMain::InstallDataStep() {
       ForceFoldersIfMissing(dataFolder);
       ForceFoldersIfMissing(dataFolder + "DATA");
       ForceFoldersIfMissing(dataFolder + "DATA\\FOTO");
-      DownloadArchive(IdHTTP, "data.zip", dataFolder + "DATA\\data.zip");
+      DownloadArchive(IdHTTP, "data.zip", dataFolder + "DATA\\data.zip", UntilGivenUp(Notebook1));
       CheckArchiveSignature(dataFolder + "DATA\\data.zip");
       ExtractArchive(ZipMaster, dataFolder + "DATA\\data.zip");
     } catch (const std::exception& error) {
