@@ -39,13 +39,13 @@ starting with "#" are ignored. TEXT may use the escapes \\r \\n \\t \\\\ and \\x
   close              close the connection after what was sent before
   reset              abort the connection (the client sees a reset)
   next               what follows answers the next request for this case
-Everything the script sends between pauses goes out in one piece. With
-"next" a case holds a series of answers: the first request for the case
-gets the first, the second the second, and every request past the last
-answer gets the last one (the count runs for the whole life of the server). When the script ends
-without close or reset, the server sends nothing more
-and holds the connection until the client closes it; a case that stops in
-the middle of a body therefore stalls.
+Everything the script sends between pauses goes out in one piece. When the
+script ends without close or reset, the server sends nothing more and holds
+the connection until the client closes it; a case that stops in the middle
+of a body therefore stalls. With "next" a case holds a series of answers:
+the first request for the case gets the first, the second the second, and
+every request past the last answer gets the last one (the count runs for
+the whole life of the server).
 """
 import argparse
 import email.utils
