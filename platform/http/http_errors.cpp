@@ -7,7 +7,7 @@
 NetworkError SocketError(int code) {
   const char* text = SocketErrorText(code);
   return NetworkError(Format(ResourceText("Socket Error # %d\r\n%s").c_str(), code,
-                           text ? ResourceText(text).c_str() : ""));
+                             text ? ResourceText(text).c_str() : ""));
 }
 
 NetworkError ConnectionClosedGracefully() {
