@@ -135,6 +135,8 @@ void ProcessMessages() {
 
 void TerminateApplication() { PostQuitMessage(0); }
 
+bool ApplicationTerminating() { return g_terminated; }
+
 BusyCursor::BusyCursor() {
   ++g_busy;
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));

@@ -38,6 +38,10 @@ void ProcessMessages();
 // Ends the message loop once control returns to it.
 void TerminateApplication();
 
+// True once the message loop is to end (the close box, Finish): work still
+// under way finishes, but nothing new should start.
+bool ApplicationTerminating();
+
 // The hourglass over every window of the application while it lives; the
 // default cursor again when it goes, whatever way the work ends.
 class BusyCursor {

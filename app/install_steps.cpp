@@ -69,6 +69,16 @@ void ForceFoldersIfMissing(const std::string& folder) {
   if (!FolderExists(folder)) ForceFolders(folder);
 }
 
+// A download tries again on a bad line, but not for a user who has given
+// up: Cancel answered Yes (the abort page) or the window closed.
+DownloadTries UntilGivenUp(const PageContainer& pages) {
+  DownloadTries tries;
+  tries.abandoned = [&pages] {
+    return pages.PageIndex() == pages.PageCount() - 1 || ApplicationTerminating();
+  };
+  return tries;
+}
+
 }  // namespace
 
 void TfrmMain::ApplyProxySettings() {
@@ -98,10 +108,12 @@ void TfrmMain::InstallProgramStep() {
   try {
     LoggedDeployExtractionEngine(ZipMaster, JvDataEmbedded1, installFolder);
     // Each archive is held from its check until its extraction has returned.
-    LoggedDownloadArchive(IdHTTP, "main.zip", installFolder + "main.zip");
+    LoggedDownloadArchive(IdHTTP, "main.zip", installFolder + "main.zip",
+                          UntilGivenUp(Notebook1));
     LoggedExtractArchive(ZipMaster, installFolder + "main.zip",
                          LoggedCheckArchiveSignature("main.zip", installFolder + "main.zip"));
-    LoggedDownloadArchive(IdHTTP, "upgrade.zip", installFolder + "upgrade.zip");
+    LoggedDownloadArchive(IdHTTP, "upgrade.zip", installFolder + "upgrade.zip",
+                          UntilGivenUp(Notebook1));
     LoggedExtractArchive(ZipMaster, installFolder + "upgrade.zip",
                          LoggedCheckArchiveSignature("upgrade.zip", installFolder + "upgrade.zip"));
   } catch (const std::exception& error) {
@@ -149,7 +161,8 @@ StepOutcome TfrmMain::InstallDataStep() {
       ForceFoldersIfMissing(dataFolder);
       ForceFoldersIfMissing(dataFolder + "DATA");
       ForceFoldersIfMissing(dataFolder + "DATA\\FOTO");
-      LoggedDownloadArchive(IdHTTP, "data.zip", dataFolder + "DATA\\data.zip");
+      LoggedDownloadArchive(IdHTTP, "data.zip", dataFolder + "DATA\\data.zip",
+                            UntilGivenUp(Notebook1));
       LoggedExtractArchive(ZipMaster, dataFolder + "DATA\\data.zip",
                            LoggedCheckArchiveSignature("data.zip", dataFolder + "DATA\\data.zip"));
     } catch (const std::exception& error) {

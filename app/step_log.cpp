@@ -36,7 +36,7 @@ void LoggedDeployExtractionEngine(ZipExtractor& zip, const EmbeddedData& payload
 }
 
 void LoggedDownloadArchive(HttpClient& client, const std::string& fileName,
-                           const std::string& destinationPath) {
+                           const std::string& destinationPath, DownloadTries tries) {
   const std::string& proxy = client.ProxyParams.ProxyServer;
   LogLine(fileName + ": GET " + DownloadBaseUrl() + fileName + " " +
           (proxy.empty() ? std::string("directly")
@@ -52,7 +52,16 @@ void LoggedDownloadArchive(HttpClient& client, const std::string& fileName,
                    static_cast<unsigned long>(GetTickCount() - start)));
   };
   try {
-    DownloadArchive(client, fileName, destinationPath);
+    tries.onRetry = [&fileName](int number, const std::string& message, int waitMs) {
+      LogLine(Format("%s: try %d failed: %s; trying again in %d ms", fileName.c_str(), number,
+                     message.c_str(), waitMs));
+    };
+    tries.onTry = [&fileName](int number, int64_t from) {
+      if (number > 1)
+        LogLine(Format("%s: try %d from byte %lld", fileName.c_str(), number,
+                       static_cast<long long>(from)));
+    };
+    DownloadArchive(client, fileName, destinationPath, tries);
   } catch (const std::exception&) {
     outcome("download failed");
     throw;

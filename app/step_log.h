@@ -9,12 +9,13 @@
 #include "platform/http/http_client.h"
 #include "platform/zip/zip_extractor.h"
 #include "shortcut/shell_link.h"
+#include "transfer/download.h"
 #include "transfer/engine_payload.h"
 
 void LoggedDeployExtractionEngine(ZipExtractor& zip, const EmbeddedData& payload,
                                   const std::string& folder);
 void LoggedDownloadArchive(HttpClient& client, const std::string& fileName,
-                           const std::string& destinationPath);
+                           const std::string& destinationPath, DownloadTries tries);
 [[nodiscard]] std::unique_ptr<InputFile> LoggedCheckArchiveSignature(
     const std::string& publishedName, const std::string& archivePath);
 void LoggedExtractArchive(ZipExtractor& zip, const std::string& archivePath,

@@ -2,22 +2,41 @@
 // Fetching one archive from the file server into a local file, as the
 // installation steps use it.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/http/http_client.h"
+#include "transfer/download_tries.h"
 
 // "http://" + the file server's host + "/molvenar/".
 std::string DownloadBaseUrl();
 
+// How a download goes about its tries. Every member may stay empty.
+struct DownloadTries {
+  WaitClock clock = WaitClock::Steady();
+  // True once the user has given up (Cancel answered Yes, the program
+  // closing): no new try starts, and a wait between tries ends at once.
+  std::function<bool()> abandoned;
+  // Before every try, with its number from 1 and the first byte it asks
+  // for (0: the whole file).
+  std::function<void(int number, int64_t from)> onTry;
+  // After a failed try that another will follow, before the wait of waitMs.
+  std::function<void(int number, const std::string& message, int waitMs)> onRetry;
+};
+
 // Fetches `url` into the file at `destinationPath` (UTF-8), created anew
-// or emptied first; its folder must exist. Returns only for status 200 with
-// the body stored; raises SetupError otherwise, "HTTP Error:" + "%d: %s"
-// for the other 2xx answers. What was written stays on disk.
-void DownloadFile(HttpClient& client, const std::string& url, const std::string& destinationPath);
+// or emptied first; its folder must exist. Returns only once the whole
+// body of a 200 answer is stored (on a later try possibly as the rest of
+// an earlier one, from a 206 answer); raises SetupError otherwise, "HTTP
+// Error:" + "%d: %s" for the other 2xx answers. A failure that another try
+// may cure is tried again, up to kDownloadTries in all; the error raised
+// is that of the last try. What was written stays on disk.
+void DownloadFile(HttpClient& client, const std::string& url, const std::string& destinationPath,
+                  const DownloadTries& tries = {});
 
 // DownloadFile of DownloadBaseUrl() + fileName.
 void DownloadArchive(HttpClient& client, const std::string& fileName,
-                     const std::string& destinationPath);
+                     const std::string& destinationPath, const DownloadTries& tries = {});
 
 // The proxy page's choice: when ticked, the address exactly as typed and
 // the port; when not, the client keeps what it has.

@@ -24,6 +24,10 @@ class FileStream : public OutputStream {
   void SetSize(int64_t size) override;
   size_t Write(const char* data, size_t size) override;
 
+  // Empties the file and writes again from its start, for a download that
+  // has to begin anew. Throws "System Error. ..." when the system refuses.
+  void Clear();
+
  private:
   std::intptr_t handle_;
   int64_t position_ = 0;

@@ -52,6 +52,13 @@ void FileStream::SetSize(int64_t size) {
   size_ = size;
 }
 
+void FileStream::Clear() {
+  const int fd = static_cast<int>(handle_);
+  if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) throw SystemErrorFromErrno(errno);
+  position_ = 0;
+  size_ = 0;
+}
+
 size_t FileStream::Write(const char* data, size_t size) {
   size_t written = 0;
   while (written < size) {

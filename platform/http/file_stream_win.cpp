@@ -45,6 +45,11 @@ void FileStream::SetSize(int64_t size) {
   if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN)) throw LastSystemError();
 }
 
+void FileStream::Clear() {
+  position_ = 0;
+  SetSize(0);
+}
+
 size_t FileStream::Write(const char* data, size_t size) {
   DWORD written = 0;
   if (!WriteFile(Handle(handle_), data, static_cast<DWORD>(size), &written, nullptr)) written = 0;

@@ -70,6 +70,7 @@ void HttpClient::Get(const std::string& url, OutputStream& dest) {
   connection_.reset();
   responseCode_ = -1;
   responseText_.clear();
+  responseHeaders_ = HeaderList();
   const Url target = ParseUrl(url);
   const bool viaProxy = !ProxyParams.ProxyServer.empty();
   // A question or a move of the window inside a message pass can last
@@ -86,13 +87,15 @@ void HttpClient::Get(const std::string& url, OutputStream& dest) {
 
   const int64_t now = std::time(nullptr);
   const RequestFields fields{Request.Accept, Request.UserAgent,
-                             cookies_.HeaderFor(target.host, target.path, now)};
+                             cookies_.HeaderFor(target.host, target.path, now), Request.Range,
+                             Request.IfRange};
   connection->SendAll(BuildRequestHead(target, viaProxy, fields));
 
   AnswerReader reader(*connection, ReadTimeout, [paceClock] { return paceClock->Now(); });
   const AnswerHead head = reader.ReadHead();
   responseCode_ = head.code;
   responseText_ = head.statusLine;
+  responseHeaders_ = head.headers;
   for (const char* name : {"Set-Cookie", "Set-Cookie2"})
     for (const std::string& value : head.headers.FindAll(name))
       cookies_.Take(value, target.host, target.path, now);
@@ -100,6 +103,7 @@ void HttpClient::Get(const std::string& url, OutputStream& dest) {
   Progress progress(*this, passMessages);
   switch (Judge(head)) {
     case Verdict::kStoreBody:
+      if (OnHeadersAvailable) OnHeadersAvailable(*this);
       ReceiveBody(reader, head.headers, dest, progress);
       break;
     case Verdict::kNoBody:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/http/cookie_store.h"
+#include "platform/http/header_list.h"
 #include "platform/http/output_stream.h"
 #include "platform/http/transfer_pace.h"
 
@@ -25,6 +26,10 @@ class HttpClient {
   struct RequestSettings {
     std::string Accept = "text/html, */*";
     std::string UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+    // Empty unless a download goes on where an earlier try stopped: the
+    // "Range" and "If-Range" values, sent after every other header.
+    std::string Range;
+    std::string IfRange;
   };
   // Used when ProxyServer is not empty; the port is then used as it is.
   struct ProxySettings {
@@ -60,6 +65,10 @@ class HttpClient {
   std::function<void()> ProcessMessages;
   // Milliseconds, never going back, for the pace of the answer.
   TransferPace::Clock Clock = TransferPace::SteadyMilliseconds;
+  // Called once the head of an answer whose body is to be stored has been
+  // read, before any of the body: the caller may prepare the destination
+  // for it, or refuse the answer by throwing, which ends the fetch.
+  std::function<void(HttpClient& sender)> OnHeadersAvailable;
 
   HttpClient();
   ~HttpClient();
@@ -76,6 +85,7 @@ class HttpClient {
   // status line as received.
   int ResponseCode() const { return responseCode_; }
   const std::string& ResponseText() const { return responseText_; }
+  const HeaderList& ResponseHeaders() const { return responseHeaders_; }
 
  private:
   class Progress;
@@ -84,4 +94,5 @@ class HttpClient {
   CookieStore cookies_;
   int responseCode_ = -1;
   std::string responseText_;
+  HeaderList responseHeaders_;
 };

@@ -4,14 +4,14 @@
 #include "platform/http/socket_errors.h"
 #include "platform/i18n/translate.h"
 
-SetupError SocketError(int code) {
+NetworkError SocketError(int code) {
   const char* text = SocketErrorText(code);
-  return SetupError(Format(ResourceText("Socket Error # %d\r\n%s").c_str(), code,
-                           text ? ResourceText(text).c_str() : ""));
+  return NetworkError(Format(ResourceText("Socket Error # %d\r\n%s").c_str(), code,
+                             text ? ResourceText(text).c_str() : ""));
 }
 
-SetupError ConnectionClosedGracefully() {
-  return SetupError(ResourceText("Connection Closed Gracefully."));
+NetworkError ConnectionClosedGracefully() {
+  return NetworkError(ResourceText("Connection Closed Gracefully."));
 }
 
 SetupError MaxLineLengthExceeded() {

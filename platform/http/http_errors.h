@@ -6,8 +6,16 @@
 
 #include "platform/base/error.h"
 
-SetupError SocketError(int code);                     // "Socket Error # %d" CR LF text
-SetupError ConnectionClosedGracefully();
+// A failure of the line itself: the name lookup, the connection, a send or
+// a receive, a time limit, an answer that ends too soon. Another try may
+// well succeed where this one did not.
+class NetworkError : public SetupError {
+ public:
+  using SetupError::SetupError;
+};
+
+NetworkError SocketError(int code);                   // "Socket Error # %d" CR LF text
+NetworkError ConnectionClosedGracefully();
 SetupError MaxLineLengthExceeded();
 SetupError StreamWriteError();
 SetupError SystemError(int code, const std::string& systemText);

@@ -7,6 +7,8 @@ std::string BuildRequestHead(const Url& url, bool viaProxy, const RequestFields&
   head += "Accept-Encoding: identity\r\n";
   head += "User-Agent: " + fields.userAgent + "\r\n";
   if (!fields.cookie.empty()) head += "Cookie: " + fields.cookie + "\r\n";
+  if (!fields.range.empty()) head += "Range: " + fields.range + "\r\n";
+  if (!fields.ifRange.empty()) head += "If-Range: " + fields.ifRange + "\r\n";
   head += "\r\n";
   return head;
 }

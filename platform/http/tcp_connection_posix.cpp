@@ -40,7 +40,7 @@ constexpr ErrnoMapping kErrnoToWsa[] = {
     {EHOSTDOWN, 10064},    {EHOSTUNREACH, 10065},    {ENOTEMPTY, 10066},
 };
 
-SetupError SocketErrorFromErrno(int error) {
+NetworkError SocketErrorFromErrno(int error) {
   for (const auto& m : kErrnoToWsa)
     if (m.error == error) return SocketError(m.wsa);
   return SocketError(error);

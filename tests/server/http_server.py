@@ -3,7 +3,7 @@
 
 Usage:
   http_server.py [--port N] [--port-file FILE] [--log FILE] [--time-limit S]
-                 [--cases DIR] [--route PATH=CASE]... [--dir DIR]
+                 [--cases DIR] [--route PATH=CASE]... [--dir DIR] [--cut PATH=BYTES]...
   http_server.py --render CASE      write the bytes a case sends to stdout
 
 It binds 127.0.0.1 only. --port 0 (the default) takes a free port; the port
@@ -17,8 +17,13 @@ Each GET is answered by the first of these that applies:
   2. --cases DIR         DIR/NAME.case exists, NAME being the last segment
                          of the request path: that case answers;
   3. --dir DIR           the file DIR/PATH exists: it is served with status
-                         200 and Content-Length, keeping the connection open
-                         for further requests;
+                         200, Content-Length, a strong ETag and Last-Modified,
+                         keeping the connection open for further requests.
+                         A request with "Range: bytes=N-" whose "If-Range"
+                         (if any) matches gets the rest with status 206 and
+                         its Content-Range; N at or past the end gets 416.
+                         With --cut PATH=BYTES the first answer for PATH is
+                         cut off by a reset after BYTES bytes of its body;
   4. otherwise           "HTTP/1.1 404 Not Found" with a short body.
 
 --log FILE appends every request head as received, each preceded by a line
@@ -35,12 +40,17 @@ starting with "#" are ignored. TEXT may use the escapes \\r \\n \\t \\\\ and \\x
                      (--render writes it once); nothing after it is played
   close              close the connection after what was sent before
   reset              abort the connection (the client sees a reset)
-Everything the script sends between pauses goes out in one piece. When the script ends
-without close or reset, the server sends nothing more
-and holds the connection until the client closes it; a case that stops in
-the middle of a body therefore stalls.
+  next               what follows answers the next request for this case
+Everything the script sends between pauses goes out in one piece. When the
+script ends without close or reset, the server sends nothing more and holds
+the connection until the client closes it; a case that stops in the middle
+of a body therefore stalls. With "next" a case holds a series of answers:
+the first request for the case gets the first, the second the second, and
+every request past the last answer gets the last one (the count runs for
+the whole life of the server).
 """
 import argparse
+import email.utils
 import os
 import re
 import signal
@@ -67,17 +77,21 @@ def unescape(text):
     return ESCAPE.sub(one, text)
 
 
-def load_case(path):
-    """Returns the script as a list of (command, payload bytes)."""
-    steps = []
+def load_case(path, number=1):
+    """Returns the script of the number-th answer as a list of (command,
+    payload bytes); past the last answer, the last."""
+    answers = [[]]
     with open(path, "rb") as f:
-        for number, raw in enumerate(f.read().split(b"\n"), 1):
+        for line_number, raw in enumerate(f.read().split(b"\n"), 1):
             raw = raw.rstrip(b"\r")
             if not raw.strip() or raw.startswith(b"#"):
                 continue
             command, _, rest = raw.partition(b" ")
             command = command.decode()
-            if command == "line":
+            steps = answers[-1]
+            if command == "next":
+                answers.append([])
+            elif command == "line":
                 steps.append(("send", unescape(rest) + b"\r\n"))
             elif command == "lf":
                 steps.append(("send", unescape(rest) + b"\n"))
@@ -87,7 +101,7 @@ def load_case(path):
                 count, _, text = rest.partition(b" ")
                 unit = unescape(text)
                 if not unit:
-                    raise ValueError(f"{path}:{number}: fill needs a text")
+                    raise ValueError(f"{path}:{line_number}: fill needs a text")
                 n = int(count)
                 steps.append(("send", (unit * (n // len(unit) + 1))[:n]))
             elif command == "pause":
@@ -100,14 +114,16 @@ def load_case(path):
             elif command in ("close", "reset"):
                 steps.append((command, b""))
             else:
-                raise ValueError(f"{path}:{number}: unknown command {command!r}")
-    return steps
+                raise ValueError(f"{path}:{line_number}: unknown command {command!r}")
+    return answers[min(number, len(answers)) - 1]
 
 
 class Server:
     def __init__(self, args):
         self.args = args
         self.routes = dict(r.split("=", 1) for r in args.route)
+        self.cuts = {path: int(count) for path, count in (c.split("=", 1) for c in args.cut)}
+        self.plays = {}
         self.log_lock = threading.Lock()
         self.count_lock = threading.Lock()
         self.connections = 0
@@ -152,12 +168,18 @@ class Server:
                 path = request_path(head)
                 case = self.case_for(path)
                 if case:
-                    play(conn, load_case(case))
+                    with self.count_lock:
+                        self.plays[case] = self.plays.get(case, 0) + 1
+                        turn = self.plays[case]
+                    play(conn, load_case(case, turn))
                     return
                 served = self.file_for(path)
                 if served:
-                    send_file(conn, served)
-                    continue
+                    with self.count_lock:
+                        cut = self.cuts.pop(path, None)
+                    if send_file(conn, served, head, cut):
+                        continue
+                    return
                 body = b"Not Found\n"
                 conn.sendall(b"HTTP/1.1 404 Not Found\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
         except OSError:
@@ -227,12 +249,48 @@ def play(conn, steps):
         pass
 
 
-def send_file(conn, path):
+def header_value(head, name):
+    for line in head.split(b"\n")[1:]:
+        key, colon, value = line.partition(b":")
+        if colon and key.strip().lower() == name:
+            return value.strip()
+    return None
+
+
+def send_file(conn, path, head, cut=None):
+    """Serves the file, or the rest that a Range request asks for; returns
+    False when the connection was cut."""
     with open(path, "rb") as f:
-        size = os.fstat(f.fileno()).st_size
-        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-                     b"Content-Length: %d\r\n\r\n" % size)
-        conn.sendfile(f)
+        info = os.fstat(f.fileno())
+        size = info.st_size
+        etag = b'"%x-%x"' % (size, int(info.st_mtime))
+        modified = email.utils.formatdate(info.st_mtime, usegmt=True).encode()
+        start = 0
+        asked = header_value(head, b"range")
+        match = re.fullmatch(rb"bytes=(\d+)-", asked or b"")
+        if_range = header_value(head, b"if-range")
+        if match and if_range in (None, etag, modified):
+            start = int(match.group(1))
+            if start >= size:
+                conn.sendall(b"HTTP/1.1 416 Range Not Satisfiable\r\n"
+                             b"Content-Range: bytes */%d\r\nContent-Length: 0\r\n\r\n" % size)
+                return True
+            status = b"206 Partial Content"
+            extra = b"Content-Range: bytes %d-%d/%d\r\n" % (start, size - 1, size)
+        else:
+            status, extra = b"200 OK", b""
+        conn.sendall(b"HTTP/1.1 %s\r\nContent-Type: application/octet-stream\r\n"
+                     b"Content-Length: %d\r\nETag: %s\r\nLast-Modified: %s\r\n%s\r\n"
+                     % (status, size - start, etag, modified, extra))
+        if cut is None:
+            conn.sendfile(f, start)
+            return True
+        f.seek(start)
+        conn.sendall(f.read(cut))
+        # Give the client the bytes before the reset takes the line down.
+        time.sleep(0.3)
+        conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        return False
 
 
 def parse_args(argv):
@@ -244,10 +302,13 @@ def parse_args(argv):
     p.add_argument("--cases")
     p.add_argument("--route", action="append", default=[])
     p.add_argument("--dir")
+    p.add_argument("--cut", action="append", default=[])
     p.add_argument("--render")
     args = p.parse_args(argv)
     if any("=" not in r for r in args.route):
         p.error("--route takes PATH=CASE")
+    if any(not re.fullmatch(r"[^=]+=\d+", c) for c in args.cut):
+        p.error("--cut takes PATH=BYTES")
     return args
 
 

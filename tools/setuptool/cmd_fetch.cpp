@@ -33,6 +33,14 @@ class ProgressLine {
     }
   }
 
+  // A new try counts afresh: a resumed body reports the bytes already on
+  // disk in its counts.
+  void NewTry() {
+    Finish();
+    base_ = current_ = shown_ = 0;
+    announced_ = 0;
+  }
+
  private:
   void Show() {
     shown_ = base_ + current_;
@@ -78,8 +86,24 @@ int Fetch(const std::vector<std::string>& args) {
   }
   ProgressLine progress;
   progress.Bind(client);
+  DownloadTries tries;
+  tries.onTry = [&](int number, int64_t from) {
+    // The first try says nothing: on a good line the output is as it was.
+    if (number == 1) return;
+    progress.NewTry();
+    if (from > 0)
+      std::fprintf(stderr, "try %d of %d, from byte %lld\n", number, kDownloadTries,
+                   static_cast<long long>(from));
+    else
+      std::fprintf(stderr, "try %d of %d\n", number, kDownloadTries);
+  };
+  tries.onRetry = [&](int number, const std::string& message, int waitMs) {
+    progress.NewTry();
+    std::fprintf(stderr, "try %d failed: %s\ntrying again in %d ms\n", number, message.c_str(),
+                 waitMs);
+  };
   try {
-    DownloadFile(client, args[at], args[at + 1]);
+    DownloadFile(client, args[at], args[at + 1], tries);
   } catch (const SetupError& e) {
     progress.Finish();
     std::fprintf(stderr, "setuptool fetch: %s\n", e.what());

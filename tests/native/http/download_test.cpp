@@ -11,6 +11,7 @@
 
 #include "platform/base/error.h"
 #include "setup_settings.h"
+#include "tests/native/http/instant_tries.h"
 #include "tests/native/http/scripted_server.h"
 #include "transfer/download.h"
 
@@ -41,9 +42,10 @@ class Download : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder); }
 
+  // Failures that are tried again are tried on a clock of the test's own.
   std::string Archive(const std::string& name) {
     try {
-      DownloadArchive(client, name, destination);
+      DownloadArchive(client, name, destination, InstantTries(std::make_shared<TryRecord>()));
     } catch (const SetupError& e) {
       return e.what();
     }

@@ -90,6 +90,20 @@ TEST(RequestHead, CookieComesLast) {
             "User-Agent: agent\r\nCookie: session=abc; lang=nl\r\n\r\n");
 }
 
+// A try that goes on where another stopped adds its two lines after all
+// the others, so the rest of the request stays as it always is.
+TEST(RequestHead, RangeAndIfRangeComeAfterEverything) {
+  RequestFields fields{"a/b", "agent", "session=abc", "bytes=40000-", "\"v1\""};
+  EXPECT_EQ(BuildRequestHead(ParseUrl("http://h/x"), false, fields),
+            "GET /x HTTP/1.1\r\nHost: h\r\nAccept: a/b\r\nAccept-Encoding: identity\r\n"
+            "User-Agent: agent\r\nCookie: session=abc\r\nRange: bytes=40000-\r\n"
+            "If-Range: \"v1\"\r\n\r\n");
+  fields.cookie.clear();
+  EXPECT_EQ(BuildRequestHead(ParseUrl("http://h/x"), false, fields),
+            "GET /x HTTP/1.1\r\nHost: h\r\nAccept: a/b\r\nAccept-Encoding: identity\r\n"
+            "User-Agent: agent\r\nRange: bytes=40000-\r\nIf-Range: \"v1\"\r\n\r\n");
+}
+
 TEST(Judgement, FirstMatchingRowDecides) {
   const struct {
     int code;

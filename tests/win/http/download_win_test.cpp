@@ -14,6 +14,7 @@
 #include "platform/base/held_files.h"
 #include "platform/base/system_text.h"
 #include "platform/base/utf.h"
+#include "tests/native/http/instant_tries.h"
 #include "tests/native/http/scripted_server.h"
 #include "transfer/download.h"
 
@@ -62,9 +63,10 @@ class DownloadWin : public ::testing::Test {
     RemoveDirectoryW(Widen(folder).c_str());
   }
 
+  // Failures that are tried again are tried on a clock of the test's own.
   std::string Archive(const std::string& name, const std::string& path) {
     try {
-      DownloadArchive(client, name, path);
+      DownloadArchive(client, name, path, InstantTries(std::make_shared<TryRecord>()));
     } catch (const SetupError& e) {
       return e.what();
     }
@@ -182,6 +184,18 @@ TEST_F(DownloadWin, AQuestionDoesNotUseUpTheWait) {
   EXPECT_EQ(Archive("question", destination), "");
   EXPECT_TRUE(asked);
   EXPECT_EQ(Contents(destination), "hello");
+}
+
+// A broken download goes on where it stopped on Windows files too: the rest
+// appended, or the whole file again over what the first try left.
+TEST_F(DownloadWin, GoesOnWhereItStopped) {
+  std::string whole(40000, 'a');
+  whole += std::string(60000, 'b');
+  for (const char* name : {"resume-after-reset", "resume-ignored"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Archive(name, destination), "");
+    EXPECT_EQ(Contents(destination), whole);
+  }
 }
 
 // Windows' own file systems report the full disk when the file is extended

@@ -1,0 +1,191 @@
+// A download that breaks off is tried again and goes on where it stopped:
+// the file on disk and every request head, try by try.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/base/error.h"
+#include "setup_settings.h"
+#include "tests/native/http/instant_tries.h"
+#include "tests/native/http/scripted_server.h"
+#include "tests/native/http/test_support.h"
+#include "transfer/download.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using scripted_server::Requests;
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::string Fill(size_t count, const std::string& unit) {
+  std::string out;
+  while (out.size() < count) out += unit;
+  return out.substr(0, count);
+}
+
+// The request for an archive through the proxy, with what a resuming try
+// adds at the end.
+std::string Head(const std::string& name, const std::string& extra = "") {
+  const std::string host = settings::kServerHost;
+  return "GET http://" + host + "/molvenar/" + name + " HTTP/1.1\r\nHost: " + host +
+         "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\n"
+         "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n" +
+         extra + "\r\n";
+}
+
+const std::string kFrom40000 = "Range: bytes=40000-\r\nIf-Range: \"v1\"\r\n";
+
+class Resume : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(scripted_server::Port(), 0) << "run through tests/server/with-server";
+    folder = fs::temp_directory_path() / ("http-resume-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    destination = (folder / "main.zip").string();
+    client.ReadTimeout = 400;
+    ApplyProxySettings(client, true, "127.0.0.1", scripted_server::Port());
+    events.Bind(client);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  // The message of the download's error, "" when it succeeded, and the
+  // request heads it sent.
+  std::string Archive(const std::string& name) {
+    const size_t before = Requests().size();
+    std::string message;
+    try {
+      DownloadArchive(client, name, destination, InstantTries(record));
+    } catch (const SetupError& e) {
+      message = e.what();
+    }
+    heads.clear();
+    const auto all = Requests();
+    for (size_t i = before; i < all.size(); ++i) heads.push_back(all[i].head);
+    return message;
+  }
+
+  HttpClient client;
+  EventLog events;
+  std::shared_ptr<TryRecord> record = std::make_shared<TryRecord>();
+  std::vector<std::string> heads;
+  fs::path folder;
+  std::string destination;
+};
+
+const std::string kWhole = Fill(40000, "a") + Fill(60000, "b");
+
+TEST_F(Resume, ResetAt40PercentThenTheRest) {
+  EXPECT_EQ(Archive("resume-after-reset"), "");
+  EXPECT_EQ(Contents(destination), kWhole);
+  EXPECT_EQ(heads, (std::vector<std::string>{Head("resume-after-reset"),
+                                             Head("resume-after-reset", kFrom40000)}));
+  EXPECT_EQ(record->waitsMs, std::vector<int>{1000});
+  EXPECT_EQ(record->messages, std::vector<std::string>{"Socket Error # 10054\r\nConnection reset by peer."});
+  // The bar shows the whole file: the second body counts on from 40000.
+  EXPECT_EQ(events.Text(), "B100000 W40000 E B100000 W100000 E");
+}
+
+TEST_F(Resume, StallPastTheLimitThenTheRestByDate) {
+  EXPECT_EQ(Archive("resume-after-stall"), "");
+  EXPECT_EQ(Contents(destination), kWhole);
+  EXPECT_EQ(heads, (std::vector<std::string>{
+                       Head("resume-after-stall"),
+                       Head("resume-after-stall", "Range: bytes=40000-\r\n"
+                                                  "If-Range: Tue, 15 Dec 2026 10:00:00 GMT\r\n")}));
+  EXPECT_EQ(record->messages, std::vector<std::string>{"Socket Error # 10060\r\nConnection timed out."});
+}
+
+// A 200 to the ranged request starts the file over; anything else that does
+// not continue it makes the next try ask for the whole file.
+TEST_F(Resume, AnswersThatDoNotContinue) {
+  const struct {
+    const char* name;
+    std::string onDisk;
+    std::vector<std::string> extras;  // per try, after the usual headers
+  } cases[] = {
+      {"resume-ignored", kWhole, {"", kFrom40000}},
+      {"resume-changed", Fill(80000, "n"), {"", kFrom40000}},
+      {"resume-wrong-range", kWhole, {"", kFrom40000, ""}},
+      {"resume-unsatisfiable", kWhole, {"", kFrom40000, ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    record = std::make_shared<TryRecord>();
+    EXPECT_EQ(Archive(c.name), "");
+    EXPECT_EQ(Contents(destination), c.onDisk);
+    std::vector<std::string> expected;
+    for (const auto& extra : c.extras) expected.push_back(Head(c.name, extra));
+    EXPECT_EQ(heads, expected);
+  }
+}
+
+TEST_F(Resume, BusyServerIsWaitedForAsItAsks) {
+  EXPECT_EQ(Archive("busy-then-ok"), "");
+  EXPECT_EQ(Contents(destination), "ready!");
+  EXPECT_EQ(heads, (std::vector<std::string>{Head("busy-then-ok"), Head("busy-then-ok")}));
+  EXPECT_EQ(record->waitsMs, std::vector<int>{1000});
+  EXPECT_EQ(record->messages, std::vector<std::string>{"HTTP/1.1 503 Service Unavailable"});
+}
+
+// One try only: answers that another try would not change, and a server
+// that asks for a longer pause than is waited for.
+TEST_F(Resume, FailuresTriedOnce) {
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"not-found", "HTTP/1.1 404 Not Found"},
+      {"unauthorized", "HTTP/1.1 401 Unauthorized"},
+      {"moved", "HTTP/1.1 301 Moved Permanently"},
+      {"partial", "HTTP Error:206: HTTP/1.1 206 Partial Content"},
+      {"headers-101", "The server's answer head is too large."},
+      {"busy-for-long", "HTTP/1.1 503 Service Unavailable"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    record = std::make_shared<TryRecord>();
+    EXPECT_EQ(Archive(c.name), c.message);
+    EXPECT_EQ(heads, std::vector<std::string>{Head(c.name)});
+    EXPECT_TRUE(record->waitsMs.empty());
+  }
+}
+
+TEST_F(Resume, EveryTryFailingKeepsTheLastMessage) {
+  EXPECT_EQ(Archive("failing-every-try"), "HTTP/1.1 502 Bad Gateway");
+  EXPECT_EQ(Contents(destination), "");
+  EXPECT_EQ(heads, std::vector<std::string>(5, Head("failing-every-try")));
+  EXPECT_EQ(record->waitsMs, (std::vector<int>{1000, 2000, 4000, 8000}));
+  EXPECT_EQ(record->slept, 15000);
+  EXPECT_EQ(record->messages,
+            (std::vector<std::string>{"Socket Error # 10054\r\nConnection reset by peer.",
+                                      "HTTP/1.1 503 Service Unavailable",
+                                      "Socket Error # 10060\r\nConnection timed out.",
+                                      "HTTP/1.1 500 Internal Server Error"}));
+}
+
+// Given up during the wait: no further try, the failure as it stands.
+TEST_F(Resume, NoTryAfterTheUserGaveUp) {
+  DownloadTries tries = InstantTries(record);
+  int passes = 0;
+  client.ProcessMessages = [&] { ++passes; };
+  tries.abandoned = [&] { return passes >= 3; };
+  const size_t before = Requests().size();
+  try {
+    DownloadArchive(client, "server-error", destination, tries);
+    ADD_FAILURE() << "no error";
+  } catch (const SetupError& e) {
+    EXPECT_STREQ(e.what(), "HTTP/1.1 500 Internal Server Error");
+  }
+  EXPECT_EQ(Requests().size() - before, 1u);
+}
+
+}  // namespace
