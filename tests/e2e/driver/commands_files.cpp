@@ -162,7 +162,7 @@ void ExpectFileHas(Session& session, const Args& args) {
   });
 }
 
-void ExpectFileLacks(Session& session, const Args& args) {
+void ExpectFileLacks(Session&, const Args& args) {
   const std::string text = ReadAll(PathArg(args[0]));
   if (text.find(args[1]) != std::string::npos) throw SetupError("found in the file");
 }

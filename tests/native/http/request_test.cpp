@@ -60,7 +60,8 @@ TEST(Url, RefusesWhatItCannotFetch) {
 }
 
 TEST(RequestHead, FixedHeadersInOrder) {
-  const RequestFields fields{"text/html, */*", "Mozilla/3.0 (compatible; Indy Library)", ""};
+  const RequestFields fields{"text/html, */*", "Mozilla/3.0 (compatible; Indy Library)", "", "",
+                             ""};
   const std::string tail =
       "Accept: text/html, */*\r\n"
       "Accept-Encoding: identity\r\n"
@@ -84,7 +85,7 @@ TEST(RequestHead, FixedHeadersInOrder) {
 }
 
 TEST(RequestHead, CookieComesLast) {
-  const RequestFields fields{"a/b", "agent", "session=abc; lang=nl"};
+  const RequestFields fields{"a/b", "agent", "session=abc; lang=nl", "", ""};
   EXPECT_EQ(BuildRequestHead(ParseUrl("http://h/x"), false, fields),
             "GET /x HTTP/1.1\r\nHost: h\r\nAccept: a/b\r\nAccept-Encoding: identity\r\n"
             "User-Agent: agent\r\nCookie: session=abc; lang=nl\r\n\r\n");
