@@ -13,6 +13,7 @@
 #include "setup_settings.h"
 #include "tests/native/http/instant_tries.h"
 #include "tests/native/http/scripted_server.h"
+#include "tests/native/http/test_support.h"
 #include "transfer/download.h"
 
 namespace {
@@ -21,12 +22,7 @@ namespace fs = std::filesystem;
 using scripted_server::CaseUrl;
 using scripted_server::Requests;
 
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+std::string Contents(const fs::path& path) { return FileContents(path.string()); }
 
 class Download : public ::testing::Test {
  protected:

@@ -19,12 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using scripted_server::Requests;
 
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+std::string Contents(const fs::path& path) { return FileContents(path.string()); }
 
 std::string Fill(size_t count, const std::string& unit) {
   std::string out;

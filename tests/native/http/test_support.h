@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,4 +116,12 @@ inline int32_t LargestStep(const std::vector<int32_t>& counts) {
     previous = c;
   }
   return largest;
+}
+
+// The whole file as it is on disk ("" when there is none).
+inline std::string FileContents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
 }
