@@ -10,8 +10,8 @@
 #include "platform/base/system_text.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
-#include "platform/zip/engine_path.h"
-#include "platform/zip/full_path.h"
+#include "platform/zip/engine_library.h"
+#include "platform/zip/extraction_folder.h"
 #include "setup_settings.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine/byte_sink.h"
+#include "zipformat/byte_sink.h"
 #include "engine/file_system.h"
-#include "engine/zip_writer.h"
+#include "zipformat/zip_writer.h"
 #include "platform/base/held_files.h"
 #include "platform/base/system_text.h"
 #include "platform/base/utf.h"
-#include "platform/zip/engine_abi.h"
+#include "engine/engine_abi.h"
 
 namespace {
 

@@ -26,7 +26,7 @@ TEST(SignatureCng, EachChangedCopyGetsItsVerdict) {
               row.verdict)
         << row.file << " as " << row.servedAs;
   EXPECT_EQ(VerifyArchiveFile(FixturePath("no-such.zip"), "main.zip", *key),
-            SignatureVerdict::Unreadable);
+            SignatureVerdict::kUnreadable);
 }
 
 TEST(SignatureCng, TheBuiltInKeyIdIsTheOneSetuptoolWrites) {

@@ -1,4 +1,4 @@
-#include "platform/zip/engine_path.h"
+#include "platform/zip/engine_library.h"
 
 #include <gtest/gtest.h>
 
