@@ -14,6 +14,14 @@
 #include "tests/win/zip/test_folder.h"
 #include "transfer/archive_check.h"
 
+using platform::ParseSignatureComment;
+using platform::PublicKeyP256;
+using platform::kCommentSize;
+using platform::SignatureVerdict;
+using platform::VerifyArchiveFile;
+using transfer::BuiltInPublisherKey;
+using transfer::CheckArchiveSignature;
+
 namespace {
 
 TEST(SignatureCng, EachChangedCopyGetsItsVerdict) {
