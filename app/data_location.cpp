@@ -25,14 +25,14 @@ size_t DataLocationRoom() {
   return MAX_PATH - 1 - (sizeof kDataSubfolder - 1) - settings::kDataLongestName;
 }
 
-bool DataLocationFits(const std::string& dataFolder, UniversalNameLookup lookup) {
-  return ExtractionFolder(Widen(dataFolder), lookup).size() <= DataLocationRoom();
+bool DataLocationFits(const std::string& dataFolder, platform::UniversalNameLookup lookup) {
+  return platform::ExtractionFolder(Widen(dataFolder), lookup).size() <= DataLocationRoom();
 }
 
-size_t DataLocationRoomAsTyped(const std::string& dataFolder, UniversalNameLookup lookup) {
+size_t DataLocationRoomAsTyped(const std::string& dataFolder, platform::UniversalNameLookup lookup) {
   const std::wstring typed = Widen(dataFolder);
-  const size_t universal = ExtractionFolder(typed, lookup).size();
-  const size_t local = ExtractionFolder(typed, nullptr).size();
+  const size_t universal = platform::ExtractionFolder(typed, lookup).size();
+  const size_t local = platform::ExtractionFolder(typed, nullptr).size();
   const size_t extra = universal > local ? universal - local : 0;
   return extra < DataLocationRoom() ? DataLocationRoom() - extra : 0;
 }

@@ -12,9 +12,9 @@ size_t DataLocationRoom();
 // will receive it: made full, and a mapped network drive in its
 // \\server\share form, which is longer than its drive letter.
 bool DataLocationFits(const std::string& dataFolder,
-                      UniversalNameLookup lookup = SystemUniversalNameLookup());
+                      platform::UniversalNameLookup lookup = platform::SystemUniversalNameLookup());
 
 // The room of DataLocationRoom() in the terms the user typed dataFolder in:
 // on a mapped drive, less what its network form adds to the drive letter.
 size_t DataLocationRoomAsTyped(const std::string& dataFolder,
-                               UniversalNameLookup lookup = SystemUniversalNameLookup());
+                               platform::UniversalNameLookup lookup = platform::SystemUniversalNameLookup());

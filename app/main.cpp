@@ -57,7 +57,7 @@ void LogStart(const std::string& commandLine) {
   LogLine("Molvenar Setup " + ProgramVersion() + ", command line: " + commandLine);
   // The archives' password is a setting too, and never written here.
   LogLine(std::string("Server: ") + settings::kServerHost +
-          ", publisher key built in: " + (BuiltInPublisherKey() ? "yes" : "no"));
+          ", publisher key built in: " + (transfer::BuiltInPublisherKey() ? "yes" : "no"));
 }
 
 void ShowHelp() {

@@ -63,7 +63,7 @@ class TfrmMain {
   // The non-visual components. BindEvents ties their events to the
   // progress bar the way it ties the clicks to their handlers.
   HttpClient IdHTTP;
-  ZipExtractor ZipMaster;
+  platform::ZipExtractor ZipMaster;
   TShellLink ShellLink;
   EmbeddedData JvDataEmbedded1;
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/setup_log.h"
+#include "engine/file_system.h"
 #include "platform/base/format.h"
 #include "shortcut/desktop_shortcut.h"
 #include "transfer/archive_check.h"
@@ -24,7 +25,7 @@ std::string Answer(const HttpClient& client) {
 
 }  // namespace
 
-void LoggedDeployExtractionEngine(ZipExtractor& zip, const EmbeddedData& payload,
+void LoggedDeployExtractionEngine(platform::ZipExtractor& zip, const EmbeddedData& payload,
                                   const std::string& folder) {
   try {
     DeployExtractionEngine(zip, payload, folder);
@@ -69,16 +70,16 @@ void LoggedDownloadArchive(HttpClient& client, const std::string& fileName,
   outcome("downloaded");
 }
 
-std::unique_ptr<InputFile> LoggedCheckArchiveSignature(const std::string& publishedName,
+std::unique_ptr<zipformat::InputFile> LoggedCheckArchiveSignature(const std::string& publishedName,
                                                        const std::string& archivePath) {
   const std::string name = NameOf(archivePath);
-  if (!BuiltInPublisherKey()) {
+  if (!transfer::BuiltInPublisherKey()) {
     LogLine(name + ": signature not checked (no publisher key built in)");
-    return CheckArchiveSignature(publishedName, archivePath);
+    return transfer::CheckArchiveSignature(publishedName, archivePath);
   }
-  std::unique_ptr<InputFile> held;
+  std::unique_ptr<zipformat::InputFile> held;
   try {
-    held = CheckArchiveSignature(publishedName, archivePath);
+    held = transfer::CheckArchiveSignature(publishedName, archivePath);
   } catch (const std::exception&) {
     LogLine(name + ": signature refused, the file is deleted");
     throw;
@@ -87,12 +88,12 @@ std::unique_ptr<InputFile> LoggedCheckArchiveSignature(const std::string& publis
   return held;
 }
 
-void LoggedExtractArchive(ZipExtractor& zip, const std::string& archivePath,
-                          std::unique_ptr<InputFile> held) {
+void LoggedExtractArchive(platform::ZipExtractor& zip, const std::string& archivePath,
+                          std::unique_ptr<zipformat::InputFile> held) {
   const std::string name = NameOf(archivePath);
   auto outcome = [&](const char* result) {
     uint64_t bytes = 0;
-    for (const ZipEntry& entry : zip.Entries()) bytes += entry.uncompressed_size;
+    for (const zipformat::ZipEntry& entry : zip.Entries()) bytes += entry.uncompressed_size;
     LogLine(Format("%s: %s into %s: %u entries, %llu bytes, result %d %s", name.c_str(), result,
                    zip.ExtrBaseDir.c_str(), static_cast<unsigned>(zip.Entries().size()),
                    static_cast<unsigned long long>(bytes), static_cast<int>(zip.ErrCode()),

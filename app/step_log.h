@@ -5,19 +5,19 @@
 #include <memory>
 #include <string>
 
-#include "engine/file_system.h"
+#include "zipformat/byte_source.h"
 #include "platform/http/http_client.h"
 #include "platform/zip/zip_extractor.h"
 #include "shortcut/shell_link.h"
 #include "transfer/download.h"
 #include "transfer/engine_payload.h"
 
-void LoggedDeployExtractionEngine(ZipExtractor& zip, const EmbeddedData& payload,
+void LoggedDeployExtractionEngine(platform::ZipExtractor& zip, const EmbeddedData& payload,
                                   const std::string& folder);
 void LoggedDownloadArchive(HttpClient& client, const std::string& fileName,
                            const std::string& destinationPath, DownloadTries tries);
-[[nodiscard]] std::unique_ptr<InputFile> LoggedCheckArchiveSignature(
+[[nodiscard]] std::unique_ptr<zipformat::InputFile> LoggedCheckArchiveSignature(
     const std::string& publishedName, const std::string& archivePath);
-void LoggedExtractArchive(ZipExtractor& zip, const std::string& archivePath,
-                          std::unique_ptr<InputFile> held);
+void LoggedExtractArchive(platform::ZipExtractor& zip, const std::string& archivePath,
+                          std::unique_ptr<zipformat::InputFile> held);
 void LoggedCreateDesktopShortcut(TShellLink& link, const std::string& installFolder);

@@ -81,6 +81,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/publisher_key.cmake)
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/setup_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/setup_settings.h @ONLY)
-# What the build's own tools (the sample archives of the tests) pack with.
-set(SETUP_ARCHIVE_PASSWORD_VALUE "${_setup_password}")
+# What the build's own tools (the sample archives of the tests) pack with:
+# setuptool takes the password only from a file, the publisher's own or,
+# when it came from the environment, a copy that only this user can read.
+if(SETUP_ARCHIVE_PASSWORD_FILE)
+  set(SETUP_ARCHIVE_PASSWORD_FILE_FOR_TOOLS "${SETUP_ARCHIVE_PASSWORD_FILE}")
+elseif(_setup_password_source)
+  set(SETUP_ARCHIVE_PASSWORD_FILE_FOR_TOOLS ${CMAKE_BINARY_DIR}/generated/archive-password)
+  file(WRITE ${SETUP_ARCHIVE_PASSWORD_FILE_FOR_TOOLS} "${_setup_password}")
+  file(CHMOD ${SETUP_ARCHIVE_PASSWORD_FILE_FOR_TOOLS} PERMISSIONS OWNER_READ OWNER_WRITE)
+endif()
 unset(_setup_password)

@@ -7,10 +7,11 @@
 #include <new>
 #include <string>
 
+#include "engine/engine_abi.h"
 #include "engine/file_system.h"
 #include "engine/unpack_archive.h"
-#include "platform/zip/engine_abi.h"
 
+namespace engine {
 namespace {
 
 constexpr int32_t kPrivVersion = 1790101;  // 1.79.1.1
@@ -99,16 +100,17 @@ UnpackOptions ToOptions(const DZExecParams& p) {
 }
 
 }  // namespace
+}  // namespace engine
 
 extern "C" {
 
 int32_t DZ_API DZ_UnzExec(const DZExecParams* params) {
   DZExecParams p;
-  if (!ReadParams(params, p)) return DZ_RESULT_BAD_PARAMS;
-  abort_requested = false;
+  if (!engine::ReadParams(params, p)) return DZ_RESULT_BAD_PARAMS;
+  engine::abort_requested = false;
   try {
-    CallbackReporter reporter(p);
-    const UnpackResult result = UnpackArchive(ToOptions(p), reporter);
+    engine::CallbackReporter reporter(p);
+    const engine::UnpackResult result = engine::UnpackArchive(engine::ToOptions(p), reporter);
     if (result.cancelled) return DZ_RESULT_CANCELLED;
     return static_cast<int32_t>(std::min<int64_t>(result.written, INT32_MAX));
   } catch (const std::bad_alloc&) {
@@ -122,9 +124,9 @@ int32_t DZ_API DZ_ZipExec(const DZExecParams*) { return DZ_RESULT_UNSUPPORTED; }
 
 int32_t DZ_API DZ_Version(void) { return DZ_ENGINE_VERSION; }
 
-int32_t DZ_API DZ_PrivVersion(void) { return kPrivVersion; }
+int32_t DZ_API DZ_PrivVersion(void) { return engine::kPrivVersion; }
 
-void DZ_API DZ_Abort(void) { abort_requested = true; }
+void DZ_API DZ_Abort(void) { engine::abort_requested = true; }
 
 const char* DZ_API DZ_Path(void) {
   static const std::string path = FileContaining(reinterpret_cast<const void*>(&DZ_Path));

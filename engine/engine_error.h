@@ -3,7 +3,11 @@
 // well, because the engine reports both to the ZIP component.
 #include <string>
 
+#include "engine/engine_abi.h"
 #include "platform/base/error.h"
+#include "zipformat/format_error.h"
+
+namespace engine {
 
 class EngineError : public SetupError {
  public:
@@ -13,3 +17,10 @@ class EngineError : public SetupError {
  private:
   int code_;
 };
+
+// The error number the engine reports for a fault in an archive's bytes.
+inline int ErrorNumber(zipformat::Fault fault) {
+  return fault == zipformat::Fault::kDamagedDirectory ? DZ_E_DIRECTORY : DZ_E_OPEN;
+}
+
+}  // namespace engine

@@ -6,11 +6,26 @@
 #include <new>
 
 #include "engine/engine_error.h"
-#include "engine/zip_format.h"
+#include "zipformat/zip_format.h"
 #include "platform/base/format.h"
-#include "platform/zip/engine_abi.h"
+#include "engine/engine_abi.h"
 
-using namespace zipfmt;
+namespace engine {
+
+using zipformat::ByteSink;
+using zipformat::ByteSource;
+using zipformat::EncryptionCheckByte;
+using zipformat::Get16;
+using zipformat::Get32;
+using zipformat::kEncryptionHeaderSize;
+using zipformat::kFlagDataDescriptor;
+using zipformat::kFlagEncrypted;
+using zipformat::kLocalHeaderSig;
+using zipformat::kLocalHeaderSize;
+using zipformat::kMethodDeflated;
+using zipformat::kMethodStored;
+using zipformat::ZipCrypto;
+using zipformat::ZipEntry;
 
 namespace {
 
@@ -159,3 +174,5 @@ void EntryDecoder::Inflate(ByteSource& source, const ZipEntry& entry, uint64_t o
       Fail(DZ_E_DATA, "The compressed data of %s is damaged", entry);
   }
 }
+
+}  // namespace engine

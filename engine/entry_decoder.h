@@ -8,22 +8,24 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/byte_sink.h"
-#include "engine/byte_source.h"
-#include "engine/zip_crypto.h"
-#include "engine/zip_directory.h"
+#include "zipformat/byte_sink.h"
+#include "zipformat/byte_source.h"
+#include "zipformat/zip_crypto.h"
+#include "zipformat/zip_directory.h"
 
 struct z_stream_s;
+
+namespace engine {
 
 // Checks the entry's local header against the central directory and returns
 // the offset of its data (the encryption header included). Throws
 // EngineError: DZ_E_LOCAL_HEADER when they disagree, DZ_E_DATA when the data
 // runs past the end of the archive.
-uint64_t LocateEntryData(ByteSource& source, const ZipEntry& entry);
+uint64_t LocateEntryData(zipformat::ByteSource& source, const zipformat::ZipEntry& entry);
 
 // Tries password on the 12-byte encryption header at data_offset; when it
 // fits, returns the cipher state for the data after that header.
-std::optional<ZipCrypto> OpenEncryption(ByteSource& source, const ZipEntry& entry,
+std::optional<zipformat::ZipCrypto> OpenEncryption(zipformat::ByteSource& source, const zipformat::ZipEntry& entry,
                                         uint64_t data_offset, std::string_view password);
 
 class EntryDecoder {
@@ -37,19 +39,21 @@ class EntryDecoder {
   // gave for an encrypted entry, else null. Stops at the first byte beyond
   // the declared size. Throws EngineError: DZ_E_METHOD, DZ_E_DATA, DZ_E_SIZE,
   // DZ_E_CRC, or whatever out throws.
-  void Decode(ByteSource& source, const ZipEntry& entry, uint64_t data_offset, ZipCrypto* crypto,
-              ByteSink& out);
+  void Decode(zipformat::ByteSource& source, const zipformat::ZipEntry& entry, uint64_t data_offset, zipformat::ZipCrypto* crypto,
+              zipformat::ByteSink& out);
 
  private:
   class Output;
-  void Inflate(ByteSource& source, const ZipEntry& entry, uint64_t offset, uint64_t size,
-               ZipCrypto* crypto, Output& out);
-  void Copy(ByteSource& source, const ZipEntry& entry, uint64_t offset, uint64_t size,
-            ZipCrypto* crypto, Output& out);
-  size_t ReadBlock(ByteSource& source, const ZipEntry& entry, uint64_t offset, uint64_t remaining,
-                   ZipCrypto* crypto);
+  void Inflate(zipformat::ByteSource& source, const zipformat::ZipEntry& entry, uint64_t offset, uint64_t size,
+               zipformat::ZipCrypto* crypto, Output& out);
+  void Copy(zipformat::ByteSource& source, const zipformat::ZipEntry& entry, uint64_t offset, uint64_t size,
+            zipformat::ZipCrypto* crypto, Output& out);
+  size_t ReadBlock(zipformat::ByteSource& source, const zipformat::ZipEntry& entry, uint64_t offset, uint64_t remaining,
+                   zipformat::ZipCrypto* crypto);
 
   std::unique_ptr<z_stream_s> zs_;
   std::vector<uint8_t> in_;
   std::vector<uint8_t> out_;
 };
+
+}  // namespace engine

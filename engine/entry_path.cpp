@@ -4,7 +4,9 @@
 
 #include "engine/engine_error.h"
 #include "platform/base/format.h"
-#include "platform/zip/engine_abi.h"
+#include "engine/engine_abi.h"
+
+namespace engine {
 
 namespace {
 
@@ -69,3 +71,5 @@ std::vector<std::string> EntryPathParts(std::string_view name) {
 bool IsSafeNamePart(std::string_view part) {
   return !part.empty() && part != "." && !IsUnsafePart(part);
 }
+
+}  // namespace engine

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace engine {
+
 // Returns the parts of name ("/" and "\" both separate them; empty and "."
 // parts are dropped). For a folder entry (name ending in a separator) all
 // parts are folders, and there may be none: the base folder itself.
@@ -17,3 +19,5 @@ std::vector<std::string> EntryPathParts(std::string_view name);
 // Whether one name part could be written as it stands: nothing in it that
 // EntryPathParts would refuse.
 bool IsSafeNamePart(std::string_view part);
+
+}  // namespace engine

@@ -5,7 +5,7 @@
 
 #include "engine/engine_error.h"
 #include "platform/base/format.h"
-#include "platform/zip/engine_abi.h"
+#include "engine/engine_abi.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -28,7 +28,7 @@
 namespace {
 
 [[noreturn]] void WriteFailed(const std::string& path) {
-  throw EngineError(DZ_E_WRITE, Format("Cannot write %s", path.c_str()));
+  throw engine::EngineError(DZ_E_WRITE, Format("Cannot write %s", path.c_str()));
 }
 
 }  // namespace
@@ -89,38 +89,6 @@ std::string FileContaining(const void* address) {
     if (n < path.size()) return Narrow(std::wstring_view(path.data(), n));
     path.resize(path.size() * 2);
   }
-}
-
-InputFile::InputFile(const std::string& path) {
-  const HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  LARGE_INTEGER size;
-  if (h == INVALID_HANDLE_VALUE || !GetFileSizeEx(h, &size)) {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    throw EngineError(DZ_E_OPEN, Format("Cannot open %s", path.c_str()));
-  }
-  handle_ = reinterpret_cast<intptr_t>(h);
-  size_ = static_cast<uint64_t>(size.QuadPart);
-}
-
-InputFile::~InputFile() { CloseHandle(AsHandle(handle_)); }
-
-size_t InputFile::ReadAt(uint64_t offset, void* buffer, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset + done);
-    at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
-    DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
-    if (!ReadFile(AsHandle(handle_), static_cast<char*>(buffer) + done, want, &got, &at)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) break;
-      throw EngineError(DZ_E_OPEN, "Cannot read the archive");
-    }
-    if (got == 0) break;
-    done += got;
-  }
-  return done;
 }
 
 std::optional<uint64_t> FreeSpace(const std::string& folder) {
@@ -206,33 +174,6 @@ std::string FileContaining(const void* address) {
   Dl_info info;
   if (!dladdr(address, &info) || !info.dli_fname) return std::string();
   return info.dli_fname;
-}
-
-InputFile::InputFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (fd >= 0) close(fd);
-    throw EngineError(DZ_E_OPEN, Format("Cannot open %s", path.c_str()));
-  }
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  handle_ = fd;
-  size_ = static_cast<uint64_t>(st.st_size);
-}
-
-InputFile::~InputFile() { close(static_cast<int>(handle_)); }
-
-size_t InputFile::ReadAt(uint64_t offset, void* buffer, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t got = pread(static_cast<int>(handle_), static_cast<char*>(buffer) + done,
-                              n - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw EngineError(DZ_E_OPEN, "Cannot read the archive");
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return done;
 }
 
 std::optional<uint64_t> FreeSpace(const std::string& folder) {

@@ -8,8 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/byte_sink.h"
-#include "engine/byte_source.h"
+#include "zipformat/byte_sink.h"
 
 // folder + the platform's separator + name; folder may end in a separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
@@ -34,23 +33,7 @@ std::optional<uint64_t> FreeSpace(const std::string& folder);
 // Full path of the library or program file that holds the code at address.
 std::string FileContaining(const void* address);
 
-class InputFile : public ByteSource {
- public:
-  // Throws EngineError(DZ_E_OPEN) when the file cannot be opened.
-  explicit InputFile(const std::string& path);
-  ~InputFile() override;
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-
-  uint64_t Size() const override { return size_; }
-  size_t ReadAt(uint64_t offset, void* buffer, size_t n) override;
-
- private:
-  intptr_t handle_;
-  uint64_t size_ = 0;
-};
-
-class OutputFile : public ByteSink {
+class OutputFile : public zipformat::ByteSink {
  public:
   // Creates path only where nothing of that name exists yet: null when
   // something does. Throws EngineError(DZ_E_WRITE) on any other failure;

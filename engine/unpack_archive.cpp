@@ -6,10 +6,18 @@
 #include "engine/entry_decoder.h"
 #include "engine/entry_path.h"
 #include "engine/file_system.h"
-#include "engine/zip_directory.h"
-#include "engine/zip_format.h"
+#include "zipformat/zip_directory.h"
+#include "zipformat/zip_format.h"
 #include "platform/base/format.h"
-#include "platform/zip/engine_abi.h"
+#include "engine/engine_abi.h"
+
+namespace engine {
+
+using zipformat::ByteSink;
+using zipformat::ByteSource;
+using zipformat::FormatError;
+using zipformat::ZipCrypto;
+using zipformat::ZipEntry;
 
 namespace {
 
@@ -102,10 +110,10 @@ void CheckLayout(ByteSource& archive, const std::vector<ZipEntry>& entries, uint
   std::vector<Span> spans;
   spans.reserve(entries.size());
   for (const ZipEntry& e : entries) {
-    uint8_t h[zipfmt::kLocalHeaderSize];
+    uint8_t h[zipformat::kLocalHeaderSize];
     uint64_t data = e.local_header_offset + sizeof h;
     if (archive.ReadAt(e.local_header_offset, h, sizeof h) == sizeof h)
-      data += size_t{zipfmt::Get16(h + 26)} + zipfmt::Get16(h + 28);
+      data += size_t{zipformat::Get16(h + 26)} + zipformat::Get16(h + 28);
     const uint64_t end = e.compressed_size > UINT64_MAX - data ? UINT64_MAX : data + e.compressed_size;
     spans.push_back({e.local_header_offset, end, &e});
   }
@@ -151,18 +159,21 @@ class Batch {
       return result;
     }
     try {
-      InputFile archive(o_.archive);
+      zipformat::InputFile archive(o_.archive);
       for (const ZipEntry& entry : ReadSelection(archive)) {
         if (r_.Cancelled()) throw BatchCancelled{};
         try {
           if (Unpack(archive, entry)) ++result.written;
         } catch (const EngineError& e) {
-          r_.Message(e.code(), e.what(), &entry.name);
-          r_.Skipped(e.code(), entry.name);
+          Refused(e.code(), e.what(), entry);
+        } catch (const FormatError& e) {
+          Refused(ErrorNumber(e.fault()), e.what(), entry);
         }
       }
     } catch (const EngineError& e) {
       r_.Message(e.code(), e.what(), nullptr);
+    } catch (const FormatError& e) {
+      r_.Message(ErrorNumber(e.fault()), e.what(), nullptr);
     } catch (const BatchCancelled&) {
       result.cancelled = true;
     }
@@ -170,11 +181,16 @@ class Batch {
   }
 
  private:
+  void Refused(int error, const char* text, const ZipEntry& entry) {
+    r_.Message(error, text, &entry.name);
+    r_.Skipped(error, entry.name);
+  }
+
   std::vector<ZipEntry> ReadSelection(ByteSource& archive) {
-    const auto end = FindEndRecord(archive);
+    const auto end = zipformat::FindEndRecord(archive);
     if (!end)
       throw EngineError(DZ_E_NOT_ZIP, Format("%s is not a ZIP archive", o_.archive.c_str()));
-    std::vector<ZipEntry> entries = ReadCentralDirectory(archive, *end);
+    std::vector<ZipEntry> entries = zipformat::ReadCentralDirectory(archive, *end);
     CheckLayout(archive, entries, end->directory_offset);
     if (o_.trace)
       Info(Format("%s: %llu entries, central directory at offset %llu", o_.archive.c_str(),
@@ -239,7 +255,7 @@ class Batch {
       MakeFolders(parts, parts.size());
       return true;
     }
-    if (entry.flags & zipfmt::kFlagStrongEncryption)
+    if (entry.flags & zipformat::kFlagStrongEncryption)
       throw EngineError(DZ_E_METHOD,
                         Format("%s uses an encryption that is not supported", entry.name.c_str()));
     if (!o_.dir_names) parts.erase(parts.begin(), parts.end() - 1);
@@ -306,3 +322,5 @@ class Batch {
 UnpackResult UnpackArchive(const UnpackOptions& options, UnpackReporter& reporter) {
   return Batch(options, reporter).Run();
 }
+
+}  // namespace engine

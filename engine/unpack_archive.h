@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+
 struct UnpackOptions {
   std::string archive;        // UTF-8 paths
   std::string base_folder;    // must exist; never created
@@ -42,3 +44,5 @@ struct UnpackResult {
 // is complete and its CRC-32 matches, so a failed or cancelled entry leaves
 // an existing file as it was.
 UnpackResult UnpackArchive(const UnpackOptions& options, UnpackReporter& reporter);
+
+}  // namespace engine

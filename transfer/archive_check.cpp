@@ -1,9 +1,12 @@
 #include "transfer/archive_check.h"
 
+#include "engine/file_system.h"
 #include "platform/base/error.h"
 #include "platform/base/format.h"
 #include "platform/i18n/translate.h"
 #include "platform/signature/archive_verify.h"
+
+namespace transfer {
 
 namespace {
 
@@ -17,19 +20,22 @@ std::string FileName(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<InputFile> CheckArchiveSignature(const PublicKeyP256* key,
+std::unique_ptr<zipformat::InputFile> CheckArchiveSignature(const platform::PublicKeyP256* key,
                                                  const std::string& publishedName,
                                                  const std::string& archivePath) {
-  std::unique_ptr<InputFile> held;
+  std::unique_ptr<zipformat::InputFile> held;
   try {
-    held = std::make_unique<InputFile>(archivePath);
+    held = std::make_unique<zipformat::InputFile>(archivePath);
   } catch (const std::exception&) {
     if (!key) return nullptr;
   }
   if (!key ||
-      (held && VerifyArchiveWithSystem(*held, publishedName, *key) == SignatureVerdict::Valid))
+      (held && platform::VerifyArchiveWithSystem(*held, publishedName, *key) ==
+                     platform::SignatureVerdict::kValid))
     return held;
   held.reset();
   RemoveFile(archivePath);
   throw SetupError(Format(TranslateFormat(kRefused).c_str(), FileName(archivePath).c_str()));
 }
+
+}  // namespace transfer

@@ -4,13 +4,15 @@
 #include <memory>
 #include <string>
 
-#include "engine/file_system.h"
 #include "platform/signature/signature_layout.h"
+#include "zipformat/byte_source.h"
+
+namespace transfer {
 
 // The key this program was built with, or null (an empty
 // SETUP_PUBLISHER_KEY_FILE). Defined by the generated publisher_key source
 // that the program links.
-const PublicKeyP256* BuiltInPublisherKey();
+const platform::PublicKeyP256* BuiltInPublisherKey();
 
 // Opens the downloaded archive and holds it, shared for reading only, so
 // that from here on no other program or account can write, rename or
@@ -25,11 +27,13 @@ const PublicKeyP256* BuiltInPublisherKey();
 // <name> is niet door de uitgever ondertekend of is onderweg gewijzigd."
 // (looked up) is raised. Without a key nothing is checked, and an archive
 // that cannot be opened gives no hold (the extraction reports it).
-[[nodiscard]] std::unique_ptr<InputFile> CheckArchiveSignature(const PublicKeyP256* key,
-                                                               const std::string& publishedName,
-                                                               const std::string& archivePath);
+[[nodiscard]] std::unique_ptr<zipformat::InputFile> CheckArchiveSignature(
+    const platform::PublicKeyP256* key, const std::string& publishedName,
+    const std::string& archivePath);
 
-[[nodiscard]] inline std::unique_ptr<InputFile> CheckArchiveSignature(
+[[nodiscard]] inline std::unique_ptr<zipformat::InputFile> CheckArchiveSignature(
     const std::string& publishedName, const std::string& archivePath) {
   return CheckArchiveSignature(BuiltInPublisherKey(), publishedName, archivePath);
 }
+
+}  // namespace transfer

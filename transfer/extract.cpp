@@ -10,8 +10,8 @@
 #include "platform/base/system_text.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
-#include "platform/zip/engine_path.h"
-#include "platform/zip/full_path.h"
+#include "platform/zip/engine_library.h"
+#include "platform/zip/extraction_folder.h"
 #include "setup_settings.h"
 
 namespace {
@@ -66,11 +66,11 @@ void WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes,
 // Opens the file just written, shared for reading only, and reads it back
 // through that handle: between the rename and the open, someone who may
 // write in the folder could have put another file there.
-std::unique_ptr<InputFile> HoldWritten(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::unique_ptr<InputFile> held;
+std::unique_ptr<zipformat::InputFile> HoldWritten(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::unique_ptr<zipformat::InputFile> held;
   bool same = false;
   try {
-    held = std::make_unique<InputFile>(path);
+    held = std::make_unique<zipformat::InputFile>(path);
     std::vector<uint8_t> back(bytes.size());
     same = held->Size() == bytes.size() &&
            held->ReadAt(0, back.data(), back.size()) == back.size() && back == bytes;
@@ -90,8 +90,8 @@ std::string FolderPart(const std::string& path) {
 
 }  // namespace
 
-void ConfigureZipMaster(ZipExtractor& zip) {
-  zip.ExtrOptions = ZipExtractor::ExtrDirNames | ZipExtractor::ExtrOverWrite;
+void ConfigureZipMaster(platform::ZipExtractor& zip) {
+  zip.ExtrOptions = platform::ZipExtractor::ExtrDirNames | platform::ZipExtractor::ExtrOverWrite;
   zip.Password = settings::kArchivePassword;
   zip.SetPasswordReqCount(1);
   zip.Unattended = true;
@@ -101,9 +101,9 @@ void ConfigureZipMaster(ZipExtractor& zip) {
   zip.Dll_Load = false;
 }
 
-void DeployExtractionEngine(ZipExtractor& zip, const EmbeddedData& payload,
+void DeployExtractionEngine(platform::ZipExtractor& zip, const EmbeddedData& payload,
                             const std::string& folder) {
-  const std::string path = Narrow(FullPath(Widen(folder + kEngineFileName)));
+  const std::string path = Narrow(platform::FullPath(Widen(folder + platform::kEngineFileName)));
   // A library held from an earlier deployment would stop the replacement.
   zip.HoldEngineFile(nullptr);
   WriteReplacing(path, payload.Bytes(), zip.ProcessMessages);
@@ -111,8 +111,8 @@ void DeployExtractionEngine(ZipExtractor& zip, const EmbeddedData& payload,
   zip.DLLDirectory = folder;
 }
 
-void ExtractArchive(ZipExtractor& zip, const std::string& archivePath,
-                    std::unique_ptr<InputFile> held) {
+void ExtractArchive(platform::ZipExtractor& zip, const std::string& archivePath,
+                    std::unique_ptr<zipformat::InputFile> held) {
   zip.ExtrBaseDir = FolderPart(archivePath);
   zip.SetZipFileName(archivePath);
   zip.Extract();
@@ -124,8 +124,8 @@ void ExtractArchive(ZipExtractor& zip, const std::string& archivePath,
   DeleteFileW(Widen(archivePath).c_str());
 }
 
-ZipExtractor::TotalProgressEvent ZipMasterTotalProgress(HWND progressBar) {
-  return [progressBar](ZipExtractor&, int64_t, int32_t perCent) {
+platform::ZipExtractor::TotalProgressEvent ZipMasterTotalProgress(HWND progressBar) {
+  return [progressBar](platform::ZipExtractor&, int64_t, int32_t perCent) {
     SendMessageW(progressBar, PBM_SETPOS, static_cast<WPARAM>(perCent), 0);
   };
 }

@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/file_system.h"
+#include "zipformat/byte_source.h"
 #include "platform/zip/zip_extractor.h"
 #include "transfer/engine_payload.h"
 
 // The settings the wizard keeps for its ZIP component: folder names kept,
 // existing files replaced, the publisher's archive password, one password
 // request, unattended.
-void ConfigureZipMaster(ZipExtractor& zip);
+void ConfigureZipMaster(platform::ZipExtractor& zip);
 
 // Writes the payload to folder + "DelZip179.dll" (folder is UTF-8 and ends
 // with a backslash), then points zip's DLLDirectory at folder and has zip
@@ -24,16 +24,16 @@ void ConfigureZipMaster(ZipExtractor& zip);
 // tries. Throws SetupError with "Cannot create file %s" (with the system's
 // reason, or alone when the file read back is not the payload), or "Stream
 // write error"; DLLDirectory is then left as it was.
-void DeployExtractionEngine(ZipExtractor& zip, const EmbeddedData& payload,
+void DeployExtractionEngine(platform::ZipExtractor& zip, const EmbeddedData& payload,
                             const std::string& folder);
 
 // Unpacks the archive into the folder that holds it and deletes it. `held`,
 // the archive open since its check (CheckArchiveSignature), is let go once
 // the extraction has returned. Throws SetupError "Unzip Error:<code>:
 // <text>" when zip reports a failure; the archive then stays.
-void ExtractArchive(ZipExtractor& zip, const std::string& archivePath,
-                    std::unique_ptr<InputFile> held = nullptr);
+void ExtractArchive(platform::ZipExtractor& zip, const std::string& archivePath,
+                    std::unique_ptr<zipformat::InputFile> held = nullptr);
 
 // The OnTotalProgress handler for the wizard's progress bar: its position
 // becomes PerCent; its range stays as the download left it.
-ZipExtractor::TotalProgressEvent ZipMasterTotalProgress(HWND progressBar);
+platform::ZipExtractor::TotalProgressEvent ZipMasterTotalProgress(HWND progressBar);

@@ -1,6 +1,6 @@
 # The check of the publisher's signature between download and extraction.
 add_library(transfer_signature STATIC ${CMAKE_CURRENT_LIST_DIR}/archive_check.cpp)
-target_link_libraries(transfer_signature PUBLIC signature i18n platform_base engine_core)
+target_link_libraries(transfer_signature PUBLIC signature i18n platform_base zipformat PRIVATE engine_core)
 if(WIN32)
   # The key Setup.exe carries: the public key of SETUP_PUBLISHER_KEY_FILE,
   # or none.

@@ -79,6 +79,14 @@ def prepare(work, name, maker):
     return src, archive
 
 
+def password_file(work):
+    """PASSWORD in a file, as setuptool takes it."""
+    path = os.path.join(work, "password")
+    with open(path, "w") as f:
+        f.write(PASSWORD)
+    return path
+
+
 def run(cmd, out):
     """Wall time in seconds and peak resident memory in MiB of one run.
 
@@ -102,7 +110,7 @@ def bench(setuptool, work, name, maker, runs):
     src, archive = prepare(work, name, maker)
     out = os.path.join(work, "out")
     tools = {
-        "ours": [setuptool, "unpack", "--password", PASSWORD, archive, out],
+        "ours": [setuptool, "unpack", "--password-file", password_file(work), archive, out],
         "unzip": ["unzip", "-P", PASSWORD, "-o", "-q", archive, "-d", out],
     }
     # Ours must give the same tree, byte for byte.

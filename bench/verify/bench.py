@@ -37,7 +37,10 @@ def prepare(setuptool, work):
                 f.write(os.urandom(MiB))
         subprocess.run([setuptool, "keygen", key, key.replace(".pem", ".pub.pem")], check=True,
                        stdout=subprocess.DEVNULL)
-        subprocess.run([setuptool, "pack", "--password", PASSWORD, archive, src], check=True,
+        password_file = os.path.join(work, "password")
+        with open(password_file, "w") as f:
+            f.write(PASSWORD)
+        subprocess.run([setuptool, "pack", "--password-file", password_file, archive, src], check=True,
                        stdout=subprocess.DEVNULL)
         subprocess.run([setuptool, "sign", "--key", key, archive], check=True,
                        stdout=subprocess.DEVNULL)

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "engine/file_system.h"
-#include "engine/zip_format.h"
 #include "platform/base/error.h"
+#include "zipformat/byte_source.h"
+#include "zipformat/zip_format.h"
+
+namespace platform {
 
 namespace {
 
@@ -17,26 +20,26 @@ struct EndAt {
   ReplacedComment comment;
 };
 
-EndAt FindEnd(InputFile& in, const std::string& path) {
+EndAt FindEnd(zipformat::InputFile& in, const std::string& path) {
   const uint64_t size = in.Size();
   const size_t tailLen = static_cast<size_t>(
-      std::min<uint64_t>(size, kEndRecordLength + zipfmt::kMaxCommentSize));
+      std::min<uint64_t>(size, kEndRecordLength + zipformat::kMaxCommentSize));
   std::string tail(tailLen, '\0');
   if (in.ReadAt(size - tailLen, tail.data(), tailLen) != tailLen)
     throw SetupError("Cannot read " + path);
   const std::optional<size_t> at = EndRecordAtEnd(tail);
   if (!at) throw SetupError(path + " is not a ZIP archive: it does not end in its end record");
   const std::string_view comment = std::string_view(tail).substr(*at + kEndRecordLength);
-  ReplacedComment old = ReplacedComment::OtherText;
-  if (comment.empty()) old = ReplacedComment::None;
+  ReplacedComment old = ReplacedComment::kOtherText;
+  if (comment.empty()) old = ReplacedComment::kNone;
   else if (comment.size() == kCommentSize && comment.substr(0, kSignatureMarkFamily.size()) ==
                                                  kSignatureMarkFamily)
-    old = ReplacedComment::Signature;
+    old = ReplacedComment::kSignature;
   return EndAt{size - tailLen + *at, old};
 }
 
 // Copies the first `n` bytes of `in` to `out` and into the hash.
-void CopyHashed(InputFile& in, uint64_t n, OutputFile& out, Sha256& hash) {
+void CopyHashed(zipformat::InputFile& in, uint64_t n, OutputFile& out, Sha256& hash) {
   std::vector<uint8_t> piece(kPieceSize);
   for (uint64_t at = 0; at < n;) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), n - at));
@@ -62,18 +65,18 @@ ReplacedComment SignArchiveFile(const PrivateKeyP256& key, const std::string& pa
                      "\" cannot be published: a file name, without a zero byte or a folder");
   EndAt end{};
   {
-    InputFile in(path);
+    zipformat::InputFile in(path);
     end = FindEnd(in, path);
   }
   // The archive is read inside and closed before the rename over it.
   WriteBesideThenReplace(path, path + ".~sign", [&](OutputFile& out) {
-    InputFile in(path);
+    zipformat::InputFile in(path);
     Sha256 hash;
     hash.Update(prefix->data(), prefix->size());
     // The record up to its comment length, which now announces the signature.
     CopyHashed(in, end.offset + kEndRecordLength - 2, out, hash);
     uint8_t length[2];
-    zipfmt::Put16(length, static_cast<uint16_t>(kCommentSize));
+    zipformat::Put16(length, static_cast<uint16_t>(kCommentSize));
     out.Write(length, sizeof length);
     hash.Update(length, sizeof length);
     const std::string comment =
@@ -82,3 +85,5 @@ ReplacedComment SignArchiveFile(const PrivateKeyP256& key, const std::string& pa
   });
   return end.comment;
 }
+
+}  // namespace platform

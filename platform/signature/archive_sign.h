@@ -4,7 +4,9 @@
 
 #include "platform/signature/openssl_keys.h"
 
-enum class ReplacedComment { None, Signature, OtherText };
+namespace platform {
+
+enum class ReplacedComment { kNone, kSignature, kOtherText };
 
 // Writes the signature comment over whatever comment the archive had,
 // signing it for the name it will be published under ("main.zip"): the new
@@ -16,3 +18,5 @@ ReplacedComment SignArchiveFile(const PrivateKeyP256& key, const std::string& pa
 
 // The name a file is published under unless told otherwise: its own.
 std::string FileNameOf(const std::string& path);
+
+}  // namespace platform

@@ -7,16 +7,18 @@
 #include <string>
 #include <string_view>
 
-#include "engine/byte_source.h"
+#include "zipformat/byte_source.h"
 #include "platform/signature/signature_layout.h"
 
+namespace platform {
+
 enum class SignatureVerdict {
-  Valid,
-  NotSigned,   // no end record with a signature comment at the very end
-  OtherKey,    // signed, but by a key other than the one given
-  Changed,     // the signature does not fit the name and bytes: changed on
+  kValid,
+  kNotSigned,   // no end record with a signature comment at the very end
+  kOtherKey,    // signed, but by a key other than the one given
+  kChanged,     // the signature does not fit the name and bytes: changed on
                // the way, or signed for another name
-  Unreadable,  // the file or the system's cryptography failed us
+  kUnreadable,  // the file or the system's cryptography failed us
 };
 
 // One verification: SHA-256 fed in pieces, then ECDSA P-256 on the digest.
@@ -31,12 +33,12 @@ class SignatureCrypto {
 // Whether `archive` is signed with `key` for the name it is published under
 // ("main.zip"). Reads the archive once, in pieces, never whole. A name that
 // cannot be published is never signed: Changed.
-SignatureVerdict VerifyArchive(ByteSource& archive, std::string_view publishedName,
+SignatureVerdict VerifyArchive(zipformat::ByteSource& archive, std::string_view publishedName,
                                const PublicKeyP256& key, SignatureCrypto& crypto);
 
 // VerifyArchive with the platform's cryptography, through whatever handle
 // the caller holds. Never throws: a failure of its own is Unreadable.
-SignatureVerdict VerifyArchiveWithSystem(ByteSource& archive, std::string_view publishedName,
+SignatureVerdict VerifyArchiveWithSystem(zipformat::ByteSource& archive, std::string_view publishedName,
                                          const PublicKeyP256& key);
 
 // VerifyArchiveWithSystem of the file at `path` (UTF-8); a file that cannot
@@ -46,3 +48,5 @@ SignatureVerdict VerifyArchiveFile(const std::string& path, std::string_view pub
 
 // English, for the publisher's tool: "signed by key ...", "is not signed" ...
 std::string VerdictText(SignatureVerdict verdict);
+
+}  // namespace platform

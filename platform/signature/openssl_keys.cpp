@@ -16,6 +16,8 @@
 
 #include "platform/base/error.h"
 
+namespace platform {
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -206,12 +208,14 @@ std::unique_ptr<SignatureCrypto> OpenSslVerifier(const PublicKeyP256& key) {
   return std::make_unique<OpenSslCrypto>(key);
 }
 
-SignatureVerdict VerifyArchiveWithSystem(ByteSource& archive, std::string_view publishedName,
+SignatureVerdict VerifyArchiveWithSystem(zipformat::ByteSource& archive, std::string_view publishedName,
                                          const PublicKeyP256& key) {
   try {
     const std::unique_ptr<SignatureCrypto> crypto = OpenSslVerifier(key);
     return VerifyArchive(archive, publishedName, key, *crypto);
   } catch (const std::exception&) {
-    return SignatureVerdict::Unreadable;
+    return SignatureVerdict::kUnreadable;
   }
 }
+
+}  // namespace platform

@@ -12,6 +12,8 @@
 typedef struct evp_pkey_st EVP_PKEY;
 typedef struct evp_md_ctx_st EVP_MD_CTX;
 
+namespace platform {
+
 // Writes a new P-256 key pair. The private key file must not exist yet (a
 // key is never overwritten) and is readable by its owner only.
 void GenerateKeyPair(const std::string& privatePath, const std::string& publicPath);
@@ -49,3 +51,5 @@ class Sha256 {
 
 // Verification with OpenSSL, as the wizard does it with CNG.
 std::unique_ptr<SignatureCrypto> OpenSslVerifier(const PublicKeyP256& key);
+
+}  // namespace platform

@@ -1,7 +1,9 @@
 #include "platform/signature/signature_layout.h"
 
 
-#include "engine/zip_format.h"
+#include "zipformat/zip_format.h"
+
+namespace platform {
 
 namespace {
 
@@ -69,8 +71,8 @@ std::optional<SignatureComment> ParseSignatureComment(std::string_view comment) 
 std::optional<SignatureComment> SignatureAtEnd(std::string_view tail) {
   if (tail.size() != kSignedTailSize) return std::nullopt;
   const uint8_t* record = Bytes(tail);
-  if (zipfmt::Get32(record) != zipfmt::kEndRecordSig ||
-      zipfmt::Get16(record + kEndRecordLength - 2) != kCommentSize)
+  if (zipformat::Get32(record) != zipformat::kEndRecordSig ||
+      zipformat::Get16(record + kEndRecordLength - 2) != kCommentSize)
     return std::nullopt;
   return ParseSignatureComment(tail.substr(kEndRecordLength));
 }
@@ -81,9 +83,11 @@ std::optional<size_t> EndRecordAtEnd(std::string_view tail) {
   // The comment may hold a record signature of its own; the record is the
   // one whose comment length reaches exactly to the end.
   for (size_t pos = tail.size() - kEndRecordLength + 1; pos-- > 0;) {
-    if (zipfmt::Get32(bytes + pos) != zipfmt::kEndRecordSig) continue;
-    if (pos + kEndRecordLength + zipfmt::Get16(bytes + pos + kEndRecordLength - 2) == tail.size())
+    if (zipformat::Get32(bytes + pos) != zipformat::kEndRecordSig) continue;
+    if (pos + kEndRecordLength + zipformat::Get16(bytes + pos + kEndRecordLength - 2) == tail.size())
       return pos;
   }
   return std::nullopt;
 }
+
+}  // namespace platform

@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 using EcPoint = std::array<uint8_t, 64>;        // X || Y, 32 bytes each, big-endian
 using KeyId = std::array<uint8_t, 8>;           // first bytes of SHA-256(04 || X || Y)
 using EcSignature = std::array<uint8_t, 64>;    // r || s, 32 bytes each, big-endian
@@ -67,3 +69,5 @@ std::optional<SignatureComment> SignatureAtEnd(std::string_view tail);
 std::optional<size_t> EndRecordAtEnd(std::string_view tail);
 
 std::string HexText(const uint8_t* bytes, size_t n);
+
+}  // namespace platform

@@ -9,6 +9,8 @@
 #include "platform/base/system_library.h"
 #include "platform/signature/archive_verify.h"
 
+namespace platform {
+
 namespace {
 
 constexpr NTSTATUS kStatusSuccess = 0;
@@ -136,15 +138,17 @@ class CngCrypto : public SignatureCrypto {
 
 }  // namespace
 
-SignatureVerdict VerifyArchiveWithSystem(ByteSource& archive, std::string_view publishedName,
+SignatureVerdict VerifyArchiveWithSystem(zipformat::ByteSource& archive, std::string_view publishedName,
                                          const PublicKeyP256& key) {
   try {
     const Cng* cng = LoadCng();
-    if (!cng) return SignatureVerdict::Unreadable;
+    if (!cng) return SignatureVerdict::kUnreadable;
     CngCrypto crypto(*cng, key);
-    if (!crypto.Ready()) return SignatureVerdict::Unreadable;
+    if (!crypto.Ready()) return SignatureVerdict::kUnreadable;
     return VerifyArchive(archive, publishedName, key, crypto);
   } catch (const std::exception&) {
-    return SignatureVerdict::Unreadable;
+    return SignatureVerdict::kUnreadable;
   }
 }
+
+}  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/zip/batch_progress.h"
 
+namespace platform {
+
 void BatchProgress::Begin(int64_t totalSize) {
   total_ = totalSize;
   done_ = 0;
@@ -17,3 +19,5 @@ int32_t BatchProgress::Advance(int64_t bytes) {
   // Only batches beyond 90 PB get here; a percentage near the exact one will do.
   return static_cast<int32_t>(done_ / (total_ / 100));
 }
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 // OnTotalProgress carries, one batch at a time.
 #include <cstdint>
 
+namespace platform {
+
 // The percentage that marks the end of a batch (directory read or unpack).
 constexpr int32_t kBatchEndPerCent = 101;
 
@@ -18,3 +20,5 @@ class BatchProgress {
   int64_t total_ = 0;
   int64_t done_ = 0;
 };
+
+}  // namespace platform

@@ -3,19 +3,18 @@
 #include <memory>
 #include <optional>
 
-#include "engine/engine_error.h"
-#include "engine/file_system.h"
-#include "platform/zip/engine_abi.h"
+namespace platform {
 
-DirectoryRead ReadArchiveDirectory(ByteSource& source) {
+
+DirectoryRead ReadArchiveDirectory(zipformat::ByteSource& source) {
   DirectoryRead read;
-  std::optional<EndRecord> end;
+  std::optional<zipformat::EndRecord> end;
   try {
-    end = FindEndRecord(source);
-  } catch (const EngineError& e) {
+    end = zipformat::FindEndRecord(source);
+  } catch (const zipformat::FormatError& e) {
     // An unusable end record is still an end record; a failed read of the
     // tail tells nothing about the archive.
-    read.status = e.code() == DZ_E_DIRECTORY ? DirectoryStatus::kDamaged
+    read.status = e.fault() == zipformat::Fault::kDamagedDirectory ? DirectoryStatus::kDamaged
                                              : DirectoryStatus::kUnreadable;
     return read;
   } catch (...) {
@@ -26,7 +25,7 @@ DirectoryRead ReadArchiveDirectory(ByteSource& source) {
     return read;
   }
   try {
-    read.entries = ReadCentralDirectory(source, *end);
+    read.entries = zipformat::ReadCentralDirectory(source, *end);
     read.status = DirectoryStatus::kRead;
   } catch (...) {
     // Whatever stops the read, the format, the memory or a size beyond what
@@ -38,11 +37,13 @@ DirectoryRead ReadArchiveDirectory(ByteSource& source) {
 }
 
 DirectoryRead ReadArchiveFile(const std::string& path) {
-  std::unique_ptr<InputFile> file;
+  std::unique_ptr<zipformat::InputFile> file;
   try {
-    file = std::make_unique<InputFile>(path);
+    file = std::make_unique<zipformat::InputFile>(path);
   } catch (...) {
     return {};  // cannot be opened
   }
   return ReadArchiveDirectory(*file);
 }
+
+}  // namespace platform

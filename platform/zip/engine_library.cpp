@@ -6,8 +6,9 @@
 
 #include "platform/base/system_text.h"
 #include "platform/base/utf.h"
-#include "platform/zip/full_path.h"
-#include "platform/zip/engine_path.h"
+#include "platform/zip/extraction_folder.h"
+
+namespace platform {
 
 namespace {
 
@@ -49,6 +50,14 @@ Fn As(FARPROC fn) {
 }
 
 }  // namespace
+
+std::string EngineLibraryPath(const std::string& dllDirectory, const std::string& programFolder) {
+  std::string dir = dllDirectory;
+  if (!dir.empty() && dir.back() == '\\') dir.pop_back();
+  if (dir.empty()) return kEngineFileName;
+  if (dir.front() == '.') dir = programFolder + dir;
+  return dir + '\\' + kEngineFileName;
+}
 
 std::unique_ptr<EngineLibrary> EngineLibrary::Load(const std::string& dllDirectory,
                                                    ExtractResult& result) {
@@ -92,3 +101,5 @@ std::unique_ptr<EngineLibrary> EngineLibrary::Load(const std::string& dllDirecto
 }
 
 EngineLibrary::~EngineLibrary() { FreeLibrary(static_cast<HMODULE>(module_)); }
+
+}  // namespace platform

@@ -1,11 +1,22 @@
 #pragma once
-// The engine library DelZip179.dll, loaded by its full path for one
-// extraction and released when this object goes.
+// The engine library DelZip179.dll: where the component finds it, and the
+// library loaded by its full path for one extraction and released when this
+// object goes.
 #include <memory>
 #include <string>
 
-#include "platform/zip/engine_abi.h"
+#include "engine/engine_abi.h"
 #include "platform/zip/extract_result.h"
+
+namespace platform {
+
+constexpr char kEngineFileName[] = "DelZip179.dll";
+
+// dllDirectory without its trailing backslash, joined to kEngineFileName with
+// one backslash; a directory beginning with "." is taken relative to
+// programFolder (which ends with a backslash). An empty dllDirectory gives
+// the bare file name.
+std::string EngineLibraryPath(const std::string& dllDirectory, const std::string& programFolder);
 
 class EngineLibrary {
  public:
@@ -32,3 +43,5 @@ class EngineLibrary {
   UnzExecFn unzExec_;
   AbortFn abort_;
 };
+
+}  // namespace platform

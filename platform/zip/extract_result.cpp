@@ -4,6 +4,8 @@
 
 #include "platform/base/format.h"
 
+namespace platform {
+
 namespace {
 
 // The component's built-in English texts; Language asks for a table that
@@ -72,3 +74,5 @@ std::string ExtractResult::ErrMessage() const {
   if (text_.empty()) return "Resource missing for " + std::to_string(messageNumber_);
   return text_;
 }
+
+}  // namespace platform

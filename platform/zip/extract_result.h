@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 // The failures the component finds itself. Each is both the ErrCode and the
 // message number of its built-in English text, so a caller that only checks
 // ErrCode sees them as failures. They lie above the engine's error numbers
@@ -53,3 +55,5 @@ class ExtractResult {
   int32_t messageNumber_ = 0;
   std::string text_;
 };
+
+}  // namespace platform

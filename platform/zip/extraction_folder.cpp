@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/base/system_library.h"
-#include "platform/zip/full_path.h"
+#include "platform/base/utf.h"
+
+namespace platform {
 
 namespace {
 
@@ -28,7 +30,32 @@ std::wstring WithBackslash(std::wstring path) {
   return path;
 }
 
+// Creating a file is the only sure test: attributes and ACLs do not tell
+// whether a share or medium takes writes. The file goes when it is closed.
+bool TakesNewFile(const std::wstring& folder) {
+  const DWORD start = GetTickCount() & 0xFFFF;
+  for (DWORD n = 0; n < 0x100; ++n) {
+    const std::wstring name = folder + L"tmp" + std::to_wstring((start + n) & 0xFFFF) + L".tmp";
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::vector<wchar_t> buf(n);
+  if (GetFullPathNameW(path.c_str(), n, buf.data(), nullptr) >= n) return path;
+  return buf.data();
+}
 
 UniversalNameLookup SystemUniversalNameLookup() {
   static const auto lookup = SystemFunction<UniversalNameLookup>(L"mpr.dll", "WNetGetUniversalNameW");
@@ -38,3 +65,20 @@ UniversalNameLookup SystemUniversalNameLookup() {
 std::wstring ExtractionFolder(const std::wstring& folder, UniversalNameLookup lookup) {
   return WithBackslash(Universal(FullPath(WithBackslash(folder)), lookup));
 }
+
+std::string CheckBaseFolder(const std::string& extrBaseDir, ExtractResult& result) {
+  const std::wstring folder = ExtractionFolder(Widen(extrBaseDir));
+  const std::string text = Narrow(folder);
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    result.Own(OwnFailure::kBaseDirMissing, text);
+    return {};
+  }
+  if (!TakesNewFile(folder)) {
+    result.Own(OwnFailure::kBaseDirNotWritable, text);
+    return {};
+  }
+  return text;
+}
+
+}  // namespace platform

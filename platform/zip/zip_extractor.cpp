@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/zip/base_folder.h"
+#include "platform/zip/extraction_folder.h"
 #include "platform/zip/directory_read.h"
 #include "platform/zip/engine_library.h"
+
+namespace platform {
 
 void ZipExtractor::SetPasswordReqCount(int32_t count) {
   passwordReqCount_ = std::clamp(count, 0, 15);
@@ -134,3 +136,5 @@ void ZipExtractor::EndBatch() {
 void ZipExtractor::Progress(int64_t totalSize, int32_t perCent) {
   if (OnTotalProgress) OnTotalProgress(*this, totalSize, perCent);
 }
+
+}  // namespace platform

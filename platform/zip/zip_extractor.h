@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_abi.h"
 #include "platform/zip/batch_progress.h"
-#include "engine/file_system.h"
-#include "engine/zip_directory.h"
-#include "platform/zip/engine_abi.h"
 #include "platform/zip/extract_result.h"
+#include "zipformat/byte_source.h"
+#include "zipformat/zip_directory.h"
+
+namespace platform {
 
 class EngineLibrary;
 
@@ -52,12 +54,12 @@ class ZipExtractor {
   // until the next one is given or the component goes: no one can change or
   // replace the library between its writing and any of its loads, which
   // need nothing but reading. Null lets the held file go.
-  void HoldEngineFile(std::unique_ptr<InputFile> engine) { heldEngine_ = std::move(engine); }
+  void HoldEngineFile(std::unique_ptr<zipformat::InputFile> engine) { heldEngine_ = std::move(engine); }
 
   const std::string& ZipFileName() const { return zipFileName_; }
   // Names the archive and reads its central directory at once.
   void SetZipFileName(const std::string& path);
-  const std::vector<ZipEntry>& Entries() const { return entries_; }
+  const std::vector<zipformat::ZipEntry>& Entries() const { return entries_; }
 
   // Unpacks every entry of ZipFileName into ExtrBaseDir. Gives the number of
   // entries written, or the engine's negative result; failures are recorded.
@@ -80,12 +82,14 @@ class ZipExtractor {
   void Progress(int64_t totalSize, int32_t perCent);
 
   int32_t passwordReqCount_ = 1;
-  std::unique_ptr<InputFile> heldEngine_;
+  std::unique_ptr<zipformat::InputFile> heldEngine_;
   std::string zipFileName_;
-  std::vector<ZipEntry> entries_;
+  std::vector<zipformat::ZipEntry> entries_;
   bool directoryRead_ = false;  // the last read reached the directory's end
   ExtractResult result_;
   BatchProgress progress_;
   const EngineLibrary* running_ = nullptr;  // the engine during DZ_UnzExec
   bool handlerFailed_ = false;
 };
+
+}  // namespace platform

@@ -13,7 +13,7 @@ target_link_options(molvenar-standin PRIVATE -municode)
 
 set(payload ${CMAKE_CURRENT_LIST_DIR}/payload)
 set(staging ${CMAKE_CURRENT_BINARY_DIR}/payload)
-set(pack ${SETUPTOOL} pack --password "${SETUP_ARCHIVE_PASSWORD_VALUE}")
+set(pack ${SETUPTOOL} pack --password-file "${SETUP_ARCHIVE_PASSWORD_FILE_FOR_TOOLS}")
 file(GLOB_RECURSE payload_files CONFIGURE_DEPENDS ${payload}/*)
 
 add_custom_command(

@@ -44,7 +44,7 @@ add_custom_command(
           ${E2E_ARCHIVES}/signed-upgrade-changed
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_LIST_DIR}/payload/upgrade ${changed}
   COMMAND ${CMAKE_COMMAND} -E touch ${changed}/VREEMD.TXT
-  COMMAND ${SETUPTOOL} pack --password "${SETUP_ARCHIVE_PASSWORD_VALUE}" ${changed}.zip ${changed}
+  COMMAND ${SETUPTOOL} pack --password-file "${SETUP_ARCHIVE_PASSWORD_FILE_FOR_TOOLS}" ${changed}.zip ${changed}
   COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/graft-signature.py ${E2E_ARCHIVES}/signed/upgrade.zip
           ${changed}.zip ${E2E_ARCHIVES}/signed-upgrade-changed/upgrade.zip
   COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/signed/main.zip

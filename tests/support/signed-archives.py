@@ -21,7 +21,7 @@ import zipfile
 
 COMMENT = 160
 END_RECORD = 22
-tool, password, out = sys.argv[1:4]
+tool, password_file, out = sys.argv[1:4]
 
 
 def run(*args):
@@ -73,7 +73,7 @@ with open(path("content/bin/groot.bin"), "wb") as f:
     f.write(random.Random(11).randbytes(1_500_000))
 run("keygen", path("key.pem"), path("key.pub.pem"))
 run("keygen", path("other.pem"), path("other.pub.pem"))
-run("pack", "--password", password, path("unsigned.zip"), path("content"))
+run("pack", "--password-file", password_file, path("unsigned.zip"), path("content"))
 shutil.copy(path("unsigned.zip"), path("valid.zip"))
 run("sign", "--key", path("key.pem"), "--name", "main.zip", path("valid.zip"))
 # Signing again replaces the signature instead of adding one.

@@ -8,13 +8,13 @@
 
 #include "platform/signature/archive_verify.h"
 
-inline std::string VerdictName(SignatureVerdict verdict) {
+inline std::string VerdictName(platform::SignatureVerdict verdict) {
   switch (verdict) {
-    case SignatureVerdict::Valid: return "valid";
-    case SignatureVerdict::NotSigned: return "not-signed";
-    case SignatureVerdict::OtherKey: return "other-key";
-    case SignatureVerdict::Changed: return "changed";
-    case SignatureVerdict::Unreadable: return "unreadable";
+    case platform::SignatureVerdict::kValid: return "valid";
+    case platform::SignatureVerdict::kNotSigned: return "not-signed";
+    case platform::SignatureVerdict::kOtherKey: return "other-key";
+    case platform::SignatureVerdict::kChanged: return "changed";
+    case platform::SignatureVerdict::kUnreadable: return "unreadable";
   }
   return "?";
 }

@@ -7,6 +7,8 @@
 #include "tools/setuptool/command.h"
 #include "transfer/download.h"
 
+namespace tools {
+
 namespace {
 
 constexpr int64_t kReportEvery = 1 << 20;
@@ -116,3 +118,5 @@ int Fetch(const std::vector<std::string>& args) {
 }  // namespace
 
 SETUPTOOL_COMMAND("fetch", "[--proxy HOST:PORT] URL FILE", Fetch);
+
+}  // namespace tools

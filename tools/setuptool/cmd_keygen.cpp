@@ -7,6 +7,13 @@
 #include "platform/signature/openssl_keys.h"
 #include "tools/setuptool/command.h"
 
+namespace tools {
+
+using platform::GenerateKeyPair;
+using platform::HexText;
+using platform::PublicKeyP256;
+using platform::ReadPublicKeyFile;
+
 namespace {
 
 int KeygenCommand(const std::vector<std::string>& args) {
@@ -29,3 +36,5 @@ int KeygenCommand(const std::vector<std::string>& args) {
 }  // namespace
 
 SETUPTOOL_COMMAND("keygen", "PRIVATE PUBLIC", KeygenCommand);
+
+}  // namespace tools

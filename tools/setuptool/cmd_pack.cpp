@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "engine/file_system.h"
-#include "engine/zip_writer.h"
 #include "platform/base/error.h"
 #include "tools/setuptool/command.h"
+#include "tools/setuptool/password_file.h"
+#include "zipformat/byte_source.h"
+#include "zipformat/zip_writer.h"
+
+namespace tools {
 
 namespace fs = std::filesystem;
 
@@ -64,13 +68,13 @@ std::vector<Item> Collect(const fs::path& root, const fs::path& archive) {
 void Pack(const std::string& password, const std::string& archive, const fs::path& root) {
   const std::vector<Item> items = Collect(root, archive);
   WriteBesideThenReplace(archive, archive + ".~pack", [&](OutputFile& out) {
-    ZipWriter writer(out, password);
+    zipformat::ZipWriter writer(out, password);
     for (const Item& item : items) {
       const DosStamp stamp = ModificationTime(item.path);
       if (item.name.back() == '/') {
         writer.AddFolder(item.name, stamp.date, stamp.time);
       } else {
-        InputFile content(item.path.string());
+        zipformat::InputFile content(item.path.string());
         writer.AddFile(item.name, stamp.date, stamp.time, content);
       }
     }
@@ -80,13 +84,14 @@ void Pack(const std::string& password, const std::string& archive, const fs::pat
 }
 
 int PackCommand(const std::vector<std::string>& args) {
-  if (args.size() != 4 || args[0] != "--password") {
-    std::fprintf(stderr, "usage: setuptool pack --password P ARCHIVE DIR\n");
+  if (args.size() != 4 || args[0] != "--password-file") {
+    std::fprintf(stderr, "usage: setuptool pack --password-file FILE ARCHIVE DIR\n");
     return 2;
   }
   try {
+    const std::string password = ReadPasswordFile(args[1]);
     if (!fs::is_directory(args[3])) throw SetupError(args[3] + " is not a folder");
-    Pack(args[1], args[2], args[3]);
+    Pack(password, args[2], args[3]);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pack failed: %s\n", e.what());
@@ -96,4 +101,6 @@ int PackCommand(const std::vector<std::string>& args) {
 
 }  // namespace
 
-SETUPTOOL_COMMAND("pack", "--password P ARCHIVE DIR", PackCommand);
+SETUPTOOL_COMMAND("pack", "--password-file FILE ARCHIVE DIR", PackCommand);
+
+}  // namespace tools

@@ -7,6 +7,14 @@
 #include "tools/setuptool/command.h"
 #include "tools/setuptool/signature_args.h"
 
+namespace tools {
+
+using platform::FileNameOf;
+using platform::HexText;
+using platform::PrivateKeyP256;
+using platform::PublicKeyP256;
+using platform::ReplacedComment;
+
 namespace {
 
 int SignCommand(const std::vector<std::string>& args) {
@@ -22,8 +30,8 @@ int SignCommand(const std::vector<std::string>& args) {
     const PublicKeyP256& pub = key.PublicKey();
     std::printf("Signed %s as %s with key %s%s\n", parsed->archive.c_str(), name.c_str(),
                 HexText(pub.id.data(), pub.id.size()).c_str(),
-                old == ReplacedComment::Signature   ? " (replacing its earlier signature)"
-                : old == ReplacedComment::OtherText ? " (replacing its archive comment)"
+                old == ReplacedComment::kSignature   ? " (replacing its earlier signature)"
+                : old == ReplacedComment::kOtherText ? " (replacing its archive comment)"
                                                     : "");
     return 0;
   } catch (const std::exception& e) {
@@ -35,3 +43,5 @@ int SignCommand(const std::vector<std::string>& args) {
 }  // namespace
 
 SETUPTOOL_COMMAND("sign", "--key PRIVATE [--name NAME] ARCHIVE", SignCommand);
+
+}  // namespace tools

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/zip/engine_abi.h"
+#include "engine/engine_abi.h"
 #include "tools/setuptool/command.h"
+#include "tools/setuptool/password_file.h"
+
+namespace tools {
 
 namespace {
 
@@ -23,9 +26,16 @@ void DZ_API OnReport(const DZReport* r, void* user) {
 }
 
 int UnpackCommand(const std::vector<std::string>& args) {
-  if (args.size() != 4 || args[0] != "--password") {
-    std::fprintf(stderr, "usage: setuptool unpack --password P ARCHIVE DIR\n");
+  if (args.size() != 4 || args[0] != "--password-file") {
+    std::fprintf(stderr, "usage: setuptool unpack --password-file FILE ARCHIVE DIR\n");
     return 2;
+  }
+  std::string password;
+  try {
+    password = ReadPasswordFile(args[1]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "unpack failed: %s\n", e.what());
+    return 1;
   }
   std::error_code ec;
   std::filesystem::create_directories(args[3], ec);  // the tool's choice; the engine never does
@@ -35,7 +45,7 @@ int UnpackCommand(const std::vector<std::string>& args) {
   p.archive = args[2].c_str();
   p.base_folder = args[3].c_str();
   p.options = DZ_OPT_DIR_NAMES | DZ_OPT_OVERWRITE;
-  p.password = args[1].c_str();
+  p.password = password.c_str();
   p.callback = OnReport;
   p.user = &outcome;
   const int32_t result = DZ_UnzExec(&p);
@@ -49,4 +59,6 @@ int UnpackCommand(const std::vector<std::string>& args) {
 
 }  // namespace
 
-SETUPTOOL_COMMAND("unpack", "--password P ARCHIVE DIR", UnpackCommand);
+SETUPTOOL_COMMAND("unpack", "--password-file FILE ARCHIVE DIR", UnpackCommand);
+
+}  // namespace tools

@@ -9,6 +9,14 @@
 #include "tools/setuptool/command.h"
 #include "tools/setuptool/signature_args.h"
 
+namespace tools {
+
+using platform::FileNameOf;
+using platform::HexText;
+using platform::PublicKeyP256;
+using platform::ReadPublicKeyFile;
+using platform::SignatureVerdict;
+
 namespace {
 
 int VerifyCommand(const std::vector<std::string>& args) {
@@ -21,7 +29,7 @@ int VerifyCommand(const std::vector<std::string>& args) {
     const PublicKeyP256 key = ReadPublicKeyFile(parsed->key);
     const std::string name = parsed->name.value_or(FileNameOf(parsed->archive));
     const SignatureVerdict verdict = VerifyArchiveFile(parsed->archive, name, key);
-    if (verdict == SignatureVerdict::Valid) {
+    if (verdict == SignatureVerdict::kValid) {
       std::printf("%s: signed as %s with key %s, the signature is valid\n",
                   parsed->archive.c_str(), name.c_str(),
                   HexText(key.id.data(), key.id.size()).c_str());
@@ -39,3 +47,5 @@ int VerifyCommand(const std::vector<std::string>& args) {
 }  // namespace
 
 SETUPTOOL_COMMAND("verify", "--key PUBLIC [--name NAME] ARCHIVE", VerifyCommand);
+
+}  // namespace tools

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tools {
+
 using CommandFn = int (*)(const std::vector<std::string>& args);
 
 struct CommandRegistration {
@@ -12,3 +14,5 @@ struct CommandRegistration {
 
 #define SETUPTOOL_COMMAND(name, usage, fn) \
   static const CommandRegistration registration_##fn{name, usage, fn}
+
+}  // namespace tools

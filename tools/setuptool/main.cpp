@@ -7,6 +7,7 @@
 
 #include "tools/setuptool/command.h"
 
+namespace tools {
 namespace {
 
 struct Command {
@@ -32,9 +33,11 @@ CommandRegistration::CommandRegistration(const char* name, const char* usage, Co
   Commands()[name] = Command{usage, fn};
 }
 
+}  // namespace tools
+
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  const auto it = Commands().find(argv[1]);
-  if (it == Commands().end()) return Usage();
+  if (argc < 2) return tools::Usage();
+  const auto it = tools::Commands().find(argv[1]);
+  if (it == tools::Commands().end()) return tools::Usage();
   return it->second.fn(std::vector<std::string>(argv + 2, argv + argc));
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tools {
+
 struct SignatureArgs {
   std::string key;
   std::optional<std::string> name;
@@ -30,3 +32,5 @@ inline std::optional<SignatureArgs> ParseSignatureArgs(const std::vector<std::st
   parsed.archive = args[i];
   return parsed;
 }
+
+}  // namespace tools

@@ -16,4 +16,5 @@ zip -q -r -0 -P "$pw" "$seeds/stored.zip" .
 zip -q -r -9 -P "$pw" "$seeds/deflated.zip" .
 zip -q -r "$seeds/plain.zip" .
 zip -q -P "$pw" - - < sub/getallen.txt > "$seeds/streamed.zip"
-"$setuptool" pack --password "$pw" "$seeds/packed.zip" . > /dev/null
+printf %s "$pw" > "$work/pw"
+"$setuptool" pack --password-file "$work/pw" "$seeds/packed.zip" . > /dev/null

@@ -1,20 +1,21 @@
 // libFuzzer target for the engine's reader: end record, central directory,
 // local headers, entry names, decryption and inflate, into a sink that
-// only counts. Any input must give entries or EngineError, nothing else.
+// only counts. Any input must give entries, EngineError or FormatError,
+// nothing else.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "engine/byte_sink.h"
-#include "engine/byte_source.h"
+#include "zipformat/byte_sink.h"
+#include "zipformat/byte_source.h"
 #include "engine/engine_error.h"
 #include "engine/entry_decoder.h"
 #include "engine/entry_path.h"
-#include "engine/zip_directory.h"
+#include "zipformat/zip_directory.h"
 
 namespace {
 
-class CountingSink : public ByteSink {
+class CountingSink : public zipformat::ByteSink {
  public:
   void Write(const void*, size_t n) override { written += n; }
   uint64_t written = 0;
@@ -28,30 +29,32 @@ constexpr size_t kMaxEntries = 64;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size));
-  static EntryDecoder decoder;
+  zipformat::MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size));
+  static engine::EntryDecoder decoder;
   try {
-    const auto end = FindEndRecord(source);
+    const auto end = zipformat::FindEndRecord(source);
     if (!end) return 0;
-    const auto entries = ReadCentralDirectory(source, *end);
+    const auto entries = zipformat::ReadCentralDirectory(source, *end);
     for (size_t i = 0; i < entries.size() && i < kMaxEntries; ++i) {
-      const ZipEntry& entry = entries[i];
+      const zipformat::ZipEntry& entry = entries[i];
       try {
-        EntryPathParts(entry.name);
+        engine::EntryPathParts(entry.name);
         if (entry.IsFolder()) continue;
-        const uint64_t offset = LocateEntryData(source, entry);
-        std::optional<ZipCrypto> crypto;
+        const uint64_t offset = engine::LocateEntryData(source, entry);
+        std::optional<zipformat::ZipCrypto> crypto;
         if (entry.IsEncrypted()) {
-          crypto = OpenEncryption(source, entry, offset, kPassword);
+          crypto = engine::OpenEncryption(source, entry, offset, kPassword);
           if (!crypto) continue;
         }
         CountingSink sink;
         decoder.Decode(source, entry, offset, crypto ? &*crypto : nullptr, sink);
         if (sink.written != entry.uncompressed_size) __builtin_trap();
-      } catch (const EngineError&) {
+      } catch (const engine::EngineError&) {
+      } catch (const zipformat::FormatError&) {
       }
     }
-  } catch (const EngineError&) {
+  } catch (const engine::EngineError&) {
+  } catch (const zipformat::FormatError&) {
   }
   return 0;
 }

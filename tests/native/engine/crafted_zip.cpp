@@ -2,8 +2,12 @@
 
 #include <zlib.h>
 
-#include "engine/byte_sink.h"
-#include "engine/zip_writer.h"
+#include "zipformat/byte_sink.h"
+#include "zipformat/zip_writer.h"
+
+using zipformat::ByteSink;
+using zipformat::MemorySource;
+using zipformat::ZipWriter;
 
 namespace {
 

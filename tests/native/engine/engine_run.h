@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/zip/engine_abi.h"
+#include "engine/engine_abi.h"
 
 struct EngineRun {
   int32_t result = 0;

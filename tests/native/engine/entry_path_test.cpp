@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_error.h"
-#include "platform/zip/engine_abi.h"
+#include "engine/engine_abi.h"
+
+using engine::EngineError;
+using engine::EntryPathParts;
 
 namespace {
 

@@ -23,10 +23,13 @@ Tree WithAccentedName(Tree tree) {
 // archives keep to ASCII names (others would read as code page 437).
 const Tree kContent = WithAccentedName(kAsciiContent);
 
+// The password goes in a file beside the folder, its bytes exactly.
 std::string Setuptool(const std::string& command, const std::string& archive,
                       const std::string& folder, const std::string& password = kPassword) {
-  return std::string(SETUPTOOL) + " " + command + " --password " + Quoted(password) + " " +
-         Quoted(archive) + " " + Quoted(folder) + " > /dev/null 2>&1";
+  const std::string passwordFile = folder + ".password";
+  WriteBytes(passwordFile, password);
+  return std::string(SETUPTOOL) + " " + command + " --password-file " + Quoted(passwordFile) +
+         " " + Quoted(archive) + " " + Quoted(folder) + " > /dev/null 2>&1";
 }
 
 TEST(SetuptoolPack, MakesWhatInfoZipUnzipUnpacksByteForByte) {
@@ -60,19 +63,32 @@ TEST(SetuptoolUnpack, UnpacksZipArchivesAndFailsOnAWrongPassword) {
   EXPECT_EQ(Shell(Setuptool("unpack", zip, dir / "out")), 0);
   EXPECT_EQ(TreeDiff(TreeOf(dir.path() / "out"), kAsciiContent), "");
   EXPECT_EQ(Shell(Setuptool("unpack", zip, dir / "wrong", "Test pw")), 1);  // blank left off
+  // One final line end is no part of the password; the blank before it is.
+  EXPECT_EQ(Shell(Setuptool("unpack", zip, dir / "lf", kPassword + "\n")), 0);
+  EXPECT_EQ(Shell(Setuptool("unpack", zip, dir / "crlf", kPassword + "\r\n")), 0);
+  EXPECT_EQ(Shell(Setuptool("unpack", zip, dir / "two", kPassword + "\n\n")), 1);
 }
 
 TEST(SetuptoolPack, RefusesBadArguments) {
   TempDir dir;
+  const std::string pw = Quoted(dir / "pw");
+  WriteBytes(dir / "pw", kPassword);
   const struct {
     std::string args;
     int status;
   } cases[] = {
       {"pack", 2},
-      {"pack --password pw only.zip", 2},
+      {"pack --password-file " + pw + " only.zip", 2},
       {"pack -p pw a.zip " + Quoted(dir.path().string()), 2},
-      {"pack --password pw " + Quoted(dir / "a.zip") + " " + Quoted(dir / "missing"), 1},
-      {"unpack --password pw " + Quoted(dir / "missing.zip") + " " + Quoted(dir / "out"), 1},
+      // A password on the command line is refused: process lists show it.
+      {"pack --password pw a.zip " + Quoted(dir.path().string()), 2},
+      {"unpack --password pw a.zip " + Quoted(dir / "out"), 2},
+      {"pack --password-file " + pw + " " + Quoted(dir / "a.zip") + " " + Quoted(dir / "missing"), 1},
+      {"pack --password-file " + Quoted(dir / "no-pw") + " " + Quoted(dir / "a.zip") + " " +
+           Quoted(dir.path().string()), 1},
+      {"unpack --password-file " + pw + " " + Quoted(dir / "missing.zip") + " " + Quoted(dir / "out"), 1},
+      {"unpack --password-file " + Quoted(dir / "no-pw") + " " + Quoted(dir / "missing.zip") + " " +
+           Quoted(dir / "out"), 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Shell(std::string(SETUPTOOL) + " " + c.args + " > /dev/null 2>&1"), c.status)

@@ -10,10 +10,15 @@
 
 #include "engine/entry_decoder.h"
 #include "platform/base/format.h"
-#include "platform/zip/engine_abi.h"
+#include "engine/engine_abi.h"
 #include "tests/native/engine/crafted_zip.h"
 #include "tests/native/engine/engine_run.h"
 #include "tests/native/engine/test_support.h"
+
+using engine::LocateEntryData;
+using engine::OpenEncryption;
+using zipformat::MemorySource;
+using zipformat::ZipEntry;
 
 namespace {
 
@@ -128,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {"bin/", "<folder>"},
                                {"bin/tool.dll", RandomBytes(300 * 1024, 4)},
                                {"leeg.txt", ""}},
-                              "{setuptool} pack --password {pw} {zip} . > /dev/null",
+                              "printf %s {pw} > ../pw && {setuptool} pack --password-file ../pw {zip} . > /dev/null",
                               {}}),
     [](const auto& info) { return std::string(info.param.label); });
 

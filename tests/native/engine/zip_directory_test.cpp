@@ -1,10 +1,12 @@
-#include "engine/zip_directory.h"
+#include "zipformat/zip_directory.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/engine_error.h"
-#include "platform/zip/engine_abi.h"
+#include "zipformat/format_error.h"
 #include "tests/native/engine/crafted_zip.h"
+
+using zipformat::MemorySource;
+using zipformat::ZipEntry;
 
 namespace {
 
@@ -78,8 +80,8 @@ TEST(ReadCentralDirectory, RefusesADamagedDirectory) {
     try {
       ReadAll(zip);
       ADD_FAILURE() << d.what << ": read without complaint";
-    } catch (const EngineError& e) {
-      EXPECT_EQ(e.code(), DZ_E_DIRECTORY) << d.what;
+    } catch (const zipformat::FormatError& e) {
+      EXPECT_EQ(e.fault(), zipformat::Fault::kDamagedDirectory) << d.what;
     }
   }
 }

@@ -12,6 +12,19 @@
 #include "tests/support/signed_cases.h"
 #include "transfer/archive_check.h"
 
+using platform::kSignedTailSize;
+using transfer::CheckArchiveSignature;
+
+using platform::ParseSignatureComment;
+using platform::PrivateKeyP256;
+using platform::PublicKeyP256;
+using platform::ReadPublicKeyFile;
+using platform::ReplacedComment;
+using platform::SignatureComment;
+using platform::SignatureVerdict;
+using platform::SignedNamePrefix;
+using platform::kCommentSize;
+
 namespace {
 
 const std::string kCases = SIGNED_CASES;
@@ -69,9 +82,9 @@ TEST(SignedArchives, EachChangedCopyGetsItsVerdict) {
   for (const SignedCase& row : table)
     EXPECT_EQ(VerdictName(VerifyArchiveFile(Case(row.file), row.servedAs, key)), row.verdict)
         << row.file << " as " << row.servedAs;
-  EXPECT_EQ(VerifyArchiveFile(Case("no-such.zip"), "main.zip", key), SignatureVerdict::Unreadable);
+  EXPECT_EQ(VerifyArchiveFile(Case("no-such.zip"), "main.zip", key), SignatureVerdict::kUnreadable);
   // A name that cannot be published is never signed.
-  EXPECT_EQ(VerifyArchiveFile(Case("valid.zip"), "", key), SignatureVerdict::Changed);
+  EXPECT_EQ(VerifyArchiveFile(Case("valid.zip"), "", key), SignatureVerdict::kChanged);
 }
 
 // The layout as the README gives it: ECDSA P-256 over SHA-256 of the name,
@@ -92,8 +105,8 @@ TEST(SignedArchives, OpensslDgstAcceptsTheSignatureOverTheNameAndTheBytesBeforeT
 
 TEST(SignedArchives, VerifyWithTheOtherKeyAcceptsOnlyWhatItSigned) {
   const PublicKeyP256 other = ReadPublicKeyFile(Case("other.pub.pem"));
-  EXPECT_EQ(VerifyArchiveFile(Case("other-key.zip"), "main.zip", other), SignatureVerdict::Valid);
-  EXPECT_EQ(VerifyArchiveFile(Case("valid.zip"), "main.zip", other), SignatureVerdict::OtherKey);
+  EXPECT_EQ(VerifyArchiveFile(Case("other-key.zip"), "main.zip", other), SignatureVerdict::kValid);
+  EXPECT_EQ(VerifyArchiveFile(Case("valid.zip"), "main.zip", other), SignatureVerdict::kOtherKey);
 }
 
 TEST(SignedArchives, StillUnpackWithInfoZipAndSetuptool) {
@@ -103,7 +116,7 @@ TEST(SignedArchives, StillUnpackWithInfoZipAndSetuptool) {
                   Quoted(Case("valid.zip")) + " -d " + Quoted(dir / "unzip") + " > /dev/null"),
             0);
   EXPECT_EQ(TreeDiff(TreeOf(dir.path() / "unzip"), content), "");
-  ASSERT_EQ(Shell(Setuptool("unpack --password " + Quoted(ARCHIVE_PASSWORD) + " " +
+  ASSERT_EQ(Shell(Setuptool("unpack --password-file " + Quoted(ARCHIVE_PASSWORD_FILE) + " " +
                       Quoted(Case("valid.zip")) + " " + Quoted(dir / "setuptool"))),
             0);
   EXPECT_EQ(TreeDiff(TreeOf(dir.path() / "setuptool"), content), "");
@@ -120,12 +133,12 @@ TEST(SignArchive, ReplacesAnyCommentAndKeepsTheArchiveBeforeIt) {
                   Quoted(zip) + " . > /dev/null"),
             0);
   const std::string before = ReadBytes(zip);
-  EXPECT_EQ(SignArchiveFile(key, zip, "main.zip"), ReplacedComment::OtherText);
+  EXPECT_EQ(SignArchiveFile(key, zip, "main.zip"), ReplacedComment::kOtherText);
   const std::string once = ReadBytes(zip);
-  EXPECT_EQ(VerifyArchiveFile(zip, "main.zip", key.PublicKey()), SignatureVerdict::Valid);
-  EXPECT_EQ(SignArchiveFile(key, zip, "main.zip"), ReplacedComment::Signature);
+  EXPECT_EQ(VerifyArchiveFile(zip, "main.zip", key.PublicKey()), SignatureVerdict::kValid);
+  EXPECT_EQ(SignArchiveFile(key, zip, "main.zip"), ReplacedComment::kSignature);
   const std::string twice = ReadBytes(zip);
-  EXPECT_EQ(VerifyArchiveFile(zip, "main.zip", key.PublicKey()), SignatureVerdict::Valid);
+  EXPECT_EQ(VerifyArchiveFile(zip, "main.zip", key.PublicKey()), SignatureVerdict::kValid);
   ASSERT_EQ(once.size(), twice.size());
   const size_t signedLength = once.size() - kCommentSize;
   EXPECT_EQ(once.substr(0, signedLength), twice.substr(0, signedLength));
@@ -137,17 +150,17 @@ TEST(SignArchive, ReplacesAnyCommentAndKeepsTheArchiveBeforeIt) {
   // An archive without entries is an end record alone.
   const std::string empty = dir / "empty.zip";
   WriteBytes(empty, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
-  EXPECT_EQ(SignArchiveFile(key, empty, "data.zip"), ReplacedComment::None);
-  EXPECT_EQ(VerifyArchiveFile(empty, "data.zip", key.PublicKey()), SignatureVerdict::Valid);
+  EXPECT_EQ(SignArchiveFile(key, empty, "data.zip"), ReplacedComment::kNone);
+  EXPECT_EQ(VerifyArchiveFile(empty, "data.zip", key.PublicKey()), SignatureVerdict::kValid);
   EXPECT_EQ(ReadBytes(empty).size(), kSignedTailSize);
 
   // A signature of the first layout is a signature all the same.
   std::string first = ReadBytes(zip);
   first[first.size() - kCommentSize + 13] = '1';
   WriteBytes(zip, first);
-  EXPECT_EQ(SignArchiveFile(key, zip, "main.zip"), ReplacedComment::Signature);
+  EXPECT_EQ(SignArchiveFile(key, zip, "main.zip"), ReplacedComment::kSignature);
   EXPECT_EQ(ReadBytes(zip).substr(0, signedLength), twice.substr(0, signedLength));
-  EXPECT_EQ(VerifyArchiveFile(zip, "main.zip", key.PublicKey()), SignatureVerdict::Valid);
+  EXPECT_EQ(VerifyArchiveFile(zip, "main.zip", key.PublicKey()), SignatureVerdict::kValid);
 }
 
 TEST(SignArchive, RefusesAFileThatDoesNotEndInItsEndRecordAndLeavesItAlone) {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using platform::BatchProgress;
+
 namespace {
 
 struct ProgressCase {

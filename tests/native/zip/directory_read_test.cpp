@@ -12,8 +12,16 @@
 #include <iterator>
 #include <string>
 
-#include "engine/engine_error.h"
-#include "platform/zip/engine_abi.h"
+#include "zipformat/format_error.h"
+
+using platform::ReadArchiveFile;
+using zipformat::ByteSource;
+
+using platform::DirectoryRead;
+using platform::DirectoryStatus;
+using platform::ReadArchiveDirectory;
+using zipformat::MemorySource;
+using zipformat::ZipEntry;
 
 namespace fs = std::filesystem;
 
@@ -151,7 +159,7 @@ TEST_F(DirectoryReadTest, FilesAreOpenedReadAndClosed) {
 class FailingSource : public ByteSource {
  public:
   uint64_t Size() const override { return 1000; }
-  size_t ReadAt(uint64_t, void*, size_t) override { throw EngineError(DZ_E_OPEN, "gone"); }
+  size_t ReadAt(uint64_t, void*, size_t) override { throw zipformat::FormatError(zipformat::Fault::kUnreadable, "gone"); }
 };
 
 TEST(DirectoryRead, FailedReadIsUnreadableNotDamaged) {

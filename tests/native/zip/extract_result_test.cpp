@@ -5,6 +5,9 @@
 #include <functional>
 #include <string>
 
+using platform::ExtractResult;
+using platform::OwnFailure;
+
 namespace {
 
 struct ResultCase {

@@ -7,6 +7,11 @@
 
 #include "platform/zip/directory_read.h"
 
+using platform::DirectoryRead;
+using platform::DirectoryStatus;
+using platform::ReadArchiveDirectory;
+using zipformat::ByteSource;
+
 namespace {
 
 // An archive of `size` bytes that are all zero but for an end record at

@@ -66,7 +66,7 @@ TEST(DataLocation, RoomIsToldInTheTermsTheUserTyped) {
 }
 
 TEST(DataLocation, ExtractionFolderIsTheNetworkFormOfAMappedDrive) {
-  EXPECT_EQ(ExtractionFolder(L"S:\\winkel\\gegevens", MappedS),
+  EXPECT_EQ(platform::ExtractionFolder(L"S:\\winkel\\gegevens", MappedS),
             L"\\\\fileserver\\winkel\\winkel\\gegevens\\");
-  EXPECT_EQ(ExtractionFolder(L"C:\\winkel\\gegevens\\", MappedS), L"C:\\winkel\\gegevens\\");
+  EXPECT_EQ(platform::ExtractionFolder(L"C:\\winkel\\gegevens\\", MappedS), L"C:\\winkel\\gegevens\\");
 }

@@ -14,6 +14,14 @@
 #include "tests/win/zip/test_folder.h"
 #include "transfer/archive_check.h"
 
+using platform::ParseSignatureComment;
+using platform::PublicKeyP256;
+using platform::kCommentSize;
+using platform::SignatureVerdict;
+using platform::VerifyArchiveFile;
+using transfer::BuiltInPublisherKey;
+using transfer::CheckArchiveSignature;
+
 namespace {
 
 TEST(SignatureCng, EachChangedCopyGetsItsVerdict) {
@@ -26,7 +34,7 @@ TEST(SignatureCng, EachChangedCopyGetsItsVerdict) {
               row.verdict)
         << row.file << " as " << row.servedAs;
   EXPECT_EQ(VerifyArchiveFile(FixturePath("no-such.zip"), "main.zip", *key),
-            SignatureVerdict::Unreadable);
+            SignatureVerdict::kUnreadable);
 }
 
 TEST(SignatureCng, TheBuiltInKeyIdIsTheOneSetuptoolWrites) {

@@ -17,6 +17,8 @@
 #include "setup_settings.h"
 #include "tests/win/zip/test_folder.h"
 
+using platform::ZipExtractor;
+
 namespace {
 
 EmbeddedData Payload(const std::string& bytes) {

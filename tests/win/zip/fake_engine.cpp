@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/zip/engine_abi.h"
+#include "engine/engine_abi.h"
 
 namespace {
 

@@ -34,7 +34,7 @@ class RealEngineTest : public testing::Test {
 
   TestFolder folder_;
   std::string install_;
-  ZipExtractor zip_;
+  platform::ZipExtractor zip_;
 };
 
 TEST_F(RealEngineTest, PayloadIsTheEngineLibraryByteForByte) {
@@ -65,7 +65,7 @@ TEST_F(RealEngineTest, ArchiveAndEngineStayHeldUntilUsed) {
   const std::string archive = install_ + "main.zip";
   const std::string engine = install_ + "DelZip179.dll";
   CopyFixture("sound.zip", archive);
-  auto held = std::make_unique<InputFile>(archive);
+  auto held = std::make_unique<zipformat::InputFile>(archive);
   EXPECT_EQ(ChangesAllowed(archive), std::vector<std::string>{});
   EXPECT_EQ(ChangesAllowed(engine), std::vector<std::string>{});
   int passes = 0;
@@ -122,7 +122,7 @@ TEST_F(RealEngineTest, ProgressBarReceivesEndOfReadThenPercentagesThenEndOfBatch
   SendMessageW(bar, PBM_SETRANGE32, 0, 400000);
   const auto toBar = ZipMasterTotalProgress(bar);
   std::vector<int> positions;
-  zip_.OnTotalProgress = [&](ZipExtractor& sender, int64_t total, int32_t perCent) {
+  zip_.OnTotalProgress = [&](platform::ZipExtractor& sender, int64_t total, int32_t perCent) {
     toBar(sender, total, perCent);
     positions.push_back(static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0)));
   };

@@ -14,6 +14,8 @@
 #include "platform/base/utf.h"
 #include "tests/win/zip/test_folder.h"
 
+using platform::ZipExtractor;
+
 namespace {
 
 // The places a row works with: a folder holding a copy of the sound

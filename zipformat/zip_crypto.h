@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace zipformat {
+
 class ZipCrypto {
  public:
   explicit ZipCrypto(std::string_view password);
@@ -25,3 +27,5 @@ class ZipCrypto {
 // the high byte of the time field when sizes and CRC follow the data in a
 // descriptor (flag bit 3), else the high byte of the CRC-32.
 uint8_t EncryptionCheckByte(uint16_t flags, uint16_t mod_time, uint32_t crc32);
+
+}  // namespace zipformat

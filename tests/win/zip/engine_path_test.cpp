@@ -1,4 +1,4 @@
-#include "platform/zip/engine_path.h"
+#include "platform/zip/engine_library.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ struct PathCase {
 class EnginePathTest : public testing::TestWithParam<PathCase> {};
 
 TEST_P(EnginePathTest, JoinsTheFolderAndTheLibraryName) {
-  EXPECT_EQ(EngineLibraryPath(GetParam().dllDirectory, "C:\\Program\\"), GetParam().expected);
+  EXPECT_EQ(platform::EngineLibraryPath(GetParam().dllDirectory, "C:\\Program\\"), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zipfmt {
+namespace zipformat {
 
 constexpr uint32_t kLocalHeaderSig = 0x04034b50;
 constexpr uint32_t kCentralHeaderSig = 0x02014b50;
@@ -48,4 +48,4 @@ inline void Put32(uint8_t* p, uint32_t v) {
   Put16(p + 2, static_cast<uint16_t>(v >> 16));
 }
 
-}  // namespace zipfmt
+}  // namespace zipformat

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_source.h"
+#include "zipformat/byte_source.h"
+
+namespace zipformat {
 
 struct EndRecord {
   uint64_t entry_count = 0;
@@ -34,10 +36,12 @@ struct ZipEntry {
 
 // Finds the end record, searching back over a trailing comment. Returns
 // nothing when there is none: the source is not a ZIP archive. Throws
-// EngineError(DZ_E_DIRECTORY) when the record is there but unusable: split
+// FormatError(kDamagedDirectory) when the record is there but unusable: split
 // over several disks, a damaged Zip64 part, or a directory outside the file.
 std::optional<EndRecord> FindEndRecord(ByteSource& source);
 
 // Reads all entries of the central directory; throws
-// EngineError(DZ_E_DIRECTORY) when it cannot be read to its end.
+// FormatError(kDamagedDirectory) when it cannot be read to its end.
 std::vector<ZipEntry> ReadCentralDirectory(ByteSource& source, const EndRecord& end);
+
+}  // namespace zipformat

@@ -4,4 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace zipformat {
+
 std::string Cp437ToUtf8(std::string_view bytes);
+
+}  // namespace zipformat

@@ -1,4 +1,4 @@
-#include "engine/zip_writer.h"
+#include "zipformat/zip_writer.h"
 
 #include <zlib.h>
 
@@ -7,11 +7,11 @@
 #include <optional>
 #include <random>
 
-#include "engine/zip_crypto.h"
-#include "engine/zip_format.h"
+#include "zipformat/zip_crypto.h"
+#include "zipformat/zip_format.h"
 #include "platform/base/error.h"
 
-using namespace zipfmt;
+namespace zipformat {
 
 namespace {
 
@@ -181,3 +181,5 @@ void ZipWriter::Finish() {
   Put32(end + 16, static_cast<uint32_t>(directory_offset));
   Emit(end, sizeof end);
 }
+
+}  // namespace zipformat

@@ -1,8 +1,10 @@
-#include "engine/zip_crypto.h"
+#include "zipformat/zip_crypto.h"
 
 #include <array>
 
-#include "engine/zip_format.h"
+#include "zipformat/zip_format.h"
+
+namespace zipformat {
 
 namespace {
 
@@ -75,6 +77,8 @@ void ZipCrypto::Encrypt(uint8_t* data, size_t n) {
 }
 
 uint8_t EncryptionCheckByte(uint16_t flags, uint16_t mod_time, uint32_t crc32) {
-  if (flags & zipfmt::kFlagDataDescriptor) return static_cast<uint8_t>(mod_time >> 8);
+  if (flags & zipformat::kFlagDataDescriptor) return static_cast<uint8_t>(mod_time >> 8);
   return static_cast<uint8_t>(crc32 >> 24);
 }
+
+}  // namespace zipformat

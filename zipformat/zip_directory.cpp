@@ -1,14 +1,13 @@
-#include "engine/zip_directory.h"
+#include "zipformat/zip_directory.h"
 
 #include <algorithm>
 
-#include "engine/cp437.h"
-#include "engine/engine_error.h"
-#include "engine/zip_format.h"
 #include "platform/base/utf.h"
-#include "platform/zip/engine_abi.h"
+#include "zipformat/cp437.h"
+#include "zipformat/format_error.h"
+#include "zipformat/zip_format.h"
 
-using namespace zipfmt;
+namespace zipformat {
 
 namespace {
 
@@ -16,7 +15,7 @@ constexpr uint32_t kMax32 = 0xFFFFFFFF;
 constexpr uint16_t kMax16 = 0xFFFF;
 
 [[noreturn]] void Damaged(const char* what) {
-  throw EngineError(DZ_E_DIRECTORY, std::string("Damaged central directory: ") + what);
+  throw FormatError(Fault::kDamagedDirectory, std::string("Damaged central directory: ") + what);
 }
 
 // Reads the Zip64 end record that the locator just before the classic end
@@ -24,7 +23,7 @@ constexpr uint16_t kMax16 = 0xFFFF;
 std::optional<EndRecord> ReadZip64End(ByteSource& source, uint64_t end_pos, uint64_t* record_pos) {
   if (end_pos < kZip64LocatorSize) return std::nullopt;
   uint8_t loc[kZip64LocatorSize];
-  ReadExactAt(source, end_pos - kZip64LocatorSize, loc, sizeof loc, DZ_E_DIRECTORY,
+  ReadExactAt(source, end_pos - kZip64LocatorSize, loc, sizeof loc, Fault::kDamagedDirectory,
               "Damaged central directory: cannot read the Zip64 locator");
   if (Get32(loc) != kZip64LocatorSig) return std::nullopt;
   *record_pos = Get64(loc + 8);
@@ -33,7 +32,7 @@ std::optional<EndRecord> ReadZip64End(ByteSource& source, uint64_t end_pos, uint
       source.ReadAt(*record_pos, rec, sizeof rec) != sizeof rec || Get32(rec) != kZip64EndRecordSig)
     Damaged("the Zip64 end record is missing");
   if (Get32(rec + 16) != 0 || Get32(rec + 20) != 0)
-    throw EngineError(DZ_E_DIRECTORY, "Archives split over several disks are not supported");
+    throw FormatError(Fault::kDamagedDirectory, "Archives split over several disks are not supported");
   EndRecord end;
   end.entry_count = Get64(rec + 32);
   end.directory_size = Get64(rec + 40);
@@ -90,7 +89,7 @@ std::optional<EndRecord> FindEndRecord(ByteSource& source) {
       static_cast<size_t>(std::min<uint64_t>(size, kEndRecordSize + kMaxCommentSize));
   const uint64_t tail_pos = size - tail_len;
   std::vector<uint8_t> tail(tail_len);
-  ReadExactAt(source, tail_pos, tail.data(), tail_len, DZ_E_OPEN, "Cannot read the archive");
+  ReadExactAt(source, tail_pos, tail.data(), tail_len, Fault::kUnreadable, "Cannot read the archive");
 
   // The last signature whose comment fits in the file is the record.
   for (size_t pos = tail_len - kEndRecordSize + 1; pos-- > 0;) {
@@ -99,7 +98,7 @@ std::optional<EndRecord> FindEndRecord(ByteSource& source) {
     if (pos + kEndRecordSize + Get16(p + 20) > tail_len) continue;
     const uint64_t end_pos = tail_pos + pos;
     if (Get16(p + 4) != 0 || Get16(p + 6) != 0)
-      throw EngineError(DZ_E_DIRECTORY, "Archives split over several disks are not supported");
+      throw FormatError(Fault::kDamagedDirectory, "Archives split over several disks are not supported");
     EndRecord end;
     end.entry_count = Get16(p + 10);
     end.directory_size = Get32(p + 12);
@@ -134,7 +133,7 @@ class DirectoryCursor {
       filled_ -= at_;
       at_ = 0;
       const size_t want = static_cast<size_t>(std::min<uint64_t>(kCapacity - filled_, left_));
-      ReadExactAt(source_, pos_, buffer_.data() + filled_, want, DZ_E_DIRECTORY,
+      ReadExactAt(source_, pos_, buffer_.data() + filled_, want, Fault::kDamagedDirectory,
                   "Damaged central directory: the archive is truncated");
       pos_ += want;
       left_ -= want;
@@ -186,3 +185,5 @@ std::vector<ZipEntry> ReadCentralDirectory(ByteSource& source, const EndRecord& 
   }
   return entries;
 }
+
+}  // namespace zipformat

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_sink.h"
-#include "engine/byte_source.h"
+#include "zipformat/byte_sink.h"
+#include "zipformat/byte_source.h"
 
 struct z_stream_s;
+
+namespace zipformat {
 
 class ZipWriter {
  public:
@@ -45,3 +47,5 @@ class ZipWriter {
   uint64_t offset_ = 0;
   uint32_t count_ = 0;
 };
+
+}  // namespace zipformat

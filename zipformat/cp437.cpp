@@ -1,6 +1,8 @@
-#include "engine/cp437.h"
+#include "zipformat/cp437.h"
 
 #include "platform/base/utf.h"
+
+namespace zipformat {
 
 namespace {
 
@@ -35,3 +37,5 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   }
   return Utf16ToUtf8(wide);
 }
+
+}  // namespace zipformat
