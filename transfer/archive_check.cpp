@@ -5,15 +5,12 @@
 #include "platform/i18n/translate.h"
 #include "platform/signature/archive_verify.h"
 
+namespace transfer {
+
 namespace {
 
 constexpr char kRefused[] =
     "Het bestand %s is niet door de uitgever ondertekend of is onderweg gewijzigd.";
-
-std::string FileName(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/:");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -31,5 +28,7 @@ std::unique_ptr<InputFile> CheckArchiveSignature(const PublicKeyP256* key,
     return held;
   held.reset();
   RemoveFile(archivePath);
-  throw SetupError(Format(TranslateFormat(kRefused).c_str(), FileName(archivePath).c_str()));
+  throw SetupError(Format(TranslateFormat(kRefused).c_str(), platform::FileNamePart(archivePath).c_str()));
 }
+
+}  // namespace transfer

@@ -7,6 +7,8 @@
 #include "engine/file_system.h"
 #include "platform/signature/signature_layout.h"
 
+namespace transfer {
+
 // The key this program was built with, or null (an empty
 // SETUP_PUBLISHER_KEY_FILE). Defined by the generated publisher_key source
 // that the program links.
@@ -33,3 +35,5 @@ const PublicKeyP256* BuiltInPublisherKey();
     const std::string& publishedName, const std::string& archivePath) {
   return CheckArchiveSignature(BuiltInPublisherKey(), publishedName, archivePath);
 }
+
+}  // namespace transfer

@@ -1,7 +1,5 @@
 #include "transfer/extract.h"
 
-#include <commctrl.h>
-
 #include <functional>
 
 #include "platform/base/error.h"
@@ -13,6 +11,8 @@
 #include "platform/zip/engine_path.h"
 #include "platform/zip/full_path.h"
 #include "setup_settings.h"
+
+namespace transfer {
 
 namespace {
 
@@ -124,8 +124,4 @@ void ExtractArchive(ZipExtractor& zip, const std::string& archivePath,
   DeleteFileW(Widen(archivePath).c_str());
 }
 
-ZipExtractor::TotalProgressEvent ZipMasterTotalProgress(HWND progressBar) {
-  return [progressBar](ZipExtractor&, int64_t, int32_t perCent) {
-    SendMessageW(progressBar, PBM_SETPOS, static_cast<WPARAM>(perCent), 0);
-  };
-}
+}  // namespace transfer

@@ -12,6 +12,8 @@
 #include "tests/support/signed_cases.h"
 #include "transfer/archive_check.h"
 
+using transfer::CheckArchiveSignature;
+
 namespace {
 
 const std::string kCases = SIGNED_CASES;

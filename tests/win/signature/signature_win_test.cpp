@@ -14,6 +14,9 @@
 #include "tests/win/zip/test_folder.h"
 #include "transfer/archive_check.h"
 
+using transfer::BuiltInPublisherKey;
+using transfer::CheckArchiveSignature;
+
 namespace {
 
 TEST(SignatureCng, EachChangedCopyGetsItsVerdict) {
