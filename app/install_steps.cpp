@@ -4,6 +4,7 @@
 #include "app/install_steps.h"
 
 #include <exception>
+#include <utility>
 
 #include "app/data_location.h"
 #include "app/messages.h"
