@@ -1,10 +1,12 @@
 #include "app/application.h"
 
-#include "app/messages.h"
+#include "app/run_options.h"
 #include "app/setup_log.h"
-#include "app/unattended.h"
+#include "platform/base/format.h"
 #include "platform/base/utf.h"
 #include "platform/win/message_box.h"
+
+namespace app {
 
 namespace {
 
@@ -154,7 +156,7 @@ bool ApplyBusyCursor() {
 }
 
 void ShowException(const std::exception& error) {
-  const std::string text = WithClosingPeriod(error.what());
+  const std::string text = platform::WithClosingPeriod(error.what());
   if (StepsAskNothing()) {
     LogLine("Error (no box in a silent run): " + text);
     return;
@@ -162,3 +164,5 @@ void ShowException(const std::exception& error) {
   LogLine("Error box: " + text);
   ShowMessageBox(g_mainWindow, text, g_title, MB_OK | MB_ICONERROR);
 }
+
+}  // namespace app

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+namespace app {
+
 // The title is also the caption of the application window, which carries
 // the program's taskbar entry.
 void SetApplicationTitle(std::string title);
@@ -71,3 +73,5 @@ void RunHandler(Handler&& handler) {
     ShowException(error);
   }
 }
+
+}  // namespace app

@@ -5,9 +5,21 @@
 #include "platform/base/format.h"
 #include "platform/i18n/translate.h"
 
+namespace app {
+
 namespace {
 
-enum class Option { Silent, VerySilent, Drive, Proxy, Data, DataDir, ReplaceData, Log, Help };
+enum class Option {
+  kSilent,
+  kVerySilent,
+  kDrive,
+  kProxy,
+  kData,
+  kDataDir,
+  kReplaceData,
+  kLog,
+  kHelp,
+};
 
 struct OptionRow {
   const char* name;  // upper case, without "/"
@@ -16,11 +28,11 @@ struct OptionRow {
 };
 
 constexpr OptionRow kOptions[] = {
-    {"SILENT", Option::Silent, false},     {"VERYSILENT", Option::VerySilent, false},
-    {"DRIVE", Option::Drive, true},        {"PROXY", Option::Proxy, true},
-    {"DATA", Option::Data, true},          {"DATADIR", Option::DataDir, true},
-    {"REPLACEDATA", Option::ReplaceData, false}, {"LOG", Option::Log, true},
-    {"?", Option::Help, false},            {"HELP", Option::Help, false},
+    {"SILENT", Option::kSilent, false},     {"VERYSILENT", Option::kVerySilent, false},
+    {"DRIVE", Option::kDrive, true},        {"PROXY", Option::kProxy, true},
+    {"DATA", Option::kData, true},          {"DATADIR", Option::kDataDir, true},
+    {"REPLACEDATA", Option::kReplaceData, false}, {"LOG", Option::kLog, true},
+    {"?", Option::kHelp, false},            {"HELP", Option::kHelp, false},
 };
 
 std::string Upper(std::string_view text) {
@@ -65,22 +77,22 @@ bool ReadProxy(std::string_view value, SetupOptions& options) {
 // Stores a value that fits; false otherwise.
 bool ReadValue(Option option, std::string_view value, SetupOptions& options) {
   switch (option) {
-    case Option::Drive:
+    case Option::kDrive:
       options.drive = DriveValue(value);
       return options.drive.has_value();
-    case Option::Proxy:
+    case Option::kProxy:
       return ReadProxy(value, options);
-    case Option::Data: {
+    case Option::kData: {
       const std::string upper = Upper(value);
-      if (upper == "NEW") options.data = DataChoice::New;
-      else if (upper == "EXISTING") options.data = DataChoice::Existing;
+      if (upper == "NEW") options.data = DataChoice::kNew;
+      else if (upper == "EXISTING") options.data = DataChoice::kExisting;
       return options.data.has_value();
     }
-    case Option::DataDir:
+    case Option::kDataDir:
       if (value.empty()) return false;
       options.dataFolder = std::string(value);
       return true;
-    case Option::Log:
+    case Option::kLog:
       if (value.empty()) return false;
       options.logFile = std::string(value);
       return true;
@@ -91,16 +103,16 @@ bool ReadValue(Option option, std::string_view value, SetupOptions& options) {
 
 void SetFlag(Option option, SetupOptions& options) {
   switch (option) {
-    case Option::Silent:
-      if (options.mode == RunMode::Interactive) options.mode = RunMode::Silent;
+    case Option::kSilent:
+      if (options.mode == RunMode::kInteractive) options.mode = RunMode::kSilent;
       break;
-    case Option::VerySilent:
-      options.mode = RunMode::VerySilent;
+    case Option::kVerySilent:
+      options.mode = RunMode::kVerySilent;
       break;
-    case Option::ReplaceData:
+    case Option::kReplaceData:
       options.replaceData = true;
       break;
-    case Option::Help:
+    case Option::kHelp:
       options.help = true;
       break;
     default:
@@ -141,7 +153,7 @@ ParsedCommandLine ParseCommandLine(std::string_view line) {
   };
   bool unclosed = false;
   const std::vector<std::string> words = SplitCommandLine(line, &unclosed);
-  bool seen[static_cast<int>(Option::Help) + 1] = {};
+  bool seen[static_cast<int>(Option::kHelp) + 1] = {};
   for (const std::string& word : words) {
     const size_t equals = word.find('=');
     const std::string name = word.substr(0, equals);
@@ -152,33 +164,33 @@ ParsedCommandLine ParseCommandLine(std::string_view line) {
         if (upper == candidate.name) row = &candidate;
     }
     if (!row) {
-      refuse(RefusalReason::UnknownOption, name);
+      refuse(RefusalReason::kUnknownOption, name);
       continue;
     }
     bool& given = seen[static_cast<int>(row->option)];
     if (given) {
-      refuse(RefusalReason::GivenTwice, name);
+      refuse(RefusalReason::kGivenTwice, name);
       continue;
     }
     given = true;
     if (!row->takesValue) {
-      if (equals != std::string::npos) refuse(RefusalReason::TakesNoValue, name);
+      if (equals != std::string::npos) refuse(RefusalReason::kTakesNoValue, name);
       else SetFlag(row->option, options);
       continue;
     }
     if (equals == std::string::npos) {
-      refuse(RefusalReason::NeedsValue, name);
+      refuse(RefusalReason::kNeedsValue, name);
       continue;
     }
     const std::string value = word.substr(equals + 1);
-    if (!ReadValue(row->option, value, options)) refuse(RefusalReason::ValueDoesNotFit, name, value);
+    if (!ReadValue(row->option, value, options)) refuse(RefusalReason::kValueDoesNotFit, name, value);
   }
-  if (seen[static_cast<int>(Option::Silent)] && seen[static_cast<int>(Option::VerySilent)])
-    refuse(RefusalReason::ModesExclude, "/SILENT");
+  if (seen[static_cast<int>(Option::kSilent)] && seen[static_cast<int>(Option::kVerySilent)])
+    refuse(RefusalReason::kModesExclude, "/SILENT");
   // Only now: the words before the open quote were read as given.
   if (unclosed) {
     const std::string last = words.empty() ? std::string("\"") : words.back();
-    refuse(RefusalReason::UnclosedQuote, last.substr(0, last.find('=')));
+    refuse(RefusalReason::kUnclosedQuote, last.substr(0, last.find('=')));
   }
   return parsed;
 }
@@ -187,26 +199,26 @@ std::string RefusalText(const CommandLineRefusal& refusal) {
   const char* option = refusal.option.c_str();
   std::string text;
   switch (refusal.reason) {
-    case RefusalReason::UnknownOption:
+    case RefusalReason::kUnknownOption:
       text = Format(ResourceText("Onbekende optie: %s").c_str(), option);
       break;
-    case RefusalReason::GivenTwice:
+    case RefusalReason::kGivenTwice:
       text = Format(ResourceText("De optie %s is meer dan eens gegeven.").c_str(), option);
       break;
-    case RefusalReason::NeedsValue:
+    case RefusalReason::kNeedsValue:
       text = Format(ResourceText("De optie %s heeft een waarde na \"=\" nodig.").c_str(), option);
       break;
-    case RefusalReason::TakesNoValue:
+    case RefusalReason::kTakesNoValue:
       text = Format(ResourceText("De optie %s heeft geen waarde.").c_str(), option);
       break;
-    case RefusalReason::ValueDoesNotFit:
+    case RefusalReason::kValueDoesNotFit:
       text = Format(ResourceText("De waarde \"%s\" past niet bij de optie %s.").c_str(),
                     refusal.value.c_str(), option);
       break;
-    case RefusalReason::UnclosedQuote:
+    case RefusalReason::kUnclosedQuote:
       text = Format(ResourceText("Het aanhalingsteken in %s wordt niet gesloten.").c_str(), option);
       break;
-    case RefusalReason::ModesExclude:
+    case RefusalReason::kModesExclude:
       text = TranslateText("De opties /SILENT en /VERYSILENT sluiten elkaar uit.");
       break;
   }
@@ -237,3 +249,5 @@ std::string CommandLineHelpText() {
       "4\tde installatie van de gegevens is mislukt\r\n"
       "5\tde snelkoppeling op het bureaublad kon niet worden gemaakt");
 }
+
+}  // namespace app

@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
-enum class RunMode { Interactive, Silent, VerySilent };
-enum class DataChoice { New, Existing };
+namespace app {
+
+enum class RunMode { kInteractive, kSilent, kVerySilent };
+enum class DataChoice { kNew, kExisting };
 
 struct SetupOptions {
-  RunMode mode = RunMode::Interactive;
+  RunMode mode = RunMode::kInteractive;
   std::optional<char> drive;  // upper-case letter
   std::optional<std::string> proxyServer;
   int proxyPort = 0;
@@ -23,19 +25,19 @@ struct SetupOptions {
 };
 
 enum class RefusalReason {
-  UnknownOption,
-  GivenTwice,
-  NeedsValue,
-  TakesNoValue,
-  ValueDoesNotFit,
-  UnclosedQuote,
-  ModesExclude,
+  kUnknownOption,
+  kGivenTwice,
+  kNeedsValue,
+  kTakesNoValue,
+  kValueDoesNotFit,
+  kUnclosedQuote,
+  kModesExclude,
 };
 
 struct CommandLineRefusal {
   RefusalReason reason;
   std::string option;  // the option's name as given, "/" or "-" included
-  std::string value;   // for ValueDoesNotFit
+  std::string value;   // for kValueDoesNotFit
 };
 
 struct ParsedCommandLine {
@@ -59,3 +61,5 @@ std::string RefusalText(const CommandLineRefusal& refusal);
 
 // The "/?" box: the options and the exit codes.
 std::string CommandLineHelpText();
+
+}  // namespace app

@@ -5,18 +5,14 @@
 
 #include <windows.h>
 
-#include "app/main_form.h"
-#include "app/messages.h"
-#include "platform/base/format.h"
 #include "platform/base/utf.h"
-#include "platform/i18n/translate.h"
 #include "setup_settings.h"
+
+namespace app {
 
 namespace {
 
 constexpr char kDataSubfolder[] = "DATA\\";
-constexpr char kTooLong[] =
-    "De locatie voor de gegevens is te lang. Kies een locatie van ten hoogste %d tekens.";
 
 }  // namespace
 
@@ -37,9 +33,4 @@ size_t DataLocationRoomAsTyped(const std::string& dataFolder, platform::Universa
   return extra < DataLocationRoom() ? DataLocationRoom() - extra : 0;
 }
 
-bool TfrmMain::DataFolderFits(const std::string& dataFolder) {
-  if (DataLocationFits(dataFolder)) return true;
-  ShowErrorMessage(Format(TranslateFormat(kTooLong).c_str(),
-                          static_cast<int>(DataLocationRoomAsTyped(dataFolder))));
-  return false;
-}
+}  // namespace app

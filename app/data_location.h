@@ -4,6 +4,8 @@
 
 #include "platform/zip/extraction_folder.h"
 
+namespace app {
+
 // Characters a data location may have, in the form the extraction writes
 // below it, so that the data set's longest name fits within MAX_PATH.
 size_t DataLocationRoom();
@@ -18,3 +20,5 @@ bool DataLocationFits(const std::string& dataFolder,
 // on a mapped drive, less what its network form adds to the drive letter.
 size_t DataLocationRoomAsTyped(const std::string& dataFolder,
                                platform::UniversalNameLookup lookup = platform::SystemUniversalNameLookup());
+
+}  // namespace app

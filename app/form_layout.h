@@ -3,16 +3,18 @@
 // each within its container; texts exactly as shown.
 #include <vector>
 
+namespace app {
+
 enum class ControlKind {
-  Label,
-  PushButton,
-  RadioButton,
-  CheckBox,
-  Edit,
-  IntegerEdit,
-  DriveCombo,
-  DirectoryEdit,
-  ProgressBar,
+  kLabel,
+  kPushButton,
+  kRadioButton,
+  kCheckBox,
+  kEdit,
+  kIntegerEdit,
+  kDriveCombo,
+  kDirectoryEdit,
+  kProgressBar,
 };
 
 enum ControlSetting : unsigned {
@@ -56,3 +58,5 @@ struct FormLayout {
 };
 
 const FormLayout& MainFormLayout();
+
+}  // namespace app

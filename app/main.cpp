@@ -11,6 +11,8 @@
 #include "app/main_form.h"
 #include "app/run_outcome.h"
 #include "app/setup_log.h"
+#include "app/messages.h"
+#include "app/run_options.h"
 #include "app/unattended.h"
 #include "platform/base/format.h"
 #include "platform/base/utf.h"
@@ -18,6 +20,8 @@
 #include "platform/win/message_box.h"
 #include "setup_settings.h"
 #include "transfer/archive_check.h"
+
+namespace app {
 
 namespace {
 
@@ -62,7 +66,7 @@ void LogStart(const std::string& commandLine) {
 
 void ShowHelp() {
   LogLine("Help asked for");
-  if (CurrentRunMode() == RunMode::VerySilent) return;
+  if (CurrentRunMode() == RunMode::kVerySilent) return;
   ShowMessageBox(nullptr, CommandLineHelpText(), ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
 }
 
@@ -78,9 +82,9 @@ int RunWizard() {
     SetMainWindow(frmMain.Handle());
     if (FillInPages(frmMain)) {
       std::optional<PageWalker> walker;
-      if (CurrentRunMode() != RunMode::Interactive) walker.emplace(frmMain);
+      if (CurrentRunMode() != RunMode::kInteractive) walker.emplace(frmMain);
       RunApplication([&frmMain](MSG& msg) { return frmMain.PreTranslateMessage(msg); },
-                     CurrentRunMode() != RunMode::VerySilent);
+                     CurrentRunMode() != RunMode::kVerySilent);
       code = Outcome().Code(frmMain.Notebook1.PageIndex() == kEindePage);
     }
     SetMainWindow(nullptr);
@@ -90,9 +94,7 @@ int RunWizard() {
   return code;
 }
 
-}  // namespace
-
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
+int RunSetup(const wchar_t* commandLine) {
   RestrictDllSearch();
   // Probing an empty card reader or DVD drive must not raise the system's
   // "no disk" box: the failed call is answer enough.
@@ -106,7 +108,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
   OpenLog(parsed.options);
   LogStart(line);
   // A silent run waits for no click, not even this box's.
-  if (parsed.options.mode != RunMode::Interactive)
+  if (parsed.options.mode != RunMode::kInteractive)
     SetLocalizationProblemReport([](const std::string& text) { LogLine("Localization problem: " + text); });
   int code = kExitRefused;
   if (parsed.refusal || parsed.options.help) {
@@ -127,4 +129,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
   LogLine(Format("Exit code %d", code));
   CloseSetupLog();
   return code;
+}
+
+}  // namespace
+
+}  // namespace app
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
+  return app::RunSetup(commandLine);
 }

@@ -1,3 +1,5 @@
+// The wizard window: built from the layout table, its window procedure and
+// its keyboard navigation. What the buttons do is the page flow's.
 #include "app/main_form.h"
 
 #include <commctrl.h>
@@ -10,8 +12,10 @@
 #include "platform/win/integer_edit.h"
 #include "platform/win/panel.h"
 #include "platform/win/window_text.h"
-#include "transfer/download_progress.h"
 #include "transfer/extract.h"
+#include "transfer/progress_bar.h"
+
+namespace app {
 
 namespace {
 
@@ -52,9 +56,23 @@ RECT CentredOnScreen(int width, int height) {
   return {x, y, x + width, y + height};
 }
 
+bool IsPushButton(HWND hwnd) {
+  wchar_t cls[16];
+  if (!hwnd || !GetClassNameW(hwnd, cls, 16) || lstrcmpiW(cls, L"BUTTON") != 0) return false;
+  const LONG type = GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;
+  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+bool CanTakeFocus(HWND hwnd) {
+  return IsWindowVisible(hwnd) && IsWindowEnabled(hwnd) &&
+         (GetWindowLongW(hwnd, GWL_STYLE) & WS_TABSTOP);
+}
+
+bool KeyDown(int key) { return GetKeyState(key) < 0; }
+
 }  // namespace
 
-TfrmMain::TfrmMain() : JvDataEmbedded1(EmbeddedData::FromProgramResource()) {
+TfrmMain::TfrmMain() : JvDataEmbedded1(transfer::EmbeddedData::FromProgramResource()) {
   const FormLayout& layout = MainFormLayout();
   font_ = MakeTahoma(-11, FW_NORMAL);
   headingFont_ = MakeTahoma(-13, FW_BOLD);
@@ -124,8 +142,8 @@ void TfrmMain::CreateImageAndPages(const FormLayout& layout) {
     // Radio buttons that follow each other form one group.
     const ControlRow* previous = nullptr;
     for (const ControlRow& row : page.controls) {
-      const bool continuesGroup = previous && previous->kind == ControlKind::RadioButton &&
-                                  row.kind == ControlKind::RadioButton;
+      const bool continuesGroup = previous && previous->kind == ControlKind::kRadioButton &&
+                                  row.kind == ControlKind::kRadioButton;
       CreateControl(pageWindow, row, !continuesGroup);
       previous = &row;
     }
@@ -140,7 +158,7 @@ HWND TfrmMain::CreateControl(HWND parent, const ControlRow& row, bool startsGrou
   int height = row.height;
   HWND hwnd = nullptr;
   switch (row.kind) {
-    case ControlKind::Label: {
+    case ControlKind::kLabel: {
       DWORD style = SS_LEFT;
       if (row.settings & kWrapToWidth) {
         height = TextSize(font, row.text, width).cy;
@@ -154,33 +172,33 @@ HWND TfrmMain::CreateControl(HWND parent, const ControlRow& row, bool startsGrou
       if (row.settings & kRedText) redText_.push_back(hwnd);
       break;
     }
-    case ControlKind::PushButton:
+    case ControlKind::kPushButton:
       hwnd = CreateChild(L"BUTTON", row.text, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP | WS_CLIPSIBLINGS,
                          0, parent, row.left, row.top, width, height, id);
       break;
-    case ControlKind::RadioButton:
+    case ControlKind::kRadioButton:
       hwnd = CreateChild(L"BUTTON", row.text,
                          BS_AUTORADIOBUTTON | (startsGroup ? WS_GROUP : 0) |
                              ((row.settings & kTabStop) ? WS_TABSTOP : 0),
                          0, parent, row.left, row.top, width, height, id);
       if (row.settings & kSelected) SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
       break;
-    case ControlKind::CheckBox:
+    case ControlKind::kCheckBox:
       hwnd = CreateChild(L"BUTTON", row.text, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 0, parent,
                          row.left, row.top, width, height, id);
       if (row.settings & kSelected) SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
       break;
-    case ControlKind::Edit:
+    case ControlKind::kEdit:
       hwnd = CreateChild(L"EDIT", row.text, ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, WS_EX_CLIENTEDGE,
                          parent, row.left, row.top, width, height, id);
       break;
-    case ControlKind::IntegerEdit:
+    case ControlKind::kIntegerEdit:
       hwnd = CreateIntegerEdit(parent, row.left, row.top, width, height, id);
       break;
-    case ControlKind::DriveCombo:
+    case ControlKind::kDriveCombo:
       hwnd = CreateDriveCombo(parent, row.left, row.top, width, height, id);
       break;
-    case ControlKind::DirectoryEdit: {
+    case ControlKind::kDirectoryEdit: {
       const DirectoryEditWindows windows =
           CreateDirectoryEdit(parent, row.left, row.top, width, height, id, row.text);
       hwnd = windows.edit;
@@ -188,7 +206,7 @@ HWND TfrmMain::CreateControl(HWND parent, const ControlRow& row, bool startsGrou
       NameWindow(windows.button, std::wstring(row.name) + L".Button");
       break;
     }
-    case ControlKind::ProgressBar:
+    case ControlKind::kProgressBar:
       hwnd = CreateChild(PROGRESS_CLASSW, L"", WS_GROUP, 0, parent, row.left, row.top, width,
                          height, id);
       SendMessageW(hwnd, PBM_SETRANGE32, 0, kProgressMax);
@@ -231,11 +249,11 @@ void TfrmMain::BindEvents() {
       {rbSERVER, &TfrmMain::rbSERVERClick},
       {rbWORKSTATION, &TfrmMain::rbSERVERClick},
   };
-  IdHTTP.OnWorkBegin = IdHTTPWorkBegin(ProgressBar);
-  IdHTTP.OnWork = IdHTTPWork(ProgressBar);
-  IdHTTP.OnWorkEnd = IdHTTPWorkEnd(ProgressBar);
-  ConfigureZipMaster(ZipMaster);
-  ZipMaster.OnTotalProgress = ZipMasterTotalProgress(ProgressBar);
+  IdHTTP.OnWorkBegin = transfer::IdHTTPWorkBegin(ProgressBar);
+  IdHTTP.OnWork = transfer::IdHTTPWork(ProgressBar);
+  IdHTTP.OnWorkEnd = transfer::IdHTTPWorkEnd(ProgressBar);
+  transfer::ConfigureZipMaster(ZipMaster);
+  ZipMaster.OnTotalProgress = transfer::ZipMasterTotalProgress(ProgressBar);
   // Repaint and keep Cancel and the close box alive while an archive is
   // fetched and while it unpacks.
   IdHTTP.ProcessMessages = ProcessMessages;
@@ -261,3 +279,112 @@ void TfrmMain::FormCreate() {
   Notebook1.SetPageIndex(1);
   SetDriveComboDrive(InstallDrive, L'C');
 }
+
+
+LRESULT CALLBACK TfrmMain::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* form = static_cast<TfrmMain*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    form->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  auto* form = reinterpret_cast<TfrmMain*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!form) return DefWindowProcW(hwnd, msg, wp, lp);
+  return form->HandleMessage(msg, wp, lp);
+}
+
+LRESULT TfrmMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_COMMAND:
+      if (lp != 0) OnCommand(reinterpret_cast<HWND>(lp), HIWORD(wp));
+      return 0;  // Enter and Escape reach here as IDOK and IDCANCEL; no button answers them
+    case WM_CTLCOLORSTATIC:
+      return OnControlColour(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
+    case WM_SETCURSOR:
+      if (ApplyBusyCursor()) return TRUE;
+      break;
+    case WM_ACTIVATE:
+      OnActivate(LOWORD(wp) != WA_INACTIVE);
+      return 0;
+    case WM_CLOSE:
+      Close();
+      return 0;
+    case WM_DESTROY:
+      names_.Release();
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+      hwnd_ = nullptr;
+      break;
+  }
+  return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+void TfrmMain::OnCommand(HWND control, WORD code) {
+  if (code != BN_CLICKED) return;
+  const auto bound = clickHandlers_.find(control);
+  if (bound == clickHandlers_.end()) return;
+  RunHandler([this, handler = bound->second] { (this->*handler)(); });
+}
+
+LRESULT TfrmMain::OnControlColour(HDC dc, HWND control) {
+  SetBkColor(dc, RGB(255, 255, 255));
+  const bool red = std::find(redText_.begin(), redText_.end(), control) != redText_.end();
+  SetTextColor(dc, red ? RGB(255, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
+  return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+}
+
+// The window is not a dialog, so it keeps its own place of the keyboard
+// focus while another window is active.
+void TfrmMain::OnActivate(bool active) {
+  if (!active) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(hwnd_, focus)) savedFocus_ = focus;
+    return;
+  }
+  if (savedFocus_ && IsWindow(savedFocus_) && IsWindowVisible(savedFocus_)) {
+    SetFocus(savedFocus_);
+  } else {
+    SetFocus(hwnd_);
+    MoveFocus(true);
+  }
+}
+
+void TfrmMain::Close() { TerminateApplication(); }
+
+bool TfrmMain::PreTranslateMessage(MSG& msg) {
+  if (!hwnd_ || (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd))) return false;
+  if (msg.message == WM_KEYDOWN) {
+    if (msg.wParam == VK_TAB && !KeyDown(VK_CONTROL) && !KeyDown(VK_MENU)) {
+      MoveFocus(!KeyDown(VK_SHIFT));
+      return true;
+    }
+    if (msg.wParam == VK_RETURN && IsPushButton(GetFocus())) {
+      SendMessageW(GetFocus(), BM_CLICK, 0, 0);
+      return true;
+    }
+  }
+  // Arrows between radio buttons and access keys, as in a dialog.
+  return IsDialogMessageW(hwnd_, &msg) != FALSE;
+}
+
+// Tab follows the layout's tab order, which is not the stacking order: the
+// bar's buttons are stacked for their shared place.
+void TfrmMain::MoveFocus(bool forward) {
+  if (tabOrder_.empty()) return;
+  HWND focus = GetFocus();
+  const auto count = static_cast<int>(tabOrder_.size());
+  int at = forward ? -1 : count;
+  for (int i = 0; i < count; ++i) {
+    if (tabOrder_[i] == focus || IsChild(tabOrder_[i], focus)) at = i;
+  }
+  for (int step = 1; step <= count; ++step) {
+    const int i = ((at + (forward ? step : -step)) % count + count) % count;
+    HWND next = tabOrder_[i];
+    if (!CanTakeFocus(next)) continue;
+    SetFocus(next);
+    if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(next, EM_SETSEL, 0, -1);
+    return;
+  }
+}
+
+}  // namespace app

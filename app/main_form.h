@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "app/form_layout.h"
+#include "app/install_steps.h"
 #include "platform/http/http_client.h"
+#include "platform/win/page_container.h"
+#include "platform/win/window_name.h"
 #include "platform/zip/zip_extractor.h"
 #include "shortcut/shell_link.h"
 #include "transfer/engine_payload.h"
-#include "platform/win/page_container.h"
-#include "platform/win/window_name.h"
 
-enum class StepOutcome { MoveOn, Stay };
+namespace app {
 
 // Pages of Notebook1 that the page flow and the steps name.
 constexpr int kProxySettingsPage = 3;
@@ -64,8 +65,8 @@ class TfrmMain {
   // progress bar the way it ties the clicks to their handlers.
   HttpClient IdHTTP;
   platform::ZipExtractor ZipMaster;
-  TShellLink ShellLink;
-  EmbeddedData JvDataEmbedded1;
+  shortcut::TShellLink ShellLink;
+  transfer::EmbeddedData JvDataEmbedded1;
 
   void FormCreate();
   void btNEXTClick();
@@ -83,20 +84,17 @@ class TfrmMain {
   // Next or Finish, whichever covers the other.
   HWND FrontButton() const;
 
+ private:
   // The proxy page's choice, copied into IdHTTP when the box is ticked.
   void ApplyProxySettings();
   // The chosen drive's letter + ":\MOLVENAR\".
   std::string InstallFolder() const;
-
-  // The work behind Next on the proxy and the data pages (install_steps.cpp).
+  // The installation steps behind Next on the proxy and the data pages,
+  // with the pages their outcomes lead to (page_flow.cpp).
   void InstallProgramStep();
   StepOutcome InstallDataStep();
-  // A new data set's location, checked before anything is fetched; when the
-  // data set's names would not fit below it, says so (the step then returns
-  // to page 5).
-  bool DataFolderFits(const std::string& dataFolder);
+  StepComponents StepParts();
 
- private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
   void OnCommand(HWND control, WORD code);
@@ -124,3 +122,5 @@ class TfrmMain {
   std::vector<HWND> tabOrder_;
   HWND savedFocus_ = nullptr;
 };
+
+}  // namespace app

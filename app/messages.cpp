@@ -1,12 +1,14 @@
 #include "app/messages.h"
 
 #include "app/application.h"
+#include "app/run_options.h"
 #include "app/setup_log.h"
-#include "app/unattended.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
 #include "platform/win/confirm_dialog.h"
 #include "platform/win/message_box.h"
+
+namespace app {
 
 void ShowErrorMessage(std::string_view text) {
   if (StepsAskNothing()) {
@@ -36,7 +38,11 @@ std::string CancelQuestion() {
   return question;
 }
 
-std::string WithClosingPeriod(std::string text) {
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > 0x2E) text += '.';
-  return text;
+void ReportCommandLineRefusal(const CommandLineRefusal& refusal) {
+  const std::string text = RefusalText(refusal);
+  LogLine("Command line refused: " + text);
+  if (CurrentRunMode() == RunMode::kVerySilent) return;
+  ShowMessageBox(MainWindow(), text, ApplicationTitle(), MB_SYSTEMMODAL | MB_ICONERROR | MB_OK);
 }
+
+}  // namespace app

@@ -4,7 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/command_line.h"
 #include "platform/win/confirm_dialog.h"
+
+namespace app {
 
 // The system-modal error box over the wizard, captioned with the application
 // title. The text is shown as given, and logged; a silent run only logs it.
@@ -18,6 +21,7 @@ bool AskConfirmation(std::string_view text, DefaultAnswer byDefault = DefaultAns
 // The question Cancel asks: two looked-up lines joined by one CR.
 std::string CancelQuestion();
 
-// The text with "." appended, unless it is empty or already ends in a
-// character of code 0x2E or below (".", "!", ")", "-", a blank ...).
-std::string WithClosingPeriod(std::string text);
+// The command line's refusal: in the log, and in a box unless very silent.
+void ReportCommandLineRefusal(const CommandLineRefusal& refusal);
+
+}  // namespace app

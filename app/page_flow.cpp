@@ -1,12 +1,23 @@
-// The page flow: what the bar's buttons do on each page. The state lives in
-// the controls: the page shown, which of Next and Finish lies in front,
-// whether Cancel is visible and whether Next is enabled.
+// The page flow: what the bar's buttons do on each page, and the pages the
+// installation steps' outcomes lead to. The state lives in the controls: the
+// page shown, which of Next and Finish lies in front, whether Cancel is
+// visible and whether Next is enabled.
 #include <optional>
 
+#include "app/application.h"
+#include "app/install_steps.h"
 #include "app/main_form.h"
 #include "app/messages.h"
+#include "app/run_options.h"
 #include "app/run_outcome.h"
+#include "app/setup_log.h"
+#include "platform/base/utf.h"
+#include "platform/win/drive_combo.h"
+#include "platform/win/integer_edit.h"
 #include "platform/win/window_text.h"
+#include "transfer/download.h"
+
+namespace app {
 
 namespace {
 
@@ -24,6 +35,48 @@ class FocusFrontButtonAtEnd {
   const TfrmMain& form_;
 };
 
+// Next disabled while a step works, enabled again on every way out where it
+// still lies in front: once Finish covers it (the Einde or the Abort page),
+// it stays disabled, so no key can reach it there. The hourglass goes first
+// (BusyCursor is declared after this).
+class NextDisabled {
+ public:
+  explicit NextDisabled(const TfrmMain& form) : form_(form) { EnableWindow(form_.btNEXT, FALSE); }
+  ~NextDisabled() {
+    if (form_.FrontButton() == form_.btNEXT) EnableWindow(form_.btNEXT, TRUE);
+  }
+  NextDisabled(const NextDisabled&) = delete;
+  NextDisabled& operator=(const NextDisabled&) = delete;
+
+ private:
+  const TfrmMain& form_;
+};
+
+// Back on the data page when the data step ends there (a refused location,
+// a kept data set), on every way out, a lookup that raises included: the
+// choices are as the user left them and Next can be tried again. A Cancel
+// answered meanwhile keeps the abort page.
+class BackToDataPage {
+ public:
+  explicit BackToDataPage(PageContainer& pages) : pages_(pages) {}
+  ~BackToDataPage() {
+    if (active_ && pages_.PageIndex() == kInstallDataPage) pages_.SetPageIndex(kDataPage);
+  }
+  BackToDataPage(const BackToDataPage&) = delete;
+  BackToDataPage& operator=(const BackToDataPage&) = delete;
+  // The step goes on after all.
+  void Dismiss() { active_ = false; }
+
+ private:
+  PageContainer& pages_;
+  bool active_ = true;
+};
+
+std::string WithTrailingBackslash(std::string path) {
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path;
+}
+
 }  // namespace
 
 void TfrmMain::btNEXTClick() {
@@ -35,7 +88,7 @@ void TfrmMain::btNEXTClick() {
       InstallProgramStep();
       break;
     case kDataPage:
-      if (InstallDataStep() == StepOutcome::Stay) return;
+      if (InstallDataStep() == StepOutcome::kStay) return;
       break;
     default:
       break;
@@ -74,3 +127,78 @@ HWND TfrmMain::FrontButton() const {
     if (w == btNEXT || w == btFINISH) return w;
   return btNEXT;
 }
+
+void TfrmMain::ApplyProxySettings() {
+  transfer::ApplyProxySettings(IdHTTP, IsChecked(PROXY_USE), Narrow(WindowText(PROXY_SERVER)),
+                       IntegerEditValue(PROXY_POORT));
+}
+
+std::string TfrmMain::InstallFolder() const {
+  return Narrow(std::wstring(1, DriveComboDrive(InstallDrive))) + ":\\MOLVENAR\\";
+}
+
+// A download tries again on a bad line, but not for a user who has given
+// up: Cancel answered Yes (the abort page) or the window closed.
+StepComponents TfrmMain::StepParts() {
+  return {IdHTTP, ZipMaster, JvDataEmbedded1, [this] {
+            return Notebook1.PageIndex() == Notebook1.PageCount() - 1 || ApplicationTerminating();
+          }};
+}
+
+// The steps run inside btNEXTClick, on the page after the one Next was
+// clicked on; only their first pass over pending messages and the
+// components' passes let the user act meanwhile.
+void TfrmMain::InstallProgramStep() {
+  NextDisabled nextDisabled(*this);
+  Notebook1.SetPageIndex(Notebook1.PageIndex() + 1);
+  BusyCursor busy;
+  ProcessMessages();
+
+  ApplyProxySettings();
+  const std::string installFolder = InstallFolder();
+  LogLine("Program installation into " + installFolder + ", " +
+          (IsChecked(PROXY_USE) ? "proxy " + Narrow(WindowText(PROXY_SERVER)) + ":" +
+                                      std::to_string(IntegerEditValue(PROXY_POORT))
+                                : std::string("no proxy")));
+  SetWindowTextW(GegevensLocatie, Widen(StartingDataLocation(installFolder)).c_str());
+  const StepResult result = InstallProgram(StepParts(), installFolder);
+  if (result.outcome == StepOutcome::kAbort) {
+    ShowAbortPage();
+    ShowErrorMessage(result.message);
+  }
+}
+
+StepOutcome TfrmMain::InstallDataStep() {
+  Outcome().ClearRefusal();
+  NextDisabled nextDisabled(*this);
+  Notebook1.SetPageIndex(Notebook1.PageIndex() + 1);
+  BusyCursor busy;
+  ProcessMessages();
+
+  ApplyProxySettings();
+  const std::string dataFolder = WithTrailingBackslash(Narrow(WindowText(GegevensLocatie)));
+  const std::string installFolder = InstallFolder();
+  const bool newDataSet = IsChecked(rbSERVER);
+  LogLine((newDataSet ? "Data installation: a new data set into "
+                      : "Data installation: the existing data set in ") +
+          dataFolder);
+  {
+    BackToDataPage back(Notebook1);
+    const StepResult result = InstallData(StepParts(), newDataSet, dataFolder);
+    if (result.outcome == StepOutcome::kStay) {
+      if (!result.message.empty()) ShowErrorMessage(result.message);
+      return StepOutcome::kStay;
+    }
+    back.Dismiss();
+    if (result.outcome == StepOutcome::kAbort) {
+      ShowAbortPage();
+      ShowErrorMessage(result.message);
+    }
+  }
+  BringFinishToFront();
+  // Also after a failed data installation: the program itself is installed.
+  InstallShortcut(ShellLink, installFolder);
+  return StepOutcome::kMoveOn;
+}
+
+}  // namespace app

@@ -1,5 +1,7 @@
 #include "app/run_outcome.h"
 
+namespace app {
+
 ExitCode RunOutcome::Code(bool onEindePage) const {
   if (cancelled_) return kExitCancelled;
   if (onEindePage) return kExitInstalled;
@@ -12,3 +14,5 @@ RunOutcome& Outcome() {
   static RunOutcome outcome;
   return outcome;
 }
+
+}  // namespace app

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace app {
 // How the run ends, as the exit code a script reads.
 enum ExitCode : int {
   kExitInstalled = 0,        // the Einde page was reached
@@ -32,3 +34,5 @@ class RunOutcome {
 
 // The run's one outcome.
 RunOutcome& Outcome();
+
+}  // namespace app

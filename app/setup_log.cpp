@@ -5,6 +5,8 @@
 #include "platform/base/format.h"
 #include "platform/base/utf.h"
 
+namespace app {
+
 namespace {
 
 HANDLE g_log = INVALID_HANDLE_VALUE;
@@ -63,3 +65,5 @@ void LogLine(std::string_view text) {
   DWORD written = 0;
   WriteFile(g_log, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
+
+}  // namespace app

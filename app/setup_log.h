@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace app {
+
 // "%TEMP%\Molvenar Setup YYYY-MM-DD HHMMSS.log" for this moment.
 std::string DefaultLogPath();
 
@@ -17,3 +19,5 @@ void CloseSetupLog();
 // "YYYY-MM-DD HH:MM:SS.mmm " + text. A line break inside the text, as a
 // message box shows one, is written as "↵" so the event keeps one line.
 void LogLine(std::string_view text);
+
+}  // namespace app

@@ -14,9 +14,9 @@
 #include "transfer/download.h"
 #include "transfer/extract.h"
 
-namespace {
+namespace app {
 
-std::string NameOf(const std::string& path) { return path.substr(path.find_last_of("\\:") + 1); }
+namespace {
 
 std::string Answer(const HttpClient& client) {
   return client.ResponseText().empty() ? std::string("no answer")
@@ -25,10 +25,10 @@ std::string Answer(const HttpClient& client) {
 
 }  // namespace
 
-void LoggedDeployExtractionEngine(platform::ZipExtractor& zip, const EmbeddedData& payload,
+void LoggedDeployExtractionEngine(platform::ZipExtractor& zip, const transfer::EmbeddedData& payload,
                                   const std::string& folder) {
   try {
-    DeployExtractionEngine(zip, payload, folder);
+    transfer::DeployExtractionEngine(zip, payload, folder);
   } catch (const std::exception&) {
     LogLine("Extraction engine: could not be written into " + folder);
     throw;
@@ -37,9 +37,9 @@ void LoggedDeployExtractionEngine(platform::ZipExtractor& zip, const EmbeddedDat
 }
 
 void LoggedDownloadArchive(HttpClient& client, const std::string& fileName,
-                           const std::string& destinationPath, DownloadTries tries) {
+                           const std::string& destinationPath, transfer::DownloadTries tries) {
   const std::string& proxy = client.ProxyParams.ProxyServer;
-  LogLine(fileName + ": GET " + DownloadBaseUrl() + fileName + " " +
+  LogLine(fileName + ": GET " + transfer::DownloadBaseUrl() + fileName + " " +
           (proxy.empty() ? std::string("directly")
                          : Format("through the proxy %s:%d", proxy.c_str(),
                                   static_cast<int>(client.ProxyParams.ProxyPort))) +
@@ -62,7 +62,7 @@ void LoggedDownloadArchive(HttpClient& client, const std::string& fileName,
         LogLine(Format("%s: try %d from byte %lld", fileName.c_str(), number,
                        static_cast<long long>(from)));
     };
-    DownloadArchive(client, fileName, destinationPath, tries);
+    transfer::DownloadArchive(client, fileName, destinationPath, tries);
   } catch (const std::exception&) {
     outcome("download failed");
     throw;
@@ -72,7 +72,7 @@ void LoggedDownloadArchive(HttpClient& client, const std::string& fileName,
 
 std::unique_ptr<zipformat::InputFile> LoggedCheckArchiveSignature(const std::string& publishedName,
                                                        const std::string& archivePath) {
-  const std::string name = NameOf(archivePath);
+  const std::string name = platform::FileNamePart(archivePath);
   if (!transfer::BuiltInPublisherKey()) {
     LogLine(name + ": signature not checked (no publisher key built in)");
     return transfer::CheckArchiveSignature(publishedName, archivePath);
@@ -90,7 +90,7 @@ std::unique_ptr<zipformat::InputFile> LoggedCheckArchiveSignature(const std::str
 
 void LoggedExtractArchive(platform::ZipExtractor& zip, const std::string& archivePath,
                           std::unique_ptr<zipformat::InputFile> held) {
-  const std::string name = NameOf(archivePath);
+  const std::string name = platform::FileNamePart(archivePath);
   auto outcome = [&](const char* result) {
     uint64_t bytes = 0;
     for (const zipformat::ZipEntry& entry : zip.Entries()) bytes += entry.uncompressed_size;
@@ -100,7 +100,7 @@ void LoggedExtractArchive(platform::ZipExtractor& zip, const std::string& archiv
                    zip.ErrCode() == 0 ? "(OK)" : zip.ErrMessage().c_str()));
   };
   try {
-    ExtractArchive(zip, archivePath, std::move(held));
+    transfer::ExtractArchive(zip, archivePath, std::move(held));
   } catch (const std::exception&) {
     outcome("unpacking failed");
     throw;
@@ -108,10 +108,10 @@ void LoggedExtractArchive(platform::ZipExtractor& zip, const std::string& archiv
   outcome("unpacked");
 }
 
-void LoggedCreateDesktopShortcut(TShellLink& link, const std::string& installFolder) {
+void LoggedCreateDesktopShortcut(shortcut::TShellLink& link, const std::string& installFolder) {
   link.LinkFile.clear();
   try {
-    CreateDesktopShortcut(link, installFolder);
+    shortcut::CreateDesktopShortcut(link, installFolder);
   } catch (const std::exception&) {
     LogLine("Shortcut: could not be written" +
             (link.LinkFile.empty() ? std::string() : " as " + link.LinkFile));
@@ -120,3 +120,5 @@ void LoggedCreateDesktopShortcut(TShellLink& link, const std::string& installFol
   if (link.LinkFile.empty()) LogLine("Shortcut: no desktop folder found, nothing written");
   else LogLine("Shortcut: " + link.LinkFile + " to " + link.ProgramFile);
 }
+
+}  // namespace app

@@ -12,12 +12,16 @@
 #include "transfer/download.h"
 #include "transfer/engine_payload.h"
 
-void LoggedDeployExtractionEngine(platform::ZipExtractor& zip, const EmbeddedData& payload,
+namespace app {
+
+void LoggedDeployExtractionEngine(platform::ZipExtractor& zip, const transfer::EmbeddedData& payload,
                                   const std::string& folder);
 void LoggedDownloadArchive(HttpClient& client, const std::string& fileName,
-                           const std::string& destinationPath, DownloadTries tries);
+                           const std::string& destinationPath, transfer::DownloadTries tries);
 [[nodiscard]] std::unique_ptr<zipformat::InputFile> LoggedCheckArchiveSignature(
     const std::string& publishedName, const std::string& archivePath);
 void LoggedExtractArchive(platform::ZipExtractor& zip, const std::string& archivePath,
                           std::unique_ptr<zipformat::InputFile> held);
-void LoggedCreateDesktopShortcut(TShellLink& link, const std::string& installFolder);
+void LoggedCreateDesktopShortcut(shortcut::TShellLink& link, const std::string& installFolder);
+
+}  // namespace app

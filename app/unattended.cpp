@@ -1,21 +1,18 @@
 #include "app/unattended.h"
 
 #include <optional>
+#include <string>
 
-#include "app/application.h"
 #include "app/main_form.h"
 #include "app/messages.h"
+#include "app/run_options.h"
 #include "app/setup_log.h"
 #include "platform/base/utf.h"
 #include "platform/win/drive_combo.h"
-#include "platform/win/message_box.h"
+
+namespace app {
 
 namespace {
-
-SetupOptions g_options;
-// The location of a data set that a silent run keeps for want of
-// /REPLACEDATA, until the walker has gone on with it.
-std::optional<std::string> g_keptDataSet;
 
 // A silent run's pace: quick, yet each page is seen.
 constexpr UINT kWalkIntervalMs = 100;
@@ -29,23 +26,12 @@ PageWalker* g_walker = nullptr;
 
 }  // namespace
 
-void UseCommandLine(const SetupOptions& options) { g_options = options; }
-RunMode CurrentRunMode() { return g_options.mode; }
-bool StepsAskNothing() { return g_options.mode != RunMode::Interactive; }
-
-void ReportCommandLineRefusal(const CommandLineRefusal& refusal) {
-  const std::string text = RefusalText(refusal);
-  LogLine("Command line refused: " + text);
-  if (g_options.mode == RunMode::VerySilent) return;
-  ShowMessageBox(MainWindow(), text, ApplicationTitle(), MB_SYSTEMMODAL | MB_ICONERROR | MB_OK);
-}
-
 bool FillInPages(TfrmMain& form) {
-  const SetupOptions& o = g_options;
+  const SetupOptions& o = RunOptions();
   if (o.drive) {
     SetDriveComboDrive(form.InstallDrive, static_cast<wchar_t>(*o.drive));
     if (DriveComboDrive(form.InstallDrive) != static_cast<wchar_t>(*o.drive)) {
-      ReportCommandLineRefusal({RefusalReason::ValueDoesNotFit, "/DRIVE", std::string(1, *o.drive)});
+      ReportCommandLineRefusal({RefusalReason::kValueDoesNotFit, "/DRIVE", std::string(1, *o.drive)});
       return false;
     }
   }
@@ -55,27 +41,10 @@ bool FillInPages(TfrmMain& form) {
     SetWindowTextW(form.PROXY_POORT, std::to_wstring(o.proxyPort).c_str());
   }
   if (o.data) {
-    SetChecked(form.rbSERVER, *o.data == DataChoice::New);
-    SetChecked(form.rbWORKSTATION, *o.data == DataChoice::Existing);
+    SetChecked(form.rbSERVER, *o.data == DataChoice::kNew);
+    SetChecked(form.rbWORKSTATION, *o.data == DataChoice::kExisting);
   }
   return true;
-}
-
-std::string StartingDataLocation(const std::string& installFolder) {
-  return g_options.dataFolder.value_or(installFolder);
-}
-
-bool MayReplaceData(const std::string& question, const std::string& existingDataSet) {
-  if (!StepsAskNothing()) return AskConfirmation(question, DefaultAnswer::No);
-  LogLine("Question: " + question);
-  if (g_options.replaceData) {
-    LogLine("Answer: Yes (/REPLACEDATA)");
-    return true;
-  }
-  LogLine("Answer: No (no /REPLACEDATA): the data set in " + existingDataSet +
-          " is kept and used as an existing data set");
-  g_keptDataSet = existingDataSet;
-  return false;
 }
 
 PageWalker::PageWalker(TfrmMain& form) : form_(form) {
@@ -113,13 +82,13 @@ void PageWalker::Step() {
     Click(form_.btFINISH);
   } else if (form_.Notebook1.PageIndex() != kDataPage) {
     Click(form_.btNEXT);
-  } else if (dataPageTries_ == 0 || g_keptDataSet) {
-    if (g_keptDataSet) {
+  } else if (const std::optional<std::string> kept = TakeKeptDataSet();
+             dataPageTries_ == 0 || kept) {
+    if (kept) {
       SetChecked(form_.rbSERVER, false);
       SetChecked(form_.rbWORKSTATION, true);
       Click(form_.rbWORKSTATION);
-      SetWindowTextW(form_.GegevensLocatie, Widen(*g_keptDataSet).c_str());
-      g_keptDataSet.reset();
+      SetWindowTextW(form_.GegevensLocatie, Widen(*kept).c_str());
     }
     ++dataPageTries_;
     Click(form_.btNEXT);
@@ -132,3 +101,5 @@ void PageWalker::Step() {
   }
   acting_ = false;
 }
+
+}  // namespace app

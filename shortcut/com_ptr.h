@@ -3,6 +3,8 @@
 // so no shell object outlives the call that made it, even when one raises.
 #include <unknwn.h>
 
+namespace shortcut {
+
 template <typename T>
 class ComPtr {
  public:
@@ -31,3 +33,5 @@ class ComPtr {
   }
   T* ptr_ = nullptr;
 };
+
+}  // namespace shortcut

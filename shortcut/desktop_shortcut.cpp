@@ -6,6 +6,8 @@
 #include "platform/base/utf.h"
 #include "shortcut/registry_key.h"
 
+namespace shortcut {
+
 namespace {
 
 constexpr wchar_t kShellFoldersKey[] =
@@ -41,3 +43,5 @@ void CreateDesktopShortcut(TShellLink& link, const std::string& installFolder) {
   link.LinkFile = AddTrailingBackslash(desktop) + "Molvenar.lnk";
   link.Write();
 }
+
+}  // namespace shortcut

@@ -5,6 +5,8 @@
 
 #include "shortcut/shell_link.h"
 
+namespace shortcut {
+
 // Fills link (Description, ProgramFile, LinkFile; the rest keep their values)
 // and writes it into the desktop folder that the per-user "Shell Folders" key
 // names, or the shell's desktop folder when the key names none. installFolder
@@ -12,3 +14,5 @@
 // neither folder can be had. Raises SetupError when "Desktop" is not a text
 // value or cannot be read, and passes on the errors of TShellLink::Write.
 void CreateDesktopShortcut(TShellLink& link, const std::string& installFolder);
+
+}  // namespace shortcut

@@ -8,6 +8,8 @@
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
 
+namespace shortcut {
+
 // Reading is all that is done with the key; asking for more would fail
 // where a policy or a roaming profile makes the key read-only.
 RegistryKey::RegistryKey(HKEY root, const wchar_t* path) {
@@ -42,3 +44,5 @@ std::string RegistryKey::ReadText(const wchar_t* name) const {
   const size_t chars = size / sizeof(wchar_t);
   return Narrow(std::wstring_view(data.data(), wcsnlen(data.data(), chars)));
 }
+
+}  // namespace shortcut

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace shortcut {
+
 class RegistryKey {
  public:
   // Opens root\path for reading values, creating it (non-volatile) when it
@@ -24,3 +26,5 @@ class RegistryKey {
  private:
   HKEY key_ = nullptr;
 };
+
+}  // namespace shortcut

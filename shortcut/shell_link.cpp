@@ -12,6 +12,8 @@
 #include "platform/i18n/translate.h"
 #include "shortcut/com_ptr.h"
 
+namespace shortcut {
+
 namespace {
 
 constexpr int kShowNormal = 1;
@@ -126,3 +128,5 @@ void TShellLink::Read() {
   shell.link->GetWorkingDirectory(buffer.Cleared(), kTextBufferChars);
   WorkingDirectory = buffer.Text();
 }
+
+}  // namespace shortcut

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace shortcut {
+
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
 class TShellLink {
@@ -33,3 +35,5 @@ class TShellLink {
   // object empty, and the settings take what it then gives back.
   void Read();
 };
+
+}  // namespace shortcut

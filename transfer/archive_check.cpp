@@ -13,11 +13,6 @@ namespace {
 constexpr char kRefused[] =
     "Het bestand %s is niet door de uitgever ondertekend of is onderweg gewijzigd.";
 
-std::string FileName(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/:");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 std::unique_ptr<zipformat::InputFile> CheckArchiveSignature(const platform::PublicKeyP256* key,
@@ -35,7 +30,7 @@ std::unique_ptr<zipformat::InputFile> CheckArchiveSignature(const platform::Publ
     return held;
   held.reset();
   RemoveFile(archivePath);
-  throw SetupError(Format(TranslateFormat(kRefused).c_str(), FileName(archivePath).c_str()));
+  throw SetupError(Format(TranslateFormat(kRefused).c_str(), platform::FileNamePart(archivePath).c_str()));
 }
 
 }  // namespace transfer

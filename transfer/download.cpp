@@ -13,6 +13,8 @@
 #include "platform/i18n/translate.h"
 #include "setup_settings.h"
 
+namespace transfer {
+
 namespace {
 
 constexpr int kStatusOk = 200;
@@ -156,3 +158,5 @@ void ApplyProxySettings(HttpClient& client, bool useProxy, const std::string& se
   client.ProxyParams.ProxyServer = server;
   client.ProxyParams.ProxyPort = port;
 }
+
+}  // namespace transfer

@@ -8,6 +8,8 @@
 #include "platform/http/http_client.h"
 #include "transfer/download_tries.h"
 
+namespace transfer {
+
 // "http://" + the file server's host + "/molvenar/".
 std::string DownloadBaseUrl();
 
@@ -41,3 +43,5 @@ void DownloadArchive(HttpClient& client, const std::string& fileName,
 // The proxy page's choice: when ticked, the address exactly as typed and
 // the port; when not, the client keeps what it has.
 void ApplyProxySettings(HttpClient& client, bool useProxy, const std::string& server, int32_t port);
+
+}  // namespace transfer

@@ -9,6 +9,8 @@
 #include "platform/http/tcp_connection.h"
 #include "platform/http/transfer_pace.h"
 
+namespace transfer {
+
 namespace {
 
 // Plain decimal digits, 1 to 10 of them, up to the 32-bit limit that the
@@ -128,3 +130,5 @@ bool WaitBetweenTries(int ms, const WaitClock& clock, const std::function<void()
     if (pass) pass();
   }
 }
+
+}  // namespace transfer

@@ -10,6 +10,8 @@
 
 #include "platform/http/header_list.h"
 
+namespace transfer {
+
 // Tries of one archive in all, the first included.
 constexpr int kDownloadTries = 5;
 // A server that asks for a longer pause than this is not waited for.
@@ -63,3 +65,5 @@ struct WaitClock {
 // and at the end).
 bool WaitBetweenTries(int ms, const WaitClock& clock, const std::function<void()>& pass,
                       const std::function<bool()>& abandoned);
+
+}  // namespace transfer

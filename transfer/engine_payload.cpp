@@ -4,6 +4,8 @@
 
 #include "platform/base/error.h"
 
+namespace transfer {
+
 EmbeddedData EmbeddedData::FromProgramResource() {
   HMODULE program = GetModuleHandleW(nullptr);
   HRSRC found = FindResourceW(program, kEnginePayloadResource, RT_RCDATA);
@@ -12,3 +14,5 @@ EmbeddedData EmbeddedData::FromProgramResource() {
   if (!bytes) throw SetupError("The program carries no extraction engine");
   return EmbeddedData(std::vector<uint8_t>(bytes, bytes + SizeofResource(program, found)));
 }
+
+}  // namespace transfer

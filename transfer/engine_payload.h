@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace transfer {
+
 // Name of the RCDATA resource that resources/engine_payload.rc makes.
 constexpr wchar_t kEnginePayloadResource[] = L"ENGINE_PAYLOAD";
 
@@ -20,3 +22,5 @@ class EmbeddedData {
  private:
   std::vector<uint8_t> bytes_;
 };
+
+}  // namespace transfer

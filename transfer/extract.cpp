@@ -1,7 +1,5 @@
 #include "transfer/extract.h"
 
-#include <commctrl.h>
-
 #include <functional>
 
 #include "platform/base/error.h"
@@ -13,6 +11,8 @@
 #include "platform/zip/engine_library.h"
 #include "platform/zip/extraction_folder.h"
 #include "setup_settings.h"
+
+namespace transfer {
 
 namespace {
 
@@ -124,8 +124,4 @@ void ExtractArchive(platform::ZipExtractor& zip, const std::string& archivePath,
   DeleteFileW(Widen(archivePath).c_str());
 }
 
-platform::ZipExtractor::TotalProgressEvent ZipMasterTotalProgress(HWND progressBar) {
-  return [progressBar](platform::ZipExtractor&, int64_t, int32_t perCent) {
-    SendMessageW(progressBar, PBM_SETPOS, static_cast<WPARAM>(perCent), 0);
-  };
-}
+}  // namespace transfer

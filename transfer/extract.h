@@ -1,7 +1,6 @@
 #pragma once
 // Archive extraction as the wizard uses it: the engine library written into
-// the installation folder, one archive unpacked beside itself, and the
-// progress bar following the unpacking.
+// the installation folder and one archive unpacked beside itself.
 #include <windows.h>
 
 #include <memory>
@@ -10,6 +9,8 @@
 #include "zipformat/byte_source.h"
 #include "platform/zip/zip_extractor.h"
 #include "transfer/engine_payload.h"
+
+namespace transfer {
 
 // The settings the wizard keeps for its ZIP component: folder names kept,
 // existing files replaced, the publisher's archive password, one password
@@ -34,6 +35,4 @@ void DeployExtractionEngine(platform::ZipExtractor& zip, const EmbeddedData& pay
 void ExtractArchive(platform::ZipExtractor& zip, const std::string& archivePath,
                     std::unique_ptr<zipformat::InputFile> held = nullptr);
 
-// The OnTotalProgress handler for the wizard's progress bar: its position
-// becomes PerCent; its range stays as the download left it.
-platform::ZipExtractor::TotalProgressEvent ZipMasterTotalProgress(HWND progressBar);
+}  // namespace transfer

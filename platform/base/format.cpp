@@ -18,3 +18,17 @@ std::string Format(const char* fmt, ...) {
   va_end(args);
   return out;
 }
+
+namespace platform {
+
+std::string WithClosingPeriod(std::string text) {
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > 0x2E) text += '.';
+  return text;
+}
+
+std::string FileNamePart(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/:");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace platform

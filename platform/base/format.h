@@ -9,3 +9,16 @@
 __attribute__((format(printf, 1, 2)))
 #endif
 std::string Format(const char* fmt, ...);
+
+namespace platform {
+
+// The text with "." appended, unless it is empty or already ends in a
+// character of code 0x2E or below (".", "!", ")", "-", a blank ...): an
+// error's own text as a box shows it.
+std::string WithClosingPeriod(std::string text);
+
+// The last part of a path: what follows its last "\", "/" or ":" (all of
+// it when it has none), as a message names the file.
+std::string FileNamePart(const std::string& path);
+
+}  // namespace platform

@@ -7,6 +7,11 @@
 #include "tools/setuptool/command.h"
 #include "transfer/download.h"
 
+using transfer::DownloadTries;
+using transfer::DownloadFile;
+using transfer::ApplyProxySettings;
+using transfer::kDownloadTries;
+
 namespace tools {
 
 namespace {

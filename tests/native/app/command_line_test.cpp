@@ -4,6 +4,15 @@
 
 #include <gtest/gtest.h>
 
+using app::RunMode;
+using app::SetupOptions;
+using app::RefusalReason;
+using app::ParsedCommandLine;
+using app::SplitCommandLine;
+using app::ParseCommandLine;
+using app::RefusalText;
+using app::CommandLineHelpText;
+
 namespace {
 
 TEST(SplitCommandLine, QuotesHoldBlanksAndAreRemoved) {
@@ -34,27 +43,27 @@ struct Accepted {
 };
 
 const Accepted kAccepted[] = {
-    {"", RunMode::Interactive, 0, nullptr, 0, -1, nullptr, false, nullptr, false},
-    {"/SILENT", RunMode::Silent, 0, nullptr, 0, -1, nullptr, false, nullptr, false},
-    {"-verysilent", RunMode::VerySilent, 0, nullptr, 0, -1, nullptr, false, nullptr, false},
-    {"/VerySilent /drive=d", RunMode::VerySilent, 'D', nullptr, 0, -1, nullptr, false, nullptr, false},
-    {"/DRIVE=E:", RunMode::Interactive, 'E', nullptr, 0, -1, nullptr, false, nullptr, false},
-    {"/PROXY=proxy.winkel.lan:8080", RunMode::Interactive, 0, "proxy.winkel.lan", 8080, -1, nullptr,
+    {"", RunMode::kInteractive, 0, nullptr, 0, -1, nullptr, false, nullptr, false},
+    {"/SILENT", RunMode::kSilent, 0, nullptr, 0, -1, nullptr, false, nullptr, false},
+    {"-verysilent", RunMode::kVerySilent, 0, nullptr, 0, -1, nullptr, false, nullptr, false},
+    {"/VerySilent /drive=d", RunMode::kVerySilent, 'D', nullptr, 0, -1, nullptr, false, nullptr, false},
+    {"/DRIVE=E:", RunMode::kInteractive, 'E', nullptr, 0, -1, nullptr, false, nullptr, false},
+    {"/PROXY=proxy.winkel.lan:8080", RunMode::kInteractive, 0, "proxy.winkel.lan", 8080, -1, nullptr,
      false, nullptr, false},
-    {"/PROXY=10.0.0.1:1 /SILENT", RunMode::Silent, 0, "10.0.0.1", 1, -1, nullptr, false, nullptr, false},
-    {"-proxy=p:65535", RunMode::Interactive, 0, "p", 65535, -1, nullptr, false, nullptr, false},
-    {"/DATA=new", RunMode::Interactive, 0, nullptr, 0, 0, nullptr, false, nullptr, false},
-    {"/DATA=Existing /DATADIR=D:\\GEGEVENS", RunMode::Interactive, 0, nullptr, 0, 1, "D:\\GEGEVENS",
+    {"/PROXY=10.0.0.1:1 /SILENT", RunMode::kSilent, 0, "10.0.0.1", 1, -1, nullptr, false, nullptr, false},
+    {"-proxy=p:65535", RunMode::kInteractive, 0, "p", 65535, -1, nullptr, false, nullptr, false},
+    {"/DATA=new", RunMode::kInteractive, 0, nullptr, 0, 0, nullptr, false, nullptr, false},
+    {"/DATA=Existing /DATADIR=D:\\GEGEVENS", RunMode::kInteractive, 0, nullptr, 0, 1, "D:\\GEGEVENS",
      false, nullptr, false},
-    {"/DATADIR=\"C:\\Mijn winkel\\\" /REPLACEDATA", RunMode::Interactive, 0, nullptr, 0, -1,
+    {"/DATADIR=\"C:\\Mijn winkel\\\" /REPLACEDATA", RunMode::kInteractive, 0, nullptr, 0, -1,
      "C:\\Mijn winkel\\", true, nullptr, false},
-    {"/LOG=\"C:\\log map\\setup.log\"", RunMode::Interactive, 0, nullptr, 0, -1, nullptr, false,
+    {"/LOG=\"C:\\log map\\setup.log\"", RunMode::kInteractive, 0, nullptr, 0, -1, nullptr, false,
      "C:\\log map\\setup.log", false},
-    {"/LOG=a=b.log", RunMode::Interactive, 0, nullptr, 0, -1, nullptr, false, "a=b.log", false},
-    {"/?", RunMode::Interactive, 0, nullptr, 0, -1, nullptr, false, nullptr, true},
-    {"-Help", RunMode::Interactive, 0, nullptr, 0, -1, nullptr, false, nullptr, true},
+    {"/LOG=a=b.log", RunMode::kInteractive, 0, nullptr, 0, -1, nullptr, false, "a=b.log", false},
+    {"/?", RunMode::kInteractive, 0, nullptr, 0, -1, nullptr, false, nullptr, true},
+    {"-Help", RunMode::kInteractive, 0, nullptr, 0, -1, nullptr, false, nullptr, true},
     {"  /SILENT\t/DRIVE=c  /DATA=NEW /PROXY=h:3128 /DATADIR=x /LOG=l /REPLACEDATA ",
-     RunMode::Silent, 'C', "h", 3128, 0, "x", true, "l", false},
+     RunMode::kSilent, 'C', "h", 3128, 0, "x", true, "l", false},
 };
 
 TEST(ParseCommandLine, AcceptsTheOptions) {
@@ -87,39 +96,39 @@ struct Refused {
 };
 
 const Refused kRefused[] = {
-    {"/UNKNOWN", RefusalReason::UnknownOption, "/UNKNOWN"},
-    {"SILENT", RefusalReason::UnknownOption, "SILENT"},
-    {"/", RefusalReason::UnknownOption, "/"},
-    {"-", RefusalReason::UnknownOption, "-"},
-    {"\"\"", RefusalReason::UnknownOption, ""},
-    {"/SILENTLY", RefusalReason::UnknownOption, "/SILENTLY"},
-    {"/SILENT /silent", RefusalReason::GivenTwice, "/silent"},
-    {"/DRIVE=C -drive=D", RefusalReason::GivenTwice, "-drive"},
-    {"/? /HELP", RefusalReason::GivenTwice, "/HELP"},
-    {"/DRIVE", RefusalReason::NeedsValue, "/DRIVE"},
-    {"/PROXY", RefusalReason::NeedsValue, "/PROXY"},
-    {"/SILENT=1", RefusalReason::TakesNoValue, "/SILENT"},
-    {"/REPLACEDATA=", RefusalReason::TakesNoValue, "/REPLACEDATA"},
-    {"/DRIVE=", RefusalReason::ValueDoesNotFit, "/DRIVE"},
-    {"/DRIVE=CD", RefusalReason::ValueDoesNotFit, "/DRIVE"},
-    {"/DRIVE=1", RefusalReason::ValueDoesNotFit, "/DRIVE"},
-    {"/PROXY=host", RefusalReason::ValueDoesNotFit, "/PROXY"},
-    {"/PROXY=host:", RefusalReason::ValueDoesNotFit, "/PROXY"},
-    {"/PROXY=:8080", RefusalReason::ValueDoesNotFit, "/PROXY"},
-    {"/PROXY=host:0", RefusalReason::ValueDoesNotFit, "/PROXY"},
-    {"/PROXY=host:65536", RefusalReason::ValueDoesNotFit, "/PROXY"},
-    {"/PROXY=host:+80", RefusalReason::ValueDoesNotFit, "/PROXY"},
-    {"/PROXY=host:0000080", RefusalReason::ValueDoesNotFit, "/PROXY"},
-    {"/PROXY=a:b:80", RefusalReason::ValueDoesNotFit, "/PROXY"},
-    {"/PROXY=\"a b:80\"", RefusalReason::ValueDoesNotFit, "/PROXY"},
-    {"/DATA=MAYBE", RefusalReason::ValueDoesNotFit, "/DATA"},
-    {"/DATA=", RefusalReason::ValueDoesNotFit, "/DATA"},
-    {"/DATADIR=", RefusalReason::ValueDoesNotFit, "/DATADIR"},
-    {"/LOG=\"\"", RefusalReason::ValueDoesNotFit, "/LOG"},
-    {"/SILENT /VERYSILENT", RefusalReason::ModesExclude, "/SILENT"},
-    {"/DATADIR=\"C:\\Mijn winkel", RefusalReason::UnclosedQuote, "/DATADIR"},
+    {"/UNKNOWN", RefusalReason::kUnknownOption, "/UNKNOWN"},
+    {"SILENT", RefusalReason::kUnknownOption, "SILENT"},
+    {"/", RefusalReason::kUnknownOption, "/"},
+    {"-", RefusalReason::kUnknownOption, "-"},
+    {"\"\"", RefusalReason::kUnknownOption, ""},
+    {"/SILENTLY", RefusalReason::kUnknownOption, "/SILENTLY"},
+    {"/SILENT /silent", RefusalReason::kGivenTwice, "/silent"},
+    {"/DRIVE=C -drive=D", RefusalReason::kGivenTwice, "-drive"},
+    {"/? /HELP", RefusalReason::kGivenTwice, "/HELP"},
+    {"/DRIVE", RefusalReason::kNeedsValue, "/DRIVE"},
+    {"/PROXY", RefusalReason::kNeedsValue, "/PROXY"},
+    {"/SILENT=1", RefusalReason::kTakesNoValue, "/SILENT"},
+    {"/REPLACEDATA=", RefusalReason::kTakesNoValue, "/REPLACEDATA"},
+    {"/DRIVE=", RefusalReason::kValueDoesNotFit, "/DRIVE"},
+    {"/DRIVE=CD", RefusalReason::kValueDoesNotFit, "/DRIVE"},
+    {"/DRIVE=1", RefusalReason::kValueDoesNotFit, "/DRIVE"},
+    {"/PROXY=host", RefusalReason::kValueDoesNotFit, "/PROXY"},
+    {"/PROXY=host:", RefusalReason::kValueDoesNotFit, "/PROXY"},
+    {"/PROXY=:8080", RefusalReason::kValueDoesNotFit, "/PROXY"},
+    {"/PROXY=host:0", RefusalReason::kValueDoesNotFit, "/PROXY"},
+    {"/PROXY=host:65536", RefusalReason::kValueDoesNotFit, "/PROXY"},
+    {"/PROXY=host:+80", RefusalReason::kValueDoesNotFit, "/PROXY"},
+    {"/PROXY=host:0000080", RefusalReason::kValueDoesNotFit, "/PROXY"},
+    {"/PROXY=a:b:80", RefusalReason::kValueDoesNotFit, "/PROXY"},
+    {"/PROXY=\"a b:80\"", RefusalReason::kValueDoesNotFit, "/PROXY"},
+    {"/DATA=MAYBE", RefusalReason::kValueDoesNotFit, "/DATA"},
+    {"/DATA=", RefusalReason::kValueDoesNotFit, "/DATA"},
+    {"/DATADIR=", RefusalReason::kValueDoesNotFit, "/DATADIR"},
+    {"/LOG=\"\"", RefusalReason::kValueDoesNotFit, "/LOG"},
+    {"/SILENT /VERYSILENT", RefusalReason::kModesExclude, "/SILENT"},
+    {"/DATADIR=\"C:\\Mijn winkel", RefusalReason::kUnclosedQuote, "/DATADIR"},
     // The first refusal is the one named.
-    {"/DATA=MAYBE /UNKNOWN", RefusalReason::ValueDoesNotFit, "/DATA"},
+    {"/DATA=MAYBE /UNKNOWN", RefusalReason::kValueDoesNotFit, "/DATA"},
 };
 
 TEST(ParseCommandLine, RefusesWithTheOptionNamed) {
@@ -148,8 +157,8 @@ TEST(ParseCommandLine, RefusalTextsReadAsWritten) {
 TEST(ParseCommandLine, KeepsTheModeOfARefusedLine) {
   const ParsedCommandLine parsed = ParseCommandLine("/FOO /VERYSILENT");
   ASSERT_TRUE(parsed.refusal.has_value());
-  EXPECT_EQ(parsed.options.mode, RunMode::VerySilent);
-  EXPECT_EQ(ParseCommandLine("/SILENT /VERYSILENT").options.mode, RunMode::VerySilent);
+  EXPECT_EQ(parsed.options.mode, RunMode::kVerySilent);
+  EXPECT_EQ(ParseCommandLine("/SILENT /VERYSILENT").options.mode, RunMode::kVerySilent);
 }
 
 TEST(CommandLineHelpText, ListsEveryOptionAndExitCode) {

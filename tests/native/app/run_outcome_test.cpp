@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+using app::kExitInstalled;
+using app::kExitCancelled;
+using app::kExitProgramFailed;
+using app::kExitDataFailed;
+using app::kExitShortcutFailed;
+using app::RunOutcome;
+
 namespace {
 
 TEST(RunOutcome, EindeIsInstalledAndClosingEarlierIsCancelled) {

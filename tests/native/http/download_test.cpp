@@ -16,6 +16,10 @@
 #include "tests/native/http/test_support.h"
 #include "transfer/download.h"
 
+using transfer::DownloadFile;
+using transfer::DownloadArchive;
+using transfer::ApplyProxySettings;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -16,8 +16,8 @@ struct TryRecord {
   int64_t slept = 0;                  // on the clock, in milliseconds
 };
 
-inline DownloadTries InstantTries(const std::shared_ptr<TryRecord>& record) {
-  DownloadTries tries;
+inline transfer::DownloadTries InstantTries(const std::shared_ptr<TryRecord>& record) {
+  transfer::DownloadTries tries;
   tries.clock.now = [record] { return record->slept; };
   tries.clock.sleep = [record](int ms) { record->slept += ms; };
   tries.onTry = [record](int, int64_t from) { record->from.push_back(from); };

@@ -14,6 +14,10 @@
 #include "tests/native/http/test_support.h"
 #include "transfer/download.h"
 
+using transfer::DownloadTries;
+using transfer::DownloadArchive;
+using transfer::ApplyProxySettings;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -8,6 +8,18 @@
 #include "platform/http/header_list.h"
 #include "transfer/download_tries.h"
 
+using transfer::kDownloadTries;
+using transfer::ScheduledWaitMs;
+using transfer::IsRetriedStatus;
+using transfer::RetryAfter;
+using transfer::ReadRetryAfter;
+using transfer::ResumeBasis;
+using transfer::ResumeBasisOf;
+using transfer::RangeFrom;
+using transfer::IsTheRest;
+using transfer::WaitClock;
+using transfer::WaitBetweenTries;
+
 namespace {
 
 TEST(DownloadTries, WaitsDoubleFromOneSecond) {

@@ -4,6 +4,10 @@
 
 #include "app/application.h"
 
+using app::ProcessMessages;
+using app::BusyCursor;
+using app::ApplyBusyCursor;
+
 namespace {
 
 int g_delivered = 0;

@@ -8,6 +8,10 @@
 
 #include "app/data_location.h"
 
+using app::DataLocationRoom;
+using app::DataLocationFits;
+using app::DataLocationRoomAsTyped;
+
 namespace {
 
 // WNetGetUniversalNameW as a PC answers that has S: mapped to

@@ -9,29 +9,14 @@
 #include "tests/win/app/dialog_watcher.h"
 #include "tests/win/app/test_window.h"
 
-namespace {
+using app::SetApplicationTitle;
+using app::SetMainWindow;
+using app::RunHandler;
+using app::ShowErrorMessage;
+using app::AskConfirmation;
+using app::CancelQuestion;
 
-TEST(ClosingPeriod, AddedUnlessTheTextEndsInACodeUpTo0x2E) {
-  const struct {
-    const char* text;
-    const char* shown;
-  } cases[] = {
-      {"", ""},
-      {"Schijf vol", "Schijf vol."},
-      {"Klaar.", "Klaar."},
-      {"Let op!", "Let op!"},
-      {"Fout (5)", "Fout (5)"},
-      {"a-", "a-"},
-      {"a,", "a,"},
-      {"regel ", "regel "},
-      {"map/", "map/."},   // "/" is 0x2F
-      {"4", "4."},
-      {"geïnstalleerd", "geïnstalleerd."},
-      {"ï", "ï."},         // the last character, not its last byte
-      {"Cannot open file C:\\x\\default.mo", "Cannot open file C:\\x\\default.mo."},
-  };
-  for (const auto& c : cases) EXPECT_EQ(WithClosingPeriod(c.text), c.shown) << c.text;
-}
+namespace {
 
 class MessagesTest : public ::testing::Test {
  protected:

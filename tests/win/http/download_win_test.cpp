@@ -18,6 +18,10 @@
 #include "tests/native/http/scripted_server.h"
 #include "transfer/download.h"
 
+using transfer::DownloadFile;
+using transfer::DownloadArchive;
+using transfer::ApplyProxySettings;
+
 namespace {
 
 std::string Contents(const std::string& path) {

@@ -15,6 +15,11 @@
 #include "tests/win/shortcut/registry_snapshot.h"
 #include "tests/win/shortcut/test_support.h"
 
+using shortcut::TShellLink;
+using shortcut::wsNormal;
+using shortcut::wsMaximized;
+using shortcut::CreateDesktopShortcut;
+
 namespace {
 
 const std::string kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";

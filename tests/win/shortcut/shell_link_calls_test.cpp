@@ -14,6 +14,12 @@
 #include "shortcut/shell_link.h"
 #include "tests/win/shortcut/test_support.h"
 
+using shortcut::TShellLink;
+using shortcut::TWindowState;
+using shortcut::wsNormal;
+using shortcut::wsMinimized;
+using shortcut::wsMaximized;
+
 namespace {
 
 struct Behaviour {

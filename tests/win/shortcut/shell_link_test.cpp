@@ -11,6 +11,12 @@
 #include "tests/support/lnk_reader.h"
 #include "tests/win/shortcut/test_support.h"
 
+using shortcut::TShellLink;
+using shortcut::TWindowState;
+using shortcut::wsNormal;
+using shortcut::wsMinimized;
+using shortcut::wsMaximized;
+
 namespace {
 
 constexpr char kProgram[] = "C:\\MOLVENAR\\Molvenar.EXE";

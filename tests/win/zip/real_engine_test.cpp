@@ -15,6 +15,13 @@
 #include "platform/i18n/translate.h"
 #include "tests/win/zip/test_folder.h"
 #include "transfer/extract.h"
+#include "transfer/progress_bar.h"
+
+using transfer::EmbeddedData;
+using transfer::ConfigureZipMaster;
+using transfer::DeployExtractionEngine;
+using transfer::ExtractArchive;
+using transfer::ZipMasterTotalProgress;
 
 namespace {
 

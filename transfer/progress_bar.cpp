@@ -1,6 +1,8 @@
-#include "transfer/download_progress.h"
+#include "transfer/progress_bar.h"
 
 #include <commctrl.h>
+
+namespace transfer {
 
 HttpClient::WorkBeginEvent IdHTTPWorkBegin(HWND progressBar) {
   return [progressBar](HttpClient&, int, int32_t workCountMax) {
@@ -17,3 +19,11 @@ HttpClient::WorkEvent IdHTTPWork(HWND progressBar) {
 HttpClient::WorkEndEvent IdHTTPWorkEnd(HWND progressBar) {
   return [progressBar](HttpClient&, int) { SendMessageW(progressBar, PBM_SETPOS, 0, 0); };
 }
+
+platform::ZipExtractor::TotalProgressEvent ZipMasterTotalProgress(HWND progressBar) {
+  return [progressBar](platform::ZipExtractor&, int64_t, int32_t perCent) {
+    SendMessageW(progressBar, PBM_SETPOS, static_cast<WPARAM>(perCent), 0);
+  };
+}
+
+}  // namespace transfer

@@ -1,0 +1,51 @@
+#pragma once
+// The two installation steps behind Next: what they fetch, check, unpack and
+// write, and how each ended. They change no page: the page flow shows the
+// page each outcome leads to and the message that goes with it.
+#include <functional>
+#include <string>
+
+#include "platform/http/http_client.h"
+#include "platform/zip/zip_extractor.h"
+#include "shortcut/shell_link.h"
+#include "transfer/engine_payload.h"
+
+namespace app {
+
+enum class StepOutcome {
+  kMoveOn,  // on to the next page
+  kStay,    // back to the page the step started from, its message shown first
+  kAbort,   // the abort page, its message shown there
+};
+
+struct StepResult {
+  StepOutcome outcome = StepOutcome::kMoveOn;
+  std::string message;  // shown as an error; none when empty
+};
+
+// The window's components the steps work with.
+struct StepComponents {
+  HttpClient& http;
+  platform::ZipExtractor& zip;
+  const transfer::EmbeddedData& engine;
+  // True once the user has given up: a download then tries no more.
+  std::function<bool()> givenUp;
+};
+
+// The engine written into installFolder, main.zip and upgrade.zip fetched,
+// checked and unpacked there. A failure ends the installation.
+StepResult InstallProgram(const StepComponents& parts, const std::string& installFolder);
+
+// A new data set (data.zip) unpacked into dataFolder + "DATA\", or an
+// existing one there checked. A location refused, or an existing data set
+// that may not be replaced, leaves the choice to the user again (kStay); a
+// failed download or unpacking ends the installation. dataFolder ends with
+// a backslash.
+StepResult InstallData(const StepComponents& parts, bool newDataSet, const std::string& dataFolder);
+
+// The desktop shortcut to the program, after the data step however that
+// ended. A failure is not the step's to report: it raises, for the default
+// error display, with the outcome recorded.
+void InstallShortcut(shortcut::TShellLink& link, const std::string& installFolder);
+
+}  // namespace app

@@ -1,0 +1,29 @@
+#pragma once
+// The options this run was started with, for every part of the wizard that
+// acts on them, and what a silent run carries from one step to the next.
+#include <optional>
+#include <string>
+
+#include "app/command_line.h"
+
+namespace app {
+
+// The options of this run; before the window is made.
+void UseCommandLine(const SetupOptions& options);
+const SetupOptions& RunOptions();
+RunMode CurrentRunMode();
+// In the silent modes the steps show no question and no error box: their
+// errors go to the log and the exit code.
+bool StepsAskNothing();
+
+// What the program step writes into the data location: /DATADIR, or the
+// installation folder.
+std::string StartingDataLocation(const std::string& installFolder);
+
+// The location of a data set that a silent run keeps for want of
+// /REPLACEDATA: set by the data step, taken by the page walker, which goes
+// on with it as an existing data set.
+void KeepDataSet(const std::string& location);
+std::optional<std::string> TakeKeptDataSet();
+
+}  // namespace app

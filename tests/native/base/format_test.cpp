@@ -1,0 +1,46 @@
+#include "platform/base/format.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ClosingPeriod, AddedUnlessTheTextEndsInACodeUpTo0x2E) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"", ""},
+      {"Schijf vol", "Schijf vol."},
+      {"Klaar.", "Klaar."},
+      {"Let op!", "Let op!"},
+      {"Fout (5)", "Fout (5)"},
+      {"a-", "a-"},
+      {"a,", "a,"},
+      {"regel ", "regel "},
+      {"map/", "map/."},   // "/" is 0x2F
+      {"4", "4."},
+      {"geïnstalleerd", "geïnstalleerd."},
+      {"ï", "ï."},         // the last character, not its last byte
+      {"Cannot open file C:\\x\\default.mo", "Cannot open file C:\\x\\default.mo."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::WithClosingPeriod(c.text), c.shown) << c.text;
+}
+
+TEST(FileNamePart, IsWhatFollowsTheLastSeparator) {
+  const struct {
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"C:\\MOLVENAR\\main.zip", "main.zip"},
+      {"D:\\Gegevens\\DATA\\data.zip", "data.zip"},
+      {"C:data.zip", "data.zip"},
+      {"archief/upgrade.zip", "upgrade.zip"},
+      {"\\\\server\\share\\map/data.zip", "data.zip"},
+      {"main.zip", "main.zip"},
+      {"C:\\MOLVENAR\\", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::FileNamePart(c.path), c.name) << c.path;
+}
+
+}  // namespace
