@@ -16,7 +16,7 @@
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
 #include "platform/win/drive_combo.h"
-#include "platform/win/file_system.h"
+#include "platform/base/files.h"
 #include "platform/win/integer_edit.h"
 #include "platform/win/window_text.h"
 #include "transfer/download.h"
@@ -66,7 +66,7 @@ std::string WithTrailingBackslash(std::string path) {
 }
 
 void ForceFoldersIfMissing(const std::string& folder) {
-  if (!FolderExists(folder)) ForceFolders(folder);
+  if (!platform::IsFolder(folder)) platform::ForceFolders(folder);
 }
 
 // A download tries again on a bad line, but not for a user who has given
@@ -148,7 +148,7 @@ StepOutcome TfrmMain::InstallDataStep() {
     }
     // Running Setup again must not replace the shop's data unasked; No is
     // the default, since Yes destroys it.
-    if (FileExists(dataFolder + "DATA\\GLOBAL\\WINKEL.DAT")) {
+    if (platform::IsFile(dataFolder + "DATA\\GLOBAL\\WINKEL.DAT")) {
       BackToDataPage back(Notebook1);
       if (!MayReplaceData(TranslateText("Op de opgegeven locatie zijn al gegevens aanwezig. "
                                         "Wilt u deze vervangen door een leeg gegevensbestand?"),
@@ -170,7 +170,7 @@ StepOutcome TfrmMain::InstallDataStep() {
       ShowAbortPage();
       ShowErrorMessage(error.what());
     }
-  } else if (!FileExists(dataFolder + "GLOBAL\\WINKEL.DAT")) {
+  } else if (!platform::IsFile(dataFolder + "GLOBAL\\WINKEL.DAT")) {
     const BackToDataPage back(Notebook1);
     Outcome().Refused(kExitDataFailed);
     ShowErrorMessage(TranslateText("De opgegeven locatie bevat geen geldige gegevens."));

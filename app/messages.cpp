@@ -5,7 +5,6 @@
 #include "app/unattended.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
-#include "platform/win/confirm_dialog.h"
 #include "platform/win/message_box.h"
 
 void ShowErrorMessage(std::string_view text) {

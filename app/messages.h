@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win/confirm_dialog.h"
+#include "platform/win/message_box.h"
 
 // The system-modal error box over the wizard, captioned with the application
 // title. The text is shown as given, and logged; a silent run only logs it.
@@ -13,7 +13,7 @@ void ShowErrorMessage(std::string_view text);
 // The confirmation dialog; true only when the user chooses Yes. The
 // question and its answer are logged. A question
 // whose Yes destroys something makes No the default.
-bool AskConfirmation(std::string_view text, DefaultAnswer byDefault = DefaultAnswer::Yes);
+bool AskConfirmation(std::string_view text, DefaultAnswer byDefault = DefaultAnswer::kYes);
 
 // The question Cancel asks: two looked-up lines joined by one CR.
 std::string CancelQuestion();

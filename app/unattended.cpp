@@ -66,7 +66,7 @@ std::string StartingDataLocation(const std::string& installFolder) {
 }
 
 bool MayReplaceData(const std::string& question, const std::string& existingDataSet) {
-  if (!StepsAskNothing()) return AskConfirmation(question, DefaultAnswer::No);
+  if (!StepsAskNothing()) return AskConfirmation(question, DefaultAnswer::kNo);
   LogLine("Question: " + question);
   if (g_options.replaceData) {
     LogLine("Answer: Yes (/REPLACEDATA)");

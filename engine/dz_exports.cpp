@@ -127,7 +127,7 @@ int32_t DZ_API DZ_PrivVersion(void) { return kPrivVersion; }
 void DZ_API DZ_Abort(void) { abort_requested = true; }
 
 const char* DZ_API DZ_Path(void) {
-  static const std::string path = FileContaining(reinterpret_cast<const void*>(&DZ_Path));
+  static const std::string path = platform::FileContaining(reinterpret_cast<const void*>(&DZ_Path));
   return path.c_str();
 }
 

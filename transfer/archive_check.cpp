@@ -30,6 +30,6 @@ std::unique_ptr<InputFile> CheckArchiveSignature(const PublicKeyP256* key,
       (held && VerifyArchiveWithSystem(*held, publishedName, *key) == SignatureVerdict::Valid))
     return held;
   held.reset();
-  RemoveFile(archivePath);
+  platform::RemoveFile(archivePath);
   throw SetupError(Format(TranslateFormat(kRefused).c_str(), FileName(archivePath).c_str()));
 }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/base/system_text.h"
+#include "platform/base/error.h"
 #include "platform/base/utf.h"
 #include "platform/zip/full_path.h"
 #include "platform/zip/engine_path.h"

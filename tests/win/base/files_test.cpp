@@ -1,6 +1,6 @@
 // Replacing and creating files past a program that holds them for a moment,
 // as a virus scanner does with a file just written.
-#include "platform/base/held_files.h"
+#include "platform/base/files.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ class HeldFiles : public testing::Test {
 int HeldFiles::counter_ = 0;
 
 TEST_F(HeldFiles, ReplacesAFreeTargetAtOnce) {
-  EXPECT_EQ(ReplaceFileWaiting(from_, to_, waiting_), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(platform::ReplaceFileWaiting(from_, to_, waiting_), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(Read(to_), "new");
   EXPECT_EQ(Read(from_), "<missing>");
   EXPECT_EQ(waits_, 0);
@@ -87,33 +87,33 @@ TEST_F(HeldFiles, ReplacesAFreeTargetAtOnce) {
 
 TEST_F(HeldFiles, ClearsTheReadOnlyMarkOfTheTarget) {
   ASSERT_TRUE(SetFileAttributesW(to_.c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(ReplaceFileWaiting(from_, to_, waiting_), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(platform::ReplaceFileWaiting(from_, to_, waiting_), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(Read(to_), "new");
   EXPECT_FALSE(GetFileAttributesW(to_.c_str()) & FILE_ATTRIBUTE_READONLY);
 }
 
 TEST_F(HeldFiles, WaitsForATargetHeldForAMoment) {
   Hold(to_, 400);
-  const DWORD result = ReplaceFileWaiting(from_, to_, waiting_);
+  const DWORD result = platform::ReplaceFileWaiting(from_, to_, waiting_);
   LetGo();
   EXPECT_EQ(result, static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(Read(to_), "new");
   EXPECT_GE(waits_, 1);
-  EXPECT_LT(waits_, kHeldTries - 1);
+  EXPECT_LT(waits_, platform::kHeldTries - 1);
 }
 
 TEST_F(HeldFiles, GivesUpOnATargetHeldThroughoutWithTheLastError) {
   Hold(to_, -1);
-  const DWORD result = ReplaceFileWaiting(from_, to_, waiting_);
+  const DWORD result = platform::ReplaceFileWaiting(from_, to_, waiting_);
   LetGo();
-  EXPECT_TRUE(IsHeldError(result)) << result;
-  EXPECT_EQ(waits_, kHeldTries - 1);
+  EXPECT_TRUE(platform::IsHeldError(result)) << result;
+  EXPECT_EQ(waits_, platform::kHeldTries - 1);
   EXPECT_EQ(Read(to_), "old");
   EXPECT_EQ(Read(from_), "new");
 }
 
 TEST_F(HeldFiles, OtherFailuresEndAtOnce) {
-  const DWORD result = ReplaceFileWaiting(folder_ + L"missing.tmp", to_, waiting_);
+  const DWORD result = platform::ReplaceFileWaiting(folder_ + L"missing.tmp", to_, waiting_);
   EXPECT_EQ(result, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(waits_, 0);
   EXPECT_EQ(Read(to_), "old");
@@ -128,7 +128,7 @@ TEST_F(HeldFiles, CreatesAFileOnceItIsLetGo) {
     CloseHandle(exclusive);
   });
   HANDLE created = INVALID_HANDLE_VALUE;
-  const DWORD result = RetryWhileHeld(
+  const DWORD result = platform::RetryWhileHeld(
       [&] {
         created = CreateFileW(to_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         return created != INVALID_HANDLE_VALUE;
