@@ -5,6 +5,8 @@
 #include "platform/base/error.h"
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include "platform/base/utf.h"
 #else
 #include <dlfcn.h>
@@ -38,12 +40,13 @@ unsigned long Rename(const std::string& from, const std::string& to,
 
 }  // namespace
 
-bool IsHeldError(DWORD error) {
+bool IsHeldError(unsigned long error) {
   return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
          error == ERROR_LOCK_VIOLATION;
 }
 
-DWORD RetryWhileHeld(const std::function<bool()>& attempt, const std::function<void()>& waiting) {
+unsigned long RetryWhileHeld(const std::function<bool()>& attempt,
+                             const std::function<void()>& waiting) {
   DWORD error = ERROR_SUCCESS;
   for (int tried = 1;; ++tried) {
     if (attempt()) return ERROR_SUCCESS;
@@ -54,8 +57,8 @@ DWORD RetryWhileHeld(const std::function<bool()>& attempt, const std::function<v
   }
 }
 
-DWORD ReplaceFileWaiting(const std::wstring& from, const std::wstring& to,
-                         const std::function<void()>& waiting) {
+unsigned long ReplaceFileWaiting(const std::wstring& from, const std::wstring& to,
+                                 const std::function<void()>& waiting) {
   return RetryWhileHeld(
       [&] {
         const DWORD attributes = GetFileAttributesW(to.c_str());

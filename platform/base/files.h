@@ -15,30 +15,27 @@
 #include <optional>
 #include <string>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace platform {
 
 #ifdef _WIN32
 constexpr int kHeldTries = 20;
-constexpr DWORD kHeldPauseMs = 100;
+constexpr unsigned long kHeldPauseMs = 100;
 
 // The errors a passing holder causes: access denied, sharing violation,
-// lock violation.
-bool IsHeldError(DWORD error);
+// lock violation. Error codes here are Windows error codes (a DWORD).
+bool IsHeldError(unsigned long error);
 
 // Runs `attempt` (which leaves its failure in GetLastError) until it
 // succeeds, fails for another reason, or kHeldTries tries have failed.
 // Gives 0 on success, else the error of the last try.
-DWORD RetryWhileHeld(const std::function<bool()>& attempt, const std::function<void()>& waiting);
+unsigned long RetryWhileHeld(const std::function<bool()>& attempt,
+                             const std::function<void()>& waiting);
 
 // Renames `from` over `to` (both full paths), clearing the read-only mark of
 // an existing `to` first, since Windows refuses to rename onto such a file.
 // Waits out a holder as RetryWhileHeld does; 0 or the last error.
-DWORD ReplaceFileWaiting(const std::wstring& from, const std::wstring& to,
-                         const std::function<void()>& waiting);
+unsigned long ReplaceFileWaiting(const std::wstring& from, const std::wstring& to,
+                                 const std::function<void()>& waiting);
 
 // Creates the folder and any missing parents. The outcome is not reported:
 // the next file operation on a missing folder says what went wrong.

@@ -3,6 +3,7 @@
 #include "platform/base/files.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <functional>
 #include <string>
