@@ -6,8 +6,11 @@
 #include <windows.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "platform/base/utf.h"
 
 namespace {
 
@@ -140,6 +143,52 @@ TEST_F(HeldFiles, CreatesAFileOnceItIsLetGo) {
   EXPECT_GE(waits_, 1);
   if (created != INVALID_HANDLE_VALUE) CloseHandle(created);
   EXPECT_EQ(Read(to_), "");
+}
+
+// Writing a copy beside a file and renaming it over the file, as the
+// deployment of the engine, setuptool and the signing do.
+TEST_F(HeldFiles, WritesBesideThenReplacesAHeldReadOnlyTarget) {
+  ASSERT_TRUE(SetFileAttributesW(to_.c_str(), FILE_ATTRIBUTE_READONLY));
+  Hold(to_, 400);
+  const platform::BesideOutcome outcome = platform::WriteBesideThenReplace(
+      Narrow(to_), Narrow(from_), platform::BesideCopy::kWaiting,
+      [](platform::NewFile& file) { return file.Write("fresh", 5) && file.Flush(); }, waiting_);
+  LetGo();
+  EXPECT_EQ(outcome.step, platform::BesideStep::kDone);
+  EXPECT_EQ(Read(to_), "fresh");
+  EXPECT_EQ(Read(from_), "<missing>");
+  EXPECT_GE(waits_, 1);
+}
+
+TEST_F(HeldFiles, AFailedWriteLeavesTheTargetAndRemovesTheCopy) {
+  const platform::BesideOutcome outcome = platform::WriteBesideThenReplace(
+      Narrow(to_), Narrow(from_), platform::BesideCopy::kNew,
+      [](platform::NewFile& file) { return file.Write("half", 4) && false; }, waiting_);
+  EXPECT_EQ(outcome.step, platform::BesideStep::kWrite);
+  EXPECT_EQ(Read(to_), "old");
+  EXPECT_EQ(Read(from_), "<missing>");
+}
+
+TEST_F(HeldFiles, WhatTheWritingThrowsPassesWithTheCopyRemoved) {
+  EXPECT_THROW(platform::WriteBesideThenReplace(
+                   Narrow(to_), Narrow(from_), platform::BesideCopy::kNew,
+                   [](platform::NewFile&) -> bool { throw std::runtime_error("stop"); }, nullptr),
+               std::runtime_error);
+  EXPECT_EQ(Read(to_), "old");
+  EXPECT_EQ(Read(from_), "<missing>");
+}
+
+// A fresh copy is never written into an old one that cannot be removed.
+TEST_F(HeldFiles, AnOldCopyThatStaysIsNotWrittenInto) {
+  Hold(from_, -1);
+  const platform::BesideOutcome outcome = platform::WriteBesideThenReplace(
+      Narrow(to_), Narrow(from_), platform::BesideCopy::kNew,
+      [](platform::NewFile& file) { return file.Write("x", 1); }, nullptr);
+  LetGo();
+  EXPECT_EQ(outcome.step, platform::BesideStep::kCreate);
+  EXPECT_TRUE(platform::IsExistsError(outcome.error)) << outcome.error;
+  EXPECT_EQ(Read(to_), "old");
+  EXPECT_EQ(Read(from_), "new");
 }
 
 }  // namespace
