@@ -14,7 +14,7 @@
 #include "app/step_log.h"
 #include "platform/base/format.h"
 #include "platform/i18n/translate.h"
-#include "platform/win/file_system.h"
+#include "platform/base/files.h"
 #include "transfer/download.h"
 
 namespace app {
@@ -25,7 +25,7 @@ constexpr char kTooLong[] =
     "De locatie voor de gegevens is te lang. Kies een locatie van ten hoogste %d tekens.";
 
 void ForceFoldersIfMissing(const std::string& folder) {
-  if (!FolderExists(folder)) ForceFolders(folder);
+  if (!platform::IsFolder(folder)) platform::ForceFolders(folder);
 }
 
 // A download tries again on a bad line, but not for a user who has given
@@ -40,7 +40,7 @@ transfer::DownloadTries UntilGivenUp(const StepComponents& parts) {
 // one: asked of the user, or in the silent modes answered by /REPLACEDATA.
 // A No in the silent modes goes on with the data set that is there.
 bool MayReplaceData(const std::string& question, const std::string& existingDataSet) {
-  if (!StepsAskNothing()) return AskConfirmation(question, DefaultAnswer::No);
+  if (!StepsAskNothing()) return AskConfirmation(question, DefaultAnswer::kNo);
   LogLine("Question: " + question);
   if (RunOptions().replaceData) {
     LogLine("Answer: Yes (/REPLACEDATA)");
@@ -77,7 +77,7 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
 
 StepResult InstallData(const StepComponents& parts, bool newDataSet, const std::string& dataFolder) {
   if (!newDataSet) {
-    if (FileExists(dataFolder + "GLOBAL\\WINKEL.DAT")) return {};
+    if (platform::IsFile(dataFolder + "GLOBAL\\WINKEL.DAT")) return {};
     Outcome().Refused(kExitDataFailed);
     return {StepOutcome::kStay, TranslateText("De opgegeven locatie bevat geen geldige gegevens.")};
   }
@@ -91,7 +91,7 @@ StepResult InstallData(const StepComponents& parts, bool newDataSet, const std::
   }
   // Running Setup again must not replace the shop's data unasked; No is
   // the default, since Yes destroys it.
-  if (FileExists(dataFolder + "DATA\\GLOBAL\\WINKEL.DAT") &&
+  if (platform::IsFile(dataFolder + "DATA\\GLOBAL\\WINKEL.DAT") &&
       !MayReplaceData(TranslateText("Op de opgegeven locatie zijn al gegevens aanwezig. "
                                     "Wilt u deze vervangen door een leeg gegevensbestand?"),
                       dataFolder + "DATA\\")) {

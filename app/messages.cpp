@@ -5,7 +5,6 @@
 #include "app/setup_log.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
-#include "platform/win/confirm_dialog.h"
 #include "platform/win/message_box.h"
 
 namespace app {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
-#include "platform/win/confirm_dialog.h"
+#include "platform/win/message_box.h"
 
 namespace app {
 
@@ -16,7 +16,7 @@ void ShowErrorMessage(std::string_view text);
 // The confirmation dialog; true only when the user chooses Yes. The
 // question and its answer are logged. A question
 // whose Yes destroys something makes No the default.
-bool AskConfirmation(std::string_view text, DefaultAnswer byDefault = DefaultAnswer::Yes);
+bool AskConfirmation(std::string_view text, DefaultAnswer byDefault = DefaultAnswer::kYes);
 
 // The question Cancel asks: two looked-up lines joined by one CR.
 std::string CancelQuestion();

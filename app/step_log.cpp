@@ -47,7 +47,7 @@ void LoggedDownloadArchive(HttpClient& client, const std::string& fileName,
   const DWORD start = GetTickCount();
   auto outcome = [&](const char* result) {
     // What the download left on disk: the body bytes received.
-    const auto received = static_cast<unsigned long long>(FileSize(destinationPath).value_or(0));
+    const auto received = static_cast<unsigned long long>(platform::FileSize(destinationPath).value_or(0));
     LogLine(Format("%s: %s, %s, %llu bytes received in %lu ms", fileName.c_str(), result,
                    Answer(client).c_str(), received,
                    static_cast<unsigned long>(GetTickCount() - start)));

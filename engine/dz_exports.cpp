@@ -129,7 +129,7 @@ int32_t DZ_API DZ_PrivVersion(void) { return engine::kPrivVersion; }
 void DZ_API DZ_Abort(void) { engine::abort_requested = true; }
 
 const char* DZ_API DZ_Path(void) {
-  static const std::string path = FileContaining(reinterpret_cast<const void*>(&DZ_Path));
+  static const std::string path = platform::FileContaining(reinterpret_cast<const void*>(&DZ_Path));
   return path.c_str();
 }
 

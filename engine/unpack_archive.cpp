@@ -72,13 +72,13 @@ class TempFile {
       if (n == 1000 || temp.empty())
         throw EngineError(DZ_E_WRITE, Format("Cannot write %s", target.c_str()));
       if (temp == name || !IsSafeNamePart(temp)) continue;
-      path_ = JoinPath(folder, temp);
+      path_ = platform::JoinPath(folder, temp);
       file_ = OutputFile::CreateNew(path_, target);
     }
   }
   ~TempFile() {
     file_.reset();
-    if (!kept_) RemoveFile(path_);
+    if (!kept_) platform::RemoveFile(path_);
   }
   OutputFile& file() { return *file_; }
   void MoveTo(const std::string& target, const ZipEntry& entry, UnpackReporter& reporter) {
@@ -86,7 +86,7 @@ class TempFile {
     std::string reason;
     // A progress report of no bytes lets the caller pass its messages while
     // a scanner holds the file.
-    if (!MoveOver(path_, target, [&reporter] { reporter.Progress(0); }, reason))
+    if (!platform::MoveOver(path_, target, [&reporter] { reporter.Progress(0); }, reason))
       throw EngineError(DZ_E_WRITE, Format("Cannot replace %s\r\n%s", target.c_str(), reason.c_str()));
     kept_ = true;
   }
@@ -135,7 +135,7 @@ uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return b > UINT64_MAX - a ? UIN
 
 // The room must be there before the first entry is written.
 void CheckRoom(const std::string& folder, uint64_t needed) {
-  const std::optional<uint64_t> free = FreeSpace(folder);
+  const std::optional<uint64_t> free = platform::FreeSpace(folder);
   if (free && needed > *free)
     throw EngineError(DZ_E_NO_ROOM,
                       Format("Not enough room in %s: the archive needs %llu bytes, %llu are free",
@@ -153,7 +153,7 @@ class Batch {
 
   UnpackResult Run() {
     UnpackResult result;
-    if (!IsFolder(o_.base_folder)) {
+    if (!platform::IsFolder(o_.base_folder)) {
       r_.Message(DZ_E_BASE_FOLDER,
                  Format("The base folder %s does not exist", o_.base_folder.c_str()), nullptr);
       return result;
@@ -242,8 +242,8 @@ class Batch {
     if (parts.empty()) return 0;
     std::string target = o_.base_folder;
     for (size_t i = o_.dir_names ? 0 : parts.size() - 1; i < parts.size(); ++i)
-      target = JoinPath(target, parts[i]);
-    return FileSize(target).value_or(0);
+      target = platform::JoinPath(target, parts[i]);
+    return platform::FileSize(target).value_or(0);
   }
 
   // Returns whether the entry was written; folder entries without folder
@@ -260,8 +260,8 @@ class Batch {
                         Format("%s uses an encryption that is not supported", entry.name.c_str()));
     if (!o_.dir_names) parts.erase(parts.begin(), parts.end() - 1);
     const std::string folder = MakeFolders(parts, parts.size() - 1);
-    const std::string target = JoinPath(folder, parts.back());
-    if (!o_.overwrite && PathExists(target))
+    const std::string target = platform::JoinPath(folder, parts.back());
+    if (!o_.overwrite && platform::PathExists(target))
       throw EngineError(DZ_E_EXISTS, Format("%s exists and was not replaced", target.c_str()));
     if (o_.trace)
       Info(Format("%s: method %u, %llu bytes stored, %llu bytes", entry.name.c_str(), entry.method,
@@ -284,8 +284,8 @@ class Batch {
   std::string MakeFolders(const std::vector<std::string>& parts, size_t count) {
     std::string folder = o_.base_folder;
     for (size_t i = 0; i < count; ++i) {
-      folder = JoinPath(folder, parts[i]);
-      if (!MakeFolder(folder))
+      folder = platform::JoinPath(folder, parts[i]);
+      if (!platform::MakeFolder(folder))
         throw EngineError(DZ_E_CREATE_FOLDER, Format("Cannot create folder %s", folder.c_str()));
     }
     return folder;

@@ -7,7 +7,6 @@
 
 #include "platform/base/error.h"
 #include "platform/base/format.h"
-#include "platform/base/system_text.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
 #include "shortcut/com_ptr.h"

@@ -29,7 +29,7 @@ std::unique_ptr<zipformat::InputFile> CheckArchiveSignature(const platform::Publ
                      platform::SignatureVerdict::kValid))
     return held;
   held.reset();
-  RemoveFile(archivePath);
+  platform::RemoveFile(archivePath);
   throw SetupError(Format(TranslateFormat(kRefused).c_str(), platform::FileNamePart(archivePath).c_str()));
 }
 

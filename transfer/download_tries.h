@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/http/header_list.h"
+#include "platform/http/http_message.h"
 
 namespace transfer {
 

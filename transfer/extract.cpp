@@ -4,8 +4,7 @@
 
 #include "platform/base/error.h"
 #include "platform/base/format.h"
-#include "platform/base/held_files.h"
-#include "platform/base/system_text.h"
+#include "platform/base/files.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
 #include "platform/zip/engine_library.h"
@@ -19,48 +18,6 @@ namespace {
 [[noreturn]] void CannotCreate(const std::string& path, DWORD error) {
   throw SetupError(
       WithSystemText(Format(ResourceText("Cannot create file %s").c_str(), path.c_str()), error));
-}
-
-bool WriteAll(HANDLE file, const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const size_t left = bytes.size() - done;
-    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0)
-      return false;
-    done += written;
-  }
-  return FlushFileBuffers(file) != 0;
-}
-
-// Writes a fresh file beside path and renames it over path, so a failure
-// never leaves a half-written library where a good one was. `waiting` runs
-// while a scanner holds either file.
-void WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes,
-                    const std::function<void()>& waiting) {
-  const std::wstring target = Widen(path);
-  const std::wstring beside = target + L".new";
-  HANDLE file = INVALID_HANDLE_VALUE;
-  const DWORD created = RetryWhileHeld(
-      [&] {
-        file = CreateFileW(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        return file != INVALID_HANDLE_VALUE;
-      },
-      waiting);
-  if (created != ERROR_SUCCESS) CannotCreate(path, created);
-  const bool complete = WriteAll(file, bytes);
-  CloseHandle(file);
-  if (!complete) {
-    DeleteFileW(beside.c_str());
-    throw SetupError(ResourceText("Stream write error"));
-  }
-  const DWORD replaced = ReplaceFileWaiting(beside, target, waiting);
-  if (replaced != ERROR_SUCCESS) {
-    DeleteFileW(beside.c_str());
-    CannotCreate(path, replaced);
-  }
 }
 
 // Opens the file just written, shared for reading only, and reads it back
@@ -106,7 +63,16 @@ void DeployExtractionEngine(platform::ZipExtractor& zip, const EmbeddedData& pay
   const std::string path = Narrow(platform::FullPath(Widen(folder + platform::kEngineFileName)));
   // A library held from an earlier deployment would stop the replacement.
   zip.HoldEngineFile(nullptr);
-  WriteReplacing(path, payload.Bytes(), zip.ProcessMessages);
+  // Written beside and renamed over, so a failure never leaves a
+  // half-written library where a good one was.
+  const std::vector<uint8_t>& bytes = payload.Bytes();
+  const platform::BesideOutcome written = platform::WriteBesideThenReplace(
+      path, path + ".new", platform::BesideCopy::kWaiting,
+      [&](platform::NewFile& file) { return file.Write(bytes.data(), bytes.size()) && file.Flush(); },
+      zip.ProcessMessages);
+  if (written.step == platform::BesideStep::kWrite)
+    throw SetupError(ResourceText("Stream write error"));
+  if (written.step != platform::BesideStep::kDone) CannotCreate(path, written.error);
   zip.HoldEngineFile(HoldWritten(path, payload.Bytes()));
   zip.DLLDirectory = folder;
 }

@@ -4,9 +4,11 @@
 // (fuzzing, tests).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/base/files.h"
 #include "zipformat/format_error.h"
 
 namespace zipformat {
@@ -35,9 +37,8 @@ class MemorySource : public ByteSource {
   std::string_view bytes_;
 };
 
-// A file opened for reading, shared with other readers only. Paths are
-// UTF-8; on Windows they are widened for the wide API, so no name is lost
-// to the ANSI code page.
+// A file opened for reading, shared with other readers only (see
+// platform::FileReader).
 class InputFile : public ByteSource {
  public:
   // Throws FormatError(kUnreadable) when the file cannot be opened.
@@ -46,12 +47,11 @@ class InputFile : public ByteSource {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  uint64_t Size() const override { return size_; }
+  uint64_t Size() const override;
   size_t ReadAt(uint64_t offset, void* buffer, size_t n) override;
 
  private:
-  intptr_t handle_;
-  uint64_t size_ = 0;
+  std::unique_ptr<platform::FileReader> file_;
 };
 
 }  // namespace zipformat

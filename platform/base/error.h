@@ -1,5 +1,6 @@
 #pragma once
-// The one error type of the setup and of its components.
+// The one error type of the setup and of its components, and the system's
+// own words for why a call failed.
 #include <stdexcept>
 #include <string>
 
@@ -10,3 +11,12 @@ class SetupError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The system's own text for an error code (on Windows a Windows error or
+// COM result code, elsewhere an errno value), as UTF-8, without its closing
+// line break; empty when the system has none.
+std::string SystemText(unsigned long code);
+
+// The message, then CR LF and the system's text for the error when it has
+// one: how a failure carries the system's reason.
+std::string WithSystemText(std::string message, unsigned long code);

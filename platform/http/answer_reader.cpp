@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/http/http_errors.h"
-#include "platform/http/status_line.h"
+#include "platform/http/http_message.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr int kContinue = 100;
 
 }  // namespace
 
-AnswerReader::AnswerReader(ByteSource& source, int windowMs, TransferPace::Clock clock)
+AnswerReader::AnswerReader(AnswerSource& source, int windowMs, TransferPace::Clock clock)
     : source_(source), pace_(windowMs, std::move(clock)), buffer_(new char[kBlockSize]) {}
 
 size_t AnswerReader::Receive(char* into, size_t capacity) {

@@ -7,19 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/http/header_list.h"
-
+#include "platform/http/connection.h"
+#include "platform/http/http_message.h"
 #include "platform/http/transfer_pace.h"
-
-// Where the answer comes from. Receive waits at most waitMs for bytes (0:
-// it only looks whether some are there) and then throws the time-out
-// SocketError; it returns 0 once the server has closed the connection and
-// throws SetupError on any other failure.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  virtual size_t Receive(char* buffer, size_t capacity, int waitMs) = 0;
-};
 
 constexpr size_t kMaxLineLength = 16384;  // characters, without the line end
 constexpr size_t kBlockSize = 32768;      // bytes taken from the connection at once
@@ -29,18 +19,12 @@ constexpr size_t kMaxHeaderLines = 100;
 constexpr size_t kMaxHeadBytes = 65536;  // status line, headers and line ends
 constexpr int kMaxInterimAnswers = 10;
 
-struct AnswerHead {
-  std::string statusLine;
-  int code = -1;
-  HeaderList headers;
-};
-
 class AnswerReader {
  public:
   // Every wait for bytes is bounded by the pace that the transfer must keep
   // within windowMs (TransferPace); falling behind ends it with the
   // time-out SocketError.
-  AnswerReader(ByteSource& source, int windowMs,
+  AnswerReader(AnswerSource& source, int windowMs,
                TransferPace::Clock clock = TransferPace::SteadyMilliseconds);
 
   // One line without its LF and a CR right before it. Throws "Max line length
@@ -66,7 +50,7 @@ class AnswerReader {
   bool Fill();  // appends what the connection gives; false once it is closed
   size_t Receive(char* into, size_t capacity);
 
-  ByteSource& source_;
+  AnswerSource& source_;
   TransferPace pace_;
   size_t lastLineBytes_ = 0;  // what the last ReadLine took, line end included
   int64_t taken_ = 0;

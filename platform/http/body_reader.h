@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "platform/http/answer_reader.h"
-#include "platform/http/header_list.h"
+#include "platform/http/http_message.h"
 #include "platform/http/output_stream.h"
 
 // The largest length that a "Content-Length" (a number of 32 bits) or a

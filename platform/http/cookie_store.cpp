@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/http/cookie_date.h"
-#include "platform/http/header_list.h"
+#include "platform/http/http_message.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "platform/base/held_files.h"
-#include "platform/base/system_text.h"
+#include "platform/base/files.h"
+#include "platform/base/error.h"
 #include "platform/base/utf.h"
 #include "platform/http/file_stream.h"
 #include "platform/http/http_errors.h"
@@ -20,7 +20,7 @@ HANDLE Handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 FileStream::FileStream(const std::string& pathUtf8, const std::function<void()>& waiting) {
   const std::wstring path = Widen(pathUtf8);
   HANDLE h = INVALID_HANDLE_VALUE;
-  const DWORD error = RetryWhileHeld(
+  const DWORD error = platform::RetryWhileHeld(
       [&] {
         h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                         FILE_ATTRIBUTE_NORMAL, nullptr);

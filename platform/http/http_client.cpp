@@ -3,13 +3,11 @@
 #include <ctime>
 
 #include "platform/base/error.h"
-#include "platform/http/answer_judgement.h"
 #include "platform/http/answer_reader.h"
 #include "platform/http/body_reader.h"
 #include "platform/http/connection.h"
-#include "platform/http/request_head.h"
 #include "platform/http/tcp_connection.h"
-#include "platform/http/url.h"
+#include "platform/http/http_message.h"
 
 namespace {
 
@@ -20,21 +18,6 @@ bool AsksToClose(const HeaderList& headers) {
   }
   return false;
 }
-
-// The client's own transport: one TCP connection.
-class TcpLink : public Connection {
- public:
-  TcpLink(const std::string& host, int32_t port, int connectTimeoutMs, int readTimeoutMs,
-          std::function<void()> waiting)
-      : tcp_(host, port, connectTimeoutMs, readTimeoutMs, std::move(waiting)) {}
-  void SendAll(std::string_view data) override { tcp_.SendAll(data); }
-  size_t Receive(char* buffer, size_t capacity, int waitMs) override {
-    return tcp_.Receive(buffer, capacity, waitMs);
-  }
-
- private:
-  TcpConnection tcp_;
-};
 
 }  // namespace
 
@@ -62,7 +45,7 @@ class HttpClient::Progress : public WorkObserver {
 HttpClient::HttpClient()
     : Connect([](const std::string& host, int32_t port, int connectTimeoutMs, int readTimeoutMs,
                  const std::function<void()>& waiting) {
-        return std::make_unique<TcpLink>(host, port, connectTimeoutMs, readTimeoutMs, waiting);
+        return std::make_unique<TcpConnection>(host, port, connectTimeoutMs, readTimeoutMs, waiting);
       }) {}
 HttpClient::~HttpClient() = default;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/http/cookie_store.h"
-#include "platform/http/header_list.h"
+#include "platform/http/http_message.h"
 #include "platform/http/output_stream.h"
 #include "platform/http/transfer_pace.h"
 

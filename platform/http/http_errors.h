@@ -1,10 +1,21 @@
 #pragma once
-// The errors of the download client, with their texts as the user sees
-// them. Every text is a resource text, so a catalogue can translate it.
+// The errors of the download client and of its sockets, with their texts
+// as the user sees them. Every text is a resource text, so a catalogue can
+// translate it.
 #include <string>
 #include <string_view>
 
 #include "platform/base/error.h"
+
+// The socket layer's failures are numbered as Windows Sockets numbers them
+// on every platform, so the user sees the same message wherever it runs.
+// Numbers the client itself reports, besides those the socket layer gives:
+constexpr int kSocketAddressNotAvailable = 10049;  // a port outside 0..65535
+constexpr int kSocketTimedOut = 10060;             // a time limit ran out
+constexpr int kSocketHostNotFound = 11001;         // name resolution failed
+
+// The text for a Windows Sockets number, or nullptr for a number without one.
+const char* SocketErrorText(int code);
 
 // A failure of the line itself: the name lookup, the connection, a send or
 // a receive, a time limit, an answer that ends too soon. Another try may

@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/http/answer_reader.h"
+#include "platform/http/connection.h"
 
 // No wait for the network holds the caller longer than this between two
 // runs of its `waiting`: a window that answers within twice this never looks
 // hung.
 constexpr int kWaitSliceMs = 100;
 
-class TcpConnection : public ByteSource {
+class TcpConnection : public Connection {
  public:
   // Resolves the host (a dotted address is taken as it is) and connects.
   // Waits are cut into slices of kWaitSliceMs with `waiting` run between
@@ -29,7 +29,7 @@ class TcpConnection : public ByteSource {
   TcpConnection(const TcpConnection&) = delete;
   TcpConnection& operator=(const TcpConnection&) = delete;
 
-  void SendAll(std::string_view data);
+  void SendAll(std::string_view data) override;
   size_t Receive(char* buffer, size_t capacity, int waitMs) override;
 
  private:

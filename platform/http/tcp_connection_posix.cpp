@@ -12,7 +12,6 @@
 #include <chrono>
 
 #include "platform/http/http_errors.h"
-#include "platform/http/socket_errors.h"
 #include "platform/http/tcp_connection.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include <ws2tcpip.h>
 
 #include "platform/http/http_errors.h"
-#include "platform/http/socket_errors.h"
 #include "platform/http/socket_wait.h"
 #include "platform/http/tcp_connection.h"
 

@@ -3,8 +3,7 @@
 #include <utility>
 
 #include "platform/base/error.h"
-#include "platform/i18n/content_type.h"
-#include "platform/i18n/line_ends.h"
+#include "platform/i18n/catalogue_text.h"
 
 namespace {
 

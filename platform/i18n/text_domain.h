@@ -37,3 +37,8 @@ class TextDomain {
   std::unique_ptr<CatalogueImage> image_;
   std::optional<MoCatalogue> catalogue_;
 };
+
+// Where the platform's InitTranslation hands over what it found out: makes
+// `domain` the one the lookups use and this thread the one on which
+// resource texts are translated.
+void BindTranslation(std::unique_ptr<TextDomain> domain);

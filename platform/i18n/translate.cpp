@@ -3,9 +3,8 @@
 #include <thread>
 #include <utility>
 
-#include "platform/i18n/line_ends.h"
-#include "platform/i18n/printf_conversions.h"
-#include "platform/i18n/translation_binding.h"
+#include "platform/i18n/catalogue_text.h"
+#include "platform/i18n/text_domain.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/i18n/language_code.h"
 #include "platform/i18n/std_catalogue_host.h"
 #include "platform/i18n/translate.h"
-#include "platform/i18n/translation_binding.h"
+#include "platform/i18n/text_domain.h"
 
 namespace {
 

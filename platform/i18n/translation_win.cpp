@@ -5,11 +5,10 @@
 #include <string>
 
 #include "platform/base/error.h"
-#include "platform/base/system_text.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/language_code.h"
 #include "platform/i18n/translate.h"
-#include "platform/i18n/translation_binding.h"
+#include "platform/i18n/text_domain.h"
 
 namespace {
 

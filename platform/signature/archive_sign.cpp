@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/file_system.h"
 #include "platform/base/error.h"
+#include "platform/base/files.h"
 #include "zipformat/byte_source.h"
 #include "zipformat/zip_format.h"
 
@@ -38,13 +38,18 @@ EndAt FindEnd(zipformat::InputFile& in, const std::string& path) {
   return EndAt{size - tailLen + *at, old};
 }
 
+void Put(NewFile& out, const void* data, size_t n, const std::string& path) {
+  if (!out.Write(data, n)) throw SetupError("Cannot write " + path);
+}
+
 // Copies the first `n` bytes of `in` to `out` and into the hash.
-void CopyHashed(zipformat::InputFile& in, uint64_t n, OutputFile& out, Sha256& hash) {
+void CopyHashed(zipformat::InputFile& in, uint64_t n, NewFile& out, const std::string& path,
+                Sha256& hash) {
   std::vector<uint8_t> piece(kPieceSize);
   for (uint64_t at = 0; at < n;) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), n - at));
     if (in.ReadAt(at, piece.data(), want) != want) throw SetupError("The archive became shorter");
-    out.Write(piece.data(), want);
+    Put(out, piece.data(), want, path);
     hash.Update(piece.data(), want);
     at += want;
   }
@@ -69,19 +74,19 @@ ReplacedComment SignArchiveFile(const PrivateKeyP256& key, const std::string& pa
     end = FindEnd(in, path);
   }
   // The archive is read inside and closed before the rename over it.
-  WriteBesideThenReplace(path, path + ".~sign", [&](OutputFile& out) {
+  ReplaceWithNewCopy(path, path + ".~sign", [&](NewFile& out) {
     zipformat::InputFile in(path);
     Sha256 hash;
     hash.Update(prefix->data(), prefix->size());
     // The record up to its comment length, which now announces the signature.
-    CopyHashed(in, end.offset + kEndRecordLength - 2, out, hash);
+    CopyHashed(in, end.offset + kEndRecordLength - 2, out, path, hash);
     uint8_t length[2];
     zipformat::Put16(length, static_cast<uint16_t>(kCommentSize));
-    out.Write(length, sizeof length);
+    Put(out, length, sizeof length, path);
     hash.Update(length, sizeof length);
     const std::string comment =
         FormatSignatureComment(SignatureComment{key.PublicKey().id, key.Sign(hash.Finish())});
-    out.Write(comment.data(), comment.size());
+    Put(out, comment.data(), comment.size(), path);
   });
   return end.comment;
 }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/base/system_text.h"
+#include "platform/base/error.h"
 #include "platform/base/utf.h"
 #include "platform/zip/extraction_folder.h"
 

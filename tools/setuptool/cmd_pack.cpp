@@ -67,7 +67,8 @@ std::vector<Item> Collect(const fs::path& root, const fs::path& archive) {
 // failed run never leaves half an archive under the real name.
 void Pack(const std::string& password, const std::string& archive, const fs::path& root) {
   const std::vector<Item> items = Collect(root, archive);
-  WriteBesideThenReplace(archive, archive + ".~pack", [&](OutputFile& out) {
+  platform::ReplaceWithNewCopy(archive, archive + ".~pack", [&](platform::NewFile& file) {
+    engine::OutputFile out(file, archive);
     zipformat::ZipWriter writer(out, password);
     for (const Item& item : items) {
       const DosStamp stamp = ModificationTime(item.path);

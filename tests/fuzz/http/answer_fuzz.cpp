@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/base/error.h"
-#include "platform/http/answer_judgement.h"
+#include "platform/http/http_message.h"
 #include "platform/http/answer_reader.h"
 #include "platform/http/body_reader.h"
 #include "platform/http/cookie_store.h"
@@ -15,7 +15,7 @@
 namespace {
 
 // Hands out the input in pieces whose size the first byte chooses.
-class FuzzSource : public ByteSource {
+class FuzzSource : public AnswerSource {
  public:
   FuzzSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   size_t Receive(char* buffer, size_t capacity, int) override {

@@ -4,9 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/i18n/content_type.h"
+#include "platform/i18n/catalogue_text.h"
 #include "platform/i18n/mo_catalogue.h"
-#include "platform/i18n/printf_conversions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view image(reinterpret_cast<const char*>(data), size);

@@ -122,7 +122,7 @@ TEST(AnswerReader, HeadLimits) {
 
 // Gives each piece after its delay on a clock of its own; a delay longer
 // than the wait the reader allows runs out as the connection's time limit.
-class TimedSource : public ByteSource {
+class TimedSource : public AnswerSource {
  public:
   struct Piece {
     int64_t delayMs;
@@ -382,7 +382,7 @@ TEST(Body, FailedWriteEndsTheRun) {
 // Sends each part's text over and over until `bytes` of it went out (for
 // ever with kForever), then reports the close; nothing is held in memory,
 // so bodies of gigabytes cost little.
-class GeneratedSource : public ByteSource {
+class GeneratedSource : public AnswerSource {
  public:
   static constexpr int64_t kForever = -1;
   struct Part {

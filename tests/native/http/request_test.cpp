@@ -2,10 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/error.h"
-#include "platform/http/answer_judgement.h"
-#include "platform/http/request_head.h"
-#include "platform/http/status_line.h"
-#include "platform/http/url.h"
+#include "platform/http/http_message.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/http/output_stream.h"
 
 // Gives `data` in pieces of at most `piece` bytes, then reports the close.
-class PieceSource : public ByteSource {
+class PieceSource : public AnswerSource {
  public:
   explicit PieceSource(std::string data, size_t piece = 1 << 20)
       : data_(std::move(data)), piece_(piece) {}

@@ -3,10 +3,10 @@
 #include <thread>
 
 #include "fixtures.h"
-#include "platform/i18n/printf_conversions.h"
+#include "platform/i18n/catalogue_text.h"
 #include "platform/i18n/std_catalogue_host.h"
 #include "platform/i18n/translate.h"
-#include "platform/i18n/translation_binding.h"
+#include "platform/i18n/text_domain.h"
 
 namespace {
 

@@ -145,7 +145,7 @@ TEST(SignArchive, ReplacesAnyCommentAndKeepsTheArchiveBeforeIt) {
   const size_t end = once.size() - kSignedTailSize;
   EXPECT_EQ(once.substr(0, end + 20), before.substr(0, end + 20));
   EXPECT_EQ(once.substr(end + 20, 2), std::string("\xA0\x00", 2));
-  EXPECT_FALSE(PathExists(zip + ".~sign"));
+  EXPECT_FALSE(platform::PathExists(zip + ".~sign"));
 
   // An archive without entries is an end record alone.
   const std::string empty = dir / "empty.zip";
@@ -171,7 +171,7 @@ TEST(SignArchive, RefusesAFileThatDoesNotEndInItsEndRecordAndLeavesItAlone) {
     WriteBytes(copy, ReadBytes(Case(name)));
     EXPECT_THROW(SignArchiveFile(key, copy, "main.zip"), SetupError) << name;
     EXPECT_EQ(ReadBytes(copy), ReadBytes(Case(name))) << name;
-    EXPECT_FALSE(PathExists(copy + ".~sign")) << name;
+    EXPECT_FALSE(platform::PathExists(copy + ".~sign")) << name;
   }
 }
 
@@ -184,10 +184,10 @@ TEST(CheckArchiveSignature, DeletesARefusedArchiveAndSaysWhichInDutch) {
   WriteBytes(dir.path() / "upgrade.zip", ReadBytes(Case("valid.zip")));
 
   EXPECT_TRUE(CheckArchiveSignature(&key, "main.zip", dir / "main.zip"));
-  EXPECT_TRUE(PathExists(dir / "main.zip"));
+  EXPECT_TRUE(platform::PathExists(dir / "main.zip"));
   // A build without a key checks nothing and keeps every archive.
   EXPECT_TRUE(CheckArchiveSignature(nullptr, "main.zip", dir / "unsigned.zip"));
-  EXPECT_TRUE(PathExists(dir / "unsigned.zip"));
+  EXPECT_TRUE(platform::PathExists(dir / "unsigned.zip"));
   EXPECT_FALSE(CheckArchiveSignature(nullptr, "main.zip", dir / "no-such.zip"));
 
   for (const std::string& name : {"data-flipped.zip", "unsigned.zip", "upgrade.zip"}) {
@@ -199,7 +199,7 @@ TEST(CheckArchiveSignature, DeletesARefusedArchiveAndSaysWhichInDutch) {
                 "Het bestand " + name +
                     " is niet door de uitgever ondertekend of is onderweg gewijzigd.");
     }
-    EXPECT_FALSE(PathExists(dir / name)) << name;
+    EXPECT_FALSE(platform::PathExists(dir / name)) << name;
   }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/http/header_list.h"
+#include "platform/http/http_message.h"
 #include "transfer/download_tries.h"
 
 using transfer::kDownloadTries;

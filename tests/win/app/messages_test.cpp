@@ -68,7 +68,7 @@ TEST_F(MessagesTest, ConfirmationWithNoByDefault) {
   };
   for (const auto& c : cases) {
     DialogWatcher watcher(c.answer);
-    const bool answer = AskConfirmation("Vervangen?", DefaultAnswer::No);
+    const bool answer = AskConfirmation("Vervangen?", DefaultAnswer::kNo);
     const SeenDialog seen = watcher.Result();
     ASSERT_TRUE(seen.found) << c.how;
     EXPECT_EQ(answer, c.yes) << c.how;

@@ -10,8 +10,8 @@
 #include "zipformat/byte_sink.h"
 #include "engine/file_system.h"
 #include "zipformat/zip_writer.h"
-#include "platform/base/held_files.h"
-#include "platform/base/system_text.h"
+#include "platform/base/files.h"
+#include "platform/base/error.h"
 #include "platform/base/utf.h"
 #include "engine/engine_abi.h"
 
@@ -217,7 +217,7 @@ TEST_F(EngineDll, KeepsAFileThatIsHeldOpen) {
   EXPECT_EQ(Names(base_).size(), 2u);  // Molvenar.EXE and b.txt only
   // The engine waited the whole time, giving its caller the chance to pass
   // messages, and then named the system's reason.
-  EXPECT_EQ(reports.waits, kHeldTries - 1);
+  EXPECT_EQ(reports.waits, platform::kHeldTries - 1);
   ASSERT_EQ(reports.texts.size(), 1u);
   const std::string message = "Cannot replace " + Narrow(target);
   EXPECT_TRUE(reports.texts[0] == WithSystemText(message, ERROR_ACCESS_DENIED) ||

@@ -11,8 +11,7 @@
 #include <thread>
 
 #include "platform/base/error.h"
-#include "platform/base/held_files.h"
-#include "platform/base/system_text.h"
+#include "platform/base/files.h"
 #include "platform/base/utf.h"
 #include "tests/native/http/instant_tries.h"
 #include "tests/native/http/scripted_server.h"
@@ -142,7 +141,7 @@ TEST_F(DownloadWin, FileThatCannotBeCreated) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_EQ(Archive("ok", destination),
             WithSystemText("Cannot create file " + destination, ERROR_SHARING_VIOLATION));
-  EXPECT_EQ(passes, kHeldTries - 1);
+  EXPECT_EQ(passes, platform::kHeldTries - 1);
   CloseHandle(held);
 }
 

@@ -10,8 +10,7 @@
 
 #include "platform/base/error.h"
 #include "platform/base/format.h"
-#include "platform/base/held_files.h"
-#include "platform/base/system_text.h"
+#include "platform/base/files.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
 #include "setup_settings.h"
@@ -79,7 +78,7 @@ TEST(DeployExtractionEngine, LibraryHeldOpenStaysWholeAndUntouched) {
   CloseHandle(held);
   // Waited for the whole time, with the window's messages passed, then given
   // up with the system's reason.
-  EXPECT_EQ(passes, kHeldTries - 1);
+  EXPECT_EQ(passes, platform::kHeldTries - 1);
   const std::string message = Format(ResourceText("Cannot create file %s").c_str(), path.c_str());
   EXPECT_TRUE(raised == WithSystemText(message, ERROR_ACCESS_DENIED) ||
               raised == WithSystemText(message, ERROR_SHARING_VIOLATION))

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/system_text.h"
+#include "platform/base/error.h"
 #include "platform/base/utf.h"
 #include "tests/win/zip/test_folder.h"
 

@@ -1,4 +1,4 @@
-#include "platform/i18n/content_type.h"
+#include "platform/i18n/catalogue_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,14 @@
-#include "platform/base/system_text.h"
+#include "platform/base/error.h"
 
+#ifdef _WIN32
 #include <windows.h>
 
 #include "platform/base/utf.h"
+#else
+#include <cstring>
+#endif
+
+#ifdef _WIN32
 
 std::string SystemText(unsigned long code) {
   wchar_t* text = nullptr;
@@ -14,6 +20,12 @@ std::string SystemText(unsigned long code) {
   while (!message.empty() && message.back() <= L' ') message.pop_back();
   return Narrow(message);
 }
+
+#else
+
+std::string SystemText(unsigned long code) { return std::strerror(static_cast<int>(code)); }
+
+#endif
 
 std::string WithSystemText(std::string message, unsigned long code) {
   const std::string reason = SystemText(code);

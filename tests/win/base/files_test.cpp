@@ -1,12 +1,16 @@
 // Replacing and creating files past a program that holds them for a moment,
 // as a virus scanner does with a file just written.
-#include "platform/base/held_files.h"
+#include "platform/base/files.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "platform/base/utf.h"
 
 namespace {
 
@@ -79,7 +83,7 @@ class HeldFiles : public testing::Test {
 int HeldFiles::counter_ = 0;
 
 TEST_F(HeldFiles, ReplacesAFreeTargetAtOnce) {
-  EXPECT_EQ(ReplaceFileWaiting(from_, to_, waiting_), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(platform::ReplaceFileWaiting(from_, to_, waiting_), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(Read(to_), "new");
   EXPECT_EQ(Read(from_), "<missing>");
   EXPECT_EQ(waits_, 0);
@@ -87,33 +91,33 @@ TEST_F(HeldFiles, ReplacesAFreeTargetAtOnce) {
 
 TEST_F(HeldFiles, ClearsTheReadOnlyMarkOfTheTarget) {
   ASSERT_TRUE(SetFileAttributesW(to_.c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(ReplaceFileWaiting(from_, to_, waiting_), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(platform::ReplaceFileWaiting(from_, to_, waiting_), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(Read(to_), "new");
   EXPECT_FALSE(GetFileAttributesW(to_.c_str()) & FILE_ATTRIBUTE_READONLY);
 }
 
 TEST_F(HeldFiles, WaitsForATargetHeldForAMoment) {
   Hold(to_, 400);
-  const DWORD result = ReplaceFileWaiting(from_, to_, waiting_);
+  const DWORD result = platform::ReplaceFileWaiting(from_, to_, waiting_);
   LetGo();
   EXPECT_EQ(result, static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(Read(to_), "new");
   EXPECT_GE(waits_, 1);
-  EXPECT_LT(waits_, kHeldTries - 1);
+  EXPECT_LT(waits_, platform::kHeldTries - 1);
 }
 
 TEST_F(HeldFiles, GivesUpOnATargetHeldThroughoutWithTheLastError) {
   Hold(to_, -1);
-  const DWORD result = ReplaceFileWaiting(from_, to_, waiting_);
+  const DWORD result = platform::ReplaceFileWaiting(from_, to_, waiting_);
   LetGo();
-  EXPECT_TRUE(IsHeldError(result)) << result;
-  EXPECT_EQ(waits_, kHeldTries - 1);
+  EXPECT_TRUE(platform::IsHeldError(result)) << result;
+  EXPECT_EQ(waits_, platform::kHeldTries - 1);
   EXPECT_EQ(Read(to_), "old");
   EXPECT_EQ(Read(from_), "new");
 }
 
 TEST_F(HeldFiles, OtherFailuresEndAtOnce) {
-  const DWORD result = ReplaceFileWaiting(folder_ + L"missing.tmp", to_, waiting_);
+  const DWORD result = platform::ReplaceFileWaiting(folder_ + L"missing.tmp", to_, waiting_);
   EXPECT_EQ(result, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(waits_, 0);
   EXPECT_EQ(Read(to_), "old");
@@ -128,7 +132,7 @@ TEST_F(HeldFiles, CreatesAFileOnceItIsLetGo) {
     CloseHandle(exclusive);
   });
   HANDLE created = INVALID_HANDLE_VALUE;
-  const DWORD result = RetryWhileHeld(
+  const DWORD result = platform::RetryWhileHeld(
       [&] {
         created = CreateFileW(to_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         return created != INVALID_HANDLE_VALUE;
@@ -139,6 +143,52 @@ TEST_F(HeldFiles, CreatesAFileOnceItIsLetGo) {
   EXPECT_GE(waits_, 1);
   if (created != INVALID_HANDLE_VALUE) CloseHandle(created);
   EXPECT_EQ(Read(to_), "");
+}
+
+// Writing a copy beside a file and renaming it over the file, as the
+// deployment of the engine, setuptool and the signing do.
+TEST_F(HeldFiles, WritesBesideThenReplacesAHeldReadOnlyTarget) {
+  ASSERT_TRUE(SetFileAttributesW(to_.c_str(), FILE_ATTRIBUTE_READONLY));
+  Hold(to_, 400);
+  const platform::BesideOutcome outcome = platform::WriteBesideThenReplace(
+      Narrow(to_), Narrow(from_), platform::BesideCopy::kWaiting,
+      [](platform::NewFile& file) { return file.Write("fresh", 5) && file.Flush(); }, waiting_);
+  LetGo();
+  EXPECT_EQ(outcome.step, platform::BesideStep::kDone);
+  EXPECT_EQ(Read(to_), "fresh");
+  EXPECT_EQ(Read(from_), "<missing>");
+  EXPECT_GE(waits_, 1);
+}
+
+TEST_F(HeldFiles, AFailedWriteLeavesTheTargetAndRemovesTheCopy) {
+  const platform::BesideOutcome outcome = platform::WriteBesideThenReplace(
+      Narrow(to_), Narrow(from_), platform::BesideCopy::kNew,
+      [](platform::NewFile& file) { return file.Write("half", 4) && false; }, waiting_);
+  EXPECT_EQ(outcome.step, platform::BesideStep::kWrite);
+  EXPECT_EQ(Read(to_), "old");
+  EXPECT_EQ(Read(from_), "<missing>");
+}
+
+TEST_F(HeldFiles, WhatTheWritingThrowsPassesWithTheCopyRemoved) {
+  EXPECT_THROW(platform::WriteBesideThenReplace(
+                   Narrow(to_), Narrow(from_), platform::BesideCopy::kNew,
+                   [](platform::NewFile&) -> bool { throw std::runtime_error("stop"); }, nullptr),
+               std::runtime_error);
+  EXPECT_EQ(Read(to_), "old");
+  EXPECT_EQ(Read(from_), "<missing>");
+}
+
+// A fresh copy is never written into an old one that cannot be removed.
+TEST_F(HeldFiles, AnOldCopyThatStaysIsNotWrittenInto) {
+  Hold(from_, -1);
+  const platform::BesideOutcome outcome = platform::WriteBesideThenReplace(
+      Narrow(to_), Narrow(from_), platform::BesideCopy::kNew,
+      [](platform::NewFile& file) { return file.Write("x", 1); }, nullptr);
+  LetGo();
+  EXPECT_EQ(outcome.step, platform::BesideStep::kCreate);
+  EXPECT_TRUE(platform::IsExistsError(outcome.error)) << outcome.error;
+  EXPECT_EQ(Read(to_), "old");
+  EXPECT_EQ(Read(from_), "new");
 }
 
 }  // namespace

@@ -1,0 +1,446 @@
+#include "platform/base/files.h"
+
+#include <algorithm>
+
+#include "platform/base/error.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/base/utf.h"
+#else
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#endif
+
+namespace platform {
+
+#ifdef _WIN32
+
+namespace {
+
+HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+DWORD Attributes(const std::string& path) { return GetFileAttributesW(Widen(path).c_str()); }
+
+// 0 or the system's error code.
+unsigned long Rename(const std::string& from, const std::string& to,
+                     const std::function<void()>& waiting) {
+  return ReplaceFileWaiting(Widen(from), Widen(to), waiting);
+}
+
+}  // namespace
+
+bool IsHeldError(unsigned long error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+         error == ERROR_LOCK_VIOLATION;
+}
+
+unsigned long RetryWhileHeld(const std::function<bool()>& attempt,
+                             const std::function<void()>& waiting) {
+  DWORD error = ERROR_SUCCESS;
+  for (int tried = 1;; ++tried) {
+    if (attempt()) return ERROR_SUCCESS;
+    error = GetLastError();
+    if (!IsHeldError(error) || tried == kHeldTries) return error;
+    if (waiting) waiting();
+    Sleep(kHeldPauseMs);
+  }
+}
+
+unsigned long ReplaceFileWaiting(const std::wstring& from, const std::wstring& to,
+                                 const std::function<void()>& waiting) {
+  return RetryWhileHeld(
+      [&] {
+        const DWORD attributes = GetFileAttributesW(to.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+            !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+          const DWORD cleared = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+          SetFileAttributesW(to.c_str(), cleared != 0 ? cleared : FILE_ATTRIBUTE_NORMAL);
+        }
+        return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+      },
+      waiting);
+}
+
+void ForceFolders(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  wchar_t full[MAX_PATH * 2];
+  const DWORD n = GetFullPathNameW(wide.c_str(), MAX_PATH * 2, full, nullptr);
+  if (n == 0 || n >= MAX_PATH * 2) return;
+  std::wstring folder(full, n);
+  // Each prefix that ends before a separator is one folder of the chain;
+  // the root ("C:\" or "\\server\share\") already exists or never will.
+  for (size_t i = 1; i <= folder.size(); ++i) {
+    if (i < folder.size() && !IsSeparator(folder[i])) continue;
+    const std::wstring prefix = folder.substr(0, i);
+    if (prefix.size() <= 2 || prefix.back() == L':') continue;
+    const DWORD attributes = GetFileAttributesW(prefix.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) CreateDirectoryW(prefix.c_str(), nullptr);
+  }
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder + name;
+  return folder + '\\' + name;
+}
+
+bool IsFolder(const std::string& path) {
+  const DWORD attrs = Attributes(path);
+  return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsFile(const std::string& path) {
+  const DWORD attrs = Attributes(path);
+  return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool PathExists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool MakeFolder(const std::string& path) {
+  return CreateDirectoryW(Widen(path).c_str(), nullptr) || IsFolder(path);
+}
+
+std::optional<uint64_t> FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  return uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+}
+
+void RemoveFile(const std::string& path) { DeleteFileW(Widen(path).c_str()); }
+
+std::optional<uint64_t> FreeSpace(const std::string& folder) {
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExW(Widen(folder).c_str(), &available, nullptr, nullptr))
+    return std::nullopt;
+  return available.QuadPart;
+}
+
+std::string FileContaining(const void* address) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          static_cast<LPCWSTR>(address), &module))
+    return std::string();
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return std::string();
+    if (n < path.size()) return Narrow(std::wstring_view(path.data(), n));
+    path.resize(path.size() * 2);
+  }
+}
+
+std::unique_ptr<FileReader> FileReader::Open(const std::string& path) {
+  const HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  LARGE_INTEGER size;
+  if (h == INVALID_HANDLE_VALUE || !GetFileSizeEx(h, &size)) {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    return nullptr;
+  }
+  return std::unique_ptr<FileReader>(
+      new FileReader(reinterpret_cast<intptr_t>(h), static_cast<uint64_t>(size.QuadPart)));
+}
+
+FileReader::~FileReader() { CloseHandle(AsHandle(handle_)); }
+
+std::optional<size_t> FileReader::ReadAt(uint64_t offset, void* buffer, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset + done);
+    at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
+    if (!::ReadFile(AsHandle(handle_), static_cast<char*>(buffer) + done, want, &got, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+bool IsExistsError(unsigned long error) {
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+std::unique_ptr<NewFile> NewFile::CreateNew(const std::string& path, unsigned long& error) {
+  const HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    return nullptr;
+  }
+  return std::unique_ptr<NewFile>(new NewFile(reinterpret_cast<intptr_t>(h)));
+}
+
+std::unique_ptr<NewFile> NewFile::CreateWaiting(const std::string& path,
+                                                const std::function<void()>& waiting,
+                                                unsigned long& error) {
+  const std::wstring wide = Widen(path);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  error = RetryWhileHeld(
+      [&] {
+        h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        return h != INVALID_HANDLE_VALUE;
+      },
+      waiting);
+  if (error != ERROR_SUCCESS) return nullptr;
+  return std::unique_ptr<NewFile>(new NewFile(reinterpret_cast<intptr_t>(h)));
+}
+
+NewFile::~NewFile() {
+  if (handle_ != -1) CloseHandle(AsHandle(handle_));
+}
+
+bool NewFile::Write(const void* data, size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    DWORD wrote = 0;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(n, 1u << 30));
+    if (!::WriteFile(AsHandle(handle_), p, want, &wrote, nullptr) || wrote == 0) return false;
+    p += wrote;
+    n -= wrote;
+  }
+  return true;
+}
+
+bool NewFile::Flush() { return FlushFileBuffers(AsHandle(handle_)) != 0; }
+
+void NewFile::SetTime(uint16_t dos_date, uint16_t dos_time) {
+  FILETIME local, utc;
+  if (DosDateTimeToFileTime(dos_date, dos_time, &local) && LocalFileTimeToFileTime(&local, &utc))
+    SetFileTime(AsHandle(handle_), nullptr, nullptr, &utc);
+}
+
+bool NewFile::Close() {
+  const BOOL closed = CloseHandle(AsHandle(handle_));
+  handle_ = -1;
+  return closed != 0;
+}
+
+#else
+
+namespace {
+
+unsigned long Rename(const std::string& from, const std::string& to,
+                     const std::function<void()>&) {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder.back() == '/') return folder + name;
+  return folder + '/' + name;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool MakeFolder(const std::string& path) {
+  return mkdir(path.c_str(), 0777) == 0 || IsFolder(path);
+}
+
+std::optional<uint64_t> FileSize(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+void RemoveFile(const std::string& path) { unlink(path.c_str()); }
+
+std::optional<uint64_t> FreeSpace(const std::string& folder) {
+  struct statvfs st;
+  if (statvfs(folder.c_str(), &st) != 0) return std::nullopt;
+  return uint64_t{st.f_bavail} * st.f_frsize;
+}
+
+std::string FileContaining(const void* address) {
+  Dl_info info;
+  if (!dladdr(address, &info) || !info.dli_fname) return std::string();
+  return info.dli_fname;
+}
+
+std::unique_ptr<FileReader> FileReader::Open(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) close(fd);
+    return nullptr;
+  }
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return std::unique_ptr<FileReader>(new FileReader(fd, static_cast<uint64_t>(st.st_size)));
+}
+
+FileReader::~FileReader() { close(static_cast<int>(handle_)); }
+
+std::optional<size_t> FileReader::ReadAt(uint64_t offset, void* buffer, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = pread(static_cast<int>(handle_), static_cast<char*>(buffer) + done,
+                              n - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+bool IsExistsError(unsigned long error) { return error == EEXIST; }
+
+std::unique_ptr<NewFile> NewFile::CreateNew(const std::string& path, unsigned long& error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  return std::unique_ptr<NewFile>(new NewFile(fd));
+}
+
+std::unique_ptr<NewFile> NewFile::CreateWaiting(const std::string& path,
+                                                const std::function<void()>&,
+                                                unsigned long& error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  return std::unique_ptr<NewFile>(new NewFile(fd));
+}
+
+NewFile::~NewFile() {
+  if (handle_ != -1) close(static_cast<int>(handle_));
+}
+
+bool NewFile::Write(const void* data, size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t wrote = write(static_cast<int>(handle_), p, n);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    p += wrote;
+    n -= static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+bool NewFile::Flush() { return fsync(static_cast<int>(handle_)) == 0; }
+
+void NewFile::SetTime(uint16_t dos_date, uint16_t dos_time) {
+  std::tm tm{};
+  tm.tm_year = 80 + (dos_date >> 9);
+  tm.tm_mon = ((dos_date >> 5) & 0x0F) - 1;
+  tm.tm_mday = dos_date & 0x1F;
+  tm.tm_hour = dos_time >> 11;
+  tm.tm_min = (dos_time >> 5) & 0x3F;
+  tm.tm_sec = (dos_time & 0x1F) * 2;
+  tm.tm_isdst = -1;
+  if (tm.tm_mon >= 0 && tm.tm_mon < 12 && tm.tm_mday >= 1) {
+    const time_t t = mktime(&tm);
+    if (t != static_cast<time_t>(-1)) {
+      const struct timespec times[2] = {{0, UTIME_OMIT}, {t, 0}};
+      futimens(static_cast<int>(handle_), times);
+    }
+  }
+}
+
+bool NewFile::Close() {
+  const int closed = close(static_cast<int>(handle_));
+  handle_ = -1;
+  return closed == 0;
+}
+
+#endif
+
+bool MoveOver(const std::string& from, const std::string& to,
+              const std::function<void()>& waiting, std::string& reason) {
+  const unsigned long error = Rename(from, to, waiting);
+  if (error != 0) reason = SystemText(error);
+  return error == 0;
+}
+
+BesideOutcome WriteBesideThenReplace(const std::string& path, const std::string& beside,
+                                     BesideCopy how, const std::function<bool(NewFile&)>& write,
+                                     const std::function<void()>& waiting) {
+  unsigned long error = 0;
+  std::unique_ptr<NewFile> copy;
+  if (how == BesideCopy::kNew) {
+    RemoveFile(beside);
+    copy = NewFile::CreateNew(beside, error);
+  } else {
+    copy = NewFile::CreateWaiting(beside, waiting, error);
+  }
+  if (!copy) return {BesideStep::kCreate, error};
+  bool written = false;
+  try {
+    written = write(*copy) && copy->Close();
+  } catch (...) {
+    copy.reset();
+    RemoveFile(beside);
+    throw;
+  }
+  copy.reset();
+  if (!written) {
+    RemoveFile(beside);
+    return {BesideStep::kWrite, 0};
+  }
+  error = Rename(beside, path, waiting);
+  if (error != 0) {
+    RemoveFile(beside);
+    return {BesideStep::kReplace, error};
+  }
+  return {};
+}
+
+void ReplaceWithNewCopy(const std::string& path, const std::string& beside,
+                        const std::function<void(NewFile&)>& write) {
+  const BesideOutcome outcome = WriteBesideThenReplace(
+      path, beside, BesideCopy::kNew,
+      [&](NewFile& file) {
+        write(file);
+        return true;
+      },
+      nullptr);
+  switch (outcome.step) {
+    case BesideStep::kDone:
+      return;
+    case BesideStep::kCreate:
+      if (IsExistsError(outcome.error)) throw SetupError("Cannot create " + beside);
+      throw SetupError("Cannot write " + path);
+    case BesideStep::kWrite:
+      throw SetupError("Cannot write " + path);
+    case BesideStep::kReplace:
+      throw SetupError("Cannot replace " + path + ": " + SystemText(outcome.error));
+  }
+}
+
+}  // namespace platform
