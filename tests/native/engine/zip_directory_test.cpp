@@ -4,9 +4,11 @@
 
 #include "engine/engine_error.h"
 #include "platform/zip/engine_abi.h"
-#include "tests/native/engine/crafted_zip.h"
+#include "tests/support/zip_craft.h"
 
 namespace {
+
+using tests::CentralRecords, tests::CraftStored, tests::Patch16, tests::Patch32;
 
 std::vector<ZipEntry> ReadAll(const std::string& zip) {
   MemorySource source(zip);
