@@ -34,9 +34,9 @@ add_custom_command(
   COMMAND ${pack} ${E2E_ARCHIVES}/empty-upgrade/upgrade.zip ${staging}/empty
   COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/main.zip ${E2E_ARCHIVES}/good/data.zip
           ${E2E_ARCHIVES}/empty-upgrade
-  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/flip-byte.py ${E2E_ARCHIVES}/good/main.zip
+  COMMAND python3 ${E2E_ZIPCRAFT} flip-byte ${E2E_ARCHIVES}/good/main.zip
           ${E2E_ARCHIVES}/damaged/main.zip
-  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/random-file.py ${staging}/main/bin/groot.bin 33554432
+  COMMAND python3 ${E2E_ZIPCRAFT} random-file ${staging}/main/bin/groot.bin 33554432
   COMMAND ${pack} ${E2E_ARCHIVES}/big/main.zip ${staging}/main
   COMMAND ${CMAKE_COMMAND} -E copy ${staging}/main/bin/groot.bin ${staging}/data/FOTO/groot.bin
   COMMAND ${pack} ${E2E_ARCHIVES}/big/data.zip ${staging}/data
@@ -45,11 +45,9 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/upgrade.zip ${E2E_ARCHIVES}/big
   COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/main.zip ${E2E_ARCHIVES}/good/upgrade.zip
           ${E2E_ARCHIVES}/bomb
-  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/zip-bomb.py ${E2E_ARCHIVES}/good/data.zip
+  COMMAND python3 ${E2E_ZIPCRAFT} zip-bomb ${E2E_ARCHIVES}/good/data.zip
           ${E2E_ARCHIVES}/bomb/data.zip
-  DEPENDS ${payload_files} molvenar-standin ${SETUPTOOL}
-          ${CMAKE_CURRENT_LIST_DIR}/flip-byte.py ${CMAKE_CURRENT_LIST_DIR}/random-file.py
-          ${CMAKE_CURRENT_LIST_DIR}/zip-bomb.py
+  DEPENDS ${payload_files} molvenar-standin ${SETUPTOOL} ${E2E_ZIPCRAFT}
   COMMENT "Packing the sample archives"
   VERBATIM)
 add_custom_target(e2e_archives ALL DEPENDS ${E2E_ARCHIVES}/good/main.zip)

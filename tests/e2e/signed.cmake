@@ -45,7 +45,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_LIST_DIR}/payload/upgrade ${changed}
   COMMAND ${CMAKE_COMMAND} -E touch ${changed}/VREEMD.TXT
   COMMAND ${SETUPTOOL} pack --password-file "${SETUP_ARCHIVE_PASSWORD_FILE_FOR_TOOLS}" ${changed}.zip ${changed}
-  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/graft-signature.py ${E2E_ARCHIVES}/signed/upgrade.zip
+  COMMAND python3 ${E2E_ZIPCRAFT} graft-signature ${E2E_ARCHIVES}/signed/upgrade.zip
           ${changed}.zip ${E2E_ARCHIVES}/signed-upgrade-changed/upgrade.zip
   COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/signed/main.zip
           ${E2E_ARCHIVES}/signed/upgrade.zip ${E2E_ARCHIVES}/good/data.zip
@@ -54,8 +54,7 @@ add_custom_command(
           ${E2E_ARCHIVES}/signed-main-as-upgrade
   COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/signed/main.zip
           ${E2E_ARCHIVES}/signed-main-as-upgrade/upgrade.zip
-  DEPENDS ${E2E_ARCHIVES}/good/main.zip ${signing}/publisher.pem
-          ${CMAKE_CURRENT_LIST_DIR}/graft-signature.py
+  DEPENDS ${E2E_ARCHIVES}/good/main.zip ${signing}/publisher.pem ${E2E_ZIPCRAFT}
   COMMENT "Signing the sample archives with the test publisher key"
   VERBATIM)
 add_custom_target(e2e_signed_archives ALL DEPENDS ${E2E_ARCHIVES}/signed/main.zip)

@@ -30,7 +30,9 @@ Each GET is answered by the first of these that applies:
 "=== connection N" (N counts accepted connections from 1).
 
 A case file is a script, one command per line; blank lines and lines
-starting with "#" are ignored. TEXT may use the escapes \\r \\n \\t \\\\ and \\xHH.
+starting with "#" are ignored. Lines starting with "#:" are for the tests:
+"#: expect ..." says what the client must make of the case (see
+tests/native/http/case_table_test.cpp), and the server skips them too. TEXT may use the escapes \\r \\n \\t \\\\ and \\xHH.
   line TEXT          send TEXT followed by CR LF ("line" alone: an empty line)
   lf TEXT            send TEXT followed by LF only
   raw TEXT           send TEXT exactly

@@ -17,10 +17,9 @@ import shutil
 import struct
 import subprocess
 import sys
-import zipfile
 
-COMMENT = 160
-END_RECORD = 22
+from zipcraft import END_RECORD, SIGNATURE_COMMENT as COMMENT, data_start, largest_entry, with_comment
+
 tool, password_file, out = sys.argv[1:4]
 
 
@@ -49,12 +48,6 @@ def other_digit(data, at):
     data = bytearray(data)
     data[at] = ord("1") if data[at] == ord("0") else ord("0")
     return data
-
-
-def with_comment(data, comment):
-    """The signed archive `data` with its comment replaced."""
-    end = len(data) - COMMENT - END_RECORD
-    return data[:end + 20] + struct.pack("<H", len(comment)) + comment
 
 
 def der_integer(number):
@@ -89,9 +82,8 @@ with open(path("valid.zip"), "rb") as f:
     valid = f.read()
 end = len(valid) - COMMENT - END_RECORD
 directory = struct.unpack_from("<I", valid, end + 16)[0]
-biggest = max(zipfile.ZipFile(path("valid.zip")).infolist(), key=lambda e: e.compress_size)
-name_len, extra_len = struct.unpack_from("<HH", valid, biggest.header_offset + 26)
-data_middle = biggest.header_offset + 30 + name_len + extra_len + biggest.compress_size // 2
+biggest = largest_entry(path("valid.zip"))
+data_middle = data_start(valid, biggest) + biggest.compress_size // 2
 signature_at = len(valid) - 128
 key_id_at = signature_at - 17
 not_hex = bytearray(valid)

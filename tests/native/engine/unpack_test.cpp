@@ -11,7 +11,7 @@
 #include "engine/entry_decoder.h"
 #include "platform/base/format.h"
 #include "engine/engine_abi.h"
-#include "tests/native/engine/crafted_zip.h"
+#include "tests/support/zip_craft.h"
 #include "tests/native/engine/engine_run.h"
 #include "tests/native/engine/test_support.h"
 
@@ -21,6 +21,10 @@ using zipformat::MemorySource;
 using zipformat::ZipEntry;
 
 namespace {
+
+using tests::CentralRecords, tests::CraftedEntry, tests::CraftStored, tests::DataStart,
+    tests::kCentralCrc, tests::kCentralMethod, tests::kCentralUsize, tests::kLocalMethod,
+    tests::LocalRecord, tests::Patch16, tests::Patch32, tests::Read32, tests::WriteArchive;
 
 // Like the product's: eight characters, the last a blank, which must reach
 // the decryption untrimmed.

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "zipformat/format_error.h"
-#include "tests/native/engine/crafted_zip.h"
+#include "tests/support/zip_craft.h"
 
 using zipformat::MemorySource;
 using zipformat::ZipEntry;
 
 namespace {
+
+using tests::CentralRecords, tests::CraftStored, tests::Patch16, tests::Patch32;
 
 std::vector<ZipEntry> ReadAll(const std::string& zip) {
   MemorySource source(zip);

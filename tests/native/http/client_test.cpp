@@ -1,5 +1,6 @@
-// The client against the scripted server: answers, failures, wire, proxy,
-// cookies and time limits.
+// The client against the scripted server: what one fetch of each case ends
+// with is in the case files (case_table_test.cpp); here the status line,
+// blocks, message passes, the wire, proxy, cookies and time limits.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -34,13 +35,6 @@ std::string Message(const std::function<void()>& action) {
   return "";
 }
 
-// What the server's "fill COUNT TEXT" sends.
-std::string Fill(size_t count, const std::string& unit) {
-  std::string out;
-  while (out.size() < count) out += unit;
-  return out.substr(0, count);
-}
-
 // A port on which nothing listens.
 int ClosedPort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -71,95 +65,6 @@ class Client : public ::testing::Test {
   EventLog events;
 };
 
-struct AnswerCase {
-  const char* name;
-  const char* error;
-  std::string stored;
-  int code;
-  const char* events;
-};
-
-TEST_F(Client, AnswersAndFailures) {
-  const std::string okBody("Hello,\r\nworld!\0\xff\n\r\x1a", 19);
-  const AnswerCase cases[] = {
-      // Answers that the fetch accepts.
-      {"ok", "", okBody, 200, "B19 W19 E"},
-      {"empty", "", "", 200, ""},
-      {"no-content", "", "", 204, ""},
-      {"partial", "", "01234", 206, "B5 W5 E"},
-      {"continue", "", "hello", 200, "B5 W5 E"},
-      {"lf-only", "", "hello", 200, "B5 W5 E"},
-      {"chunked", "", "Hello, chunked\r\n!!!", 200, "B5 W5 E B11 W11 E B3 W3 E"},
-      {"until-close", "", Fill(70000, "until-close"), 200, "B0 W70000 E"},
-      {"length-invalid", "", "abcdefghij", 200, "B0 W10 E"},
-      {"length-and-chunked", "", "3\r\nabc", 200, "B6 W6 E"},
-      {"status-at-limit", "", "ok", 200, "B2 W2 E"},
-      // Answers that it rejects with their status line, body discarded.
-      {"not-found", "HTTP/1.1 404 Not Found", "", 404, "B21 W21 E"},
-      {"moved", "HTTP/1.1 301 Moved Permanently", "", 301, "B6 W6 E"},
-      {"found", "HTTP/1.1 302 Found", "", 302, ""},
-      {"ok-location", "HTTP/1.1 200 OK", "", 200, "B5 W5 E"},
-      {"not-modified", "HTTP/1.1 304 Not Modified", "", 304, "B0 E"},
-      {"unauthorized", "HTTP/1.1 401 Unauthorized", "", 401, "B12 W12 E"},
-      {"proxy-auth", "HTTP/1.1 407 Proxy Authentication Required", "", 407, "B4 W4 E"},
-      {"server-error", "HTTP/1.1 500 Internal Server Error", "", 500, "B5 W5 E"},
-      {"bad-code", "HTTP/1.1 2OO OK", "", -1, "B5 W5 E"},
-      // ... also when discarding the body fails.
-      {"not-found-cut", "HTTP/1.1 404 Not Found", "", 404, "B100 W10 E"},
-      {"unavailable-stall", "HTTP/1.1 503 Service Unavailable", "", 503, "B100 W10 E"},
-      // Failures of the connection or of the answer's form.
-      {"closed-at-once", "Connection Closed Gracefully.", "", -1, ""},
-      {"closed-in-status", "Connection Closed Gracefully.", "", -1, ""},
-      {"chunked-cut", "Connection Closed Gracefully.", "Helloonly half", 200, "B5 W5 E B16 W9 E"},
-      {"short-body", "Connection Closed Gracefully.", "only ten b", 200, "B100 W10 E"},
-      {"status-too-long", "Max line length exceeded.", "", -1, ""},
-      {"header-too-long", "Max line length exceeded.", "", -1, ""},
-      {"chunked-bad-size", "'zz' is not a valid integer value", "", 200, ""},
-      {"reset", "Socket Error # 10054\r\nConnection reset by peer.", "", -1, ""},
-      {"stall-head", "Socket Error # 10060\r\nConnection timed out.", "", -1, ""},
-      {"stall-body", "Socket Error # 10060\r\nConnection timed out.", "only ten b", 200, "B100 W10 E"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    stream = MemoryStream();
-    events = EventLog();
-    events.Bind(client);
-    EXPECT_EQ(Get(CaseUrl(c.name)), c.error);
-    EXPECT_EQ(client.ResponseCode(), c.code);
-    EXPECT_EQ(stream.data, c.stored);
-    EXPECT_EQ(events.Text(), c.events);
-    EXPECT_FALSE(events.wrongSender);
-  }
-}
-
-// Each bound of what a server may send: at the bound the fetch succeeds, one
-// past it fails with its own message. The trickle never pauses as long as
-// the idle limit, yet brings far less than 1 KiB a window.
-TEST_F(Client, BoundsOfTheAnswer) {
-  const char* tooLarge = "The server's answer head is too large.";
-  const char* timedOut = "Socket Error # 10060\r\nConnection timed out.";
-  const struct {
-    const char* name;
-    const char* error;
-    size_t stored;  // when it succeeds
-  } cases[] = {
-      {"headers-100", "", 2},
-      {"headers-101", tooLarge, 0},
-      {"head-64k", "", 2},
-      {"head-64k-and-1", tooLarge, 0},
-      {"interim-10", "", 2},
-      {"interim-11", "The server sent too many interim answers.", 0},
-      {"paced", "", 5120},
-      {"trickle", timedOut, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    stream = MemoryStream();
-    EXPECT_EQ(Get(CaseUrl(c.name)), c.error);
-    if (!*c.error) EXPECT_EQ(stream.data.size(), c.stored);
-  }
-}
-
 TEST_F(Client, StatusLineOfTheFinalAnswer) {
   EXPECT_EQ(Get(CaseUrl("continue")), "");
   EXPECT_EQ(client.ResponseText(), "HTTP/1.1 200 OK");
@@ -184,30 +89,6 @@ TEST_F(Client, LongBodiesGoInBlocks) {
   }
   // Only the stored body extends the destination.
   EXPECT_TRUE(stream.sizes.empty());
-}
-
-// An answer without end: a rejected one gives its status line once 64 KiB
-// of its body are read, and a stored one stops at a trailer larger than a
-// head.
-TEST_F(Client, AnswersWithoutEnd) {
-  const struct {
-    const char* name;
-    const char* error;
-    int code;
-    const char* stored;
-  } cases[] = {
-      {"not-found-endless", "HTTP/1.1 404 Not Found", 404, ""},
-      {"server-error-endless", "HTTP/1.1 500 Internal Server Error", 500, ""},
-      {"moved-endless-trailer", "HTTP/1.1 302 Found", 302, ""},
-      {"ok-endless-trailer", "The server's answer body is too large.", 200, "Hello"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    stream = MemoryStream();
-    EXPECT_EQ(Get(CaseUrl(c.name)), c.error);
-    EXPECT_EQ(client.ResponseCode(), c.code);
-    EXPECT_EQ(stream.data, c.stored);
-  }
 }
 
 // The caller's message pass runs after each block taken in, and between

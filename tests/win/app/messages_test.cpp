@@ -7,7 +7,7 @@
 #include "platform/base/error.h"
 #include "platform/i18n/translate.h"
 #include "tests/win/app/dialog_watcher.h"
-#include "tests/win/app/test_window.h"
+#include "tests/win/controls/test_window.h"
 
 using app::SetApplicationTitle;
 using app::SetMainWindow;

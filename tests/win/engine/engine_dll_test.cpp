@@ -7,13 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include "zipformat/byte_sink.h"
 #include "engine/file_system.h"
-#include "zipformat/zip_writer.h"
-#include "platform/base/files.h"
 #include "platform/base/error.h"
+#include "platform/base/files.h"
 #include "platform/base/utf.h"
 #include "engine/engine_abi.h"
+#include "tests/support/zip_craft.h"
 
 namespace {
 
@@ -81,23 +80,8 @@ F Export(HMODULE dll, const char* name) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
 }
 
-class StringSink : public zipformat::ByteSink {
- public:
-  void Write(const void* data, size_t n) override {
-    bytes.append(static_cast<const char*>(data), n);
-  }
-  std::string bytes;
-};
-
 std::string Archive(const std::vector<std::pair<std::string, std::string>>& entries) {
-  StringSink sink;
-  zipformat::ZipWriter writer(sink, kPassword);
-  for (const auto& [name, content] : entries) {
-    zipformat::MemorySource source(content);
-    writer.AddFile(name, 0x5A21, 0x6000, source);
-  }
-  writer.Finish();
-  return sink.bytes;
+  return tests::WriteArchive(entries, kPassword);
 }
 
 struct Reports {

@@ -1,4 +1,4 @@
-#include "tests/native/engine/crafted_zip.h"
+#include "tests/support/zip_craft.h"
 
 #include <zlib.h>
 
@@ -34,6 +34,8 @@ uint16_t Read16(const std::string& zip, size_t at) {
 }
 
 }  // namespace
+
+namespace tests {
 
 std::string CraftStored(const std::vector<CraftedEntry>& entries, bool zip64_end) {
   std::string zip, central;
@@ -165,3 +167,5 @@ void Patch32(std::string& zip, size_t at, uint32_t value) {
   Patch16(zip, at, static_cast<uint16_t>(value));
   Patch16(zip, at + 2, static_cast<uint16_t>(value >> 16));
 }
+
+}  // namespace tests

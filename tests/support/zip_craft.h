@@ -1,11 +1,14 @@
 #pragma once
 // Archives that no tool would make, for the refusals: stored entries with
-// chosen names and declared sizes, Zip64 records, single fields patched.
+// chosen names and declared sizes, Zip64 records, single fields patched; and
+// archives from the product's own writer, in memory.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace tests {
 
 struct CraftedEntry {
   std::string name;
@@ -36,3 +39,5 @@ size_t DataStart(const std::string& zip, size_t index);
 void Patch16(std::string& zip, size_t at, uint16_t value);
 void Patch32(std::string& zip, size_t at, uint32_t value);
 uint32_t Read32(const std::string& zip, size_t at);
+
+}  // namespace tests

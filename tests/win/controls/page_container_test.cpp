@@ -7,7 +7,7 @@
 
 #include "platform/win/page_container.h"
 #include "platform/win/panel.h"
-#include "tests/win/app/test_window.h"
+#include "tests/win/controls/test_window.h"
 
 namespace {
 

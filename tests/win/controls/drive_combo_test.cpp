@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/win/drive_combo.h"
-#include "tests/win/app/test_window.h"
+#include "tests/win/controls/test_window.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/win/directory_edit.h"
 #include "platform/win/window_text.h"
-#include "tests/win/app/test_window.h"
+#include "tests/win/controls/test_window.h"
 
 namespace {
 
