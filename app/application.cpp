@@ -6,6 +6,9 @@
 #include "platform/base/utf.h"
 #include "platform/win/message_box.h"
 
+using platform::ShowMessageBox;
+using platform::Widen;
+
 namespace app {
 
 namespace {

@@ -5,6 +5,10 @@
 #include "platform/base/format.h"
 #include "platform/i18n/translate.h"
 
+using platform::Format;
+using platform::ResourceText;
+using platform::TranslateText;
+
 namespace app {
 
 namespace {

@@ -8,6 +8,8 @@
 #include "platform/base/utf.h"
 #include "setup_settings.h"
 
+using platform::Widen;
+
 namespace app {
 
 namespace {

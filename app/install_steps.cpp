@@ -17,6 +17,11 @@
 #include "platform/base/files.h"
 #include "transfer/download.h"
 
+using platform::DefaultAnswer;
+using platform::Format;
+using platform::TranslateFormat;
+using platform::TranslateText;
+
 namespace app {
 
 namespace {

@@ -25,7 +25,7 @@ struct StepResult {
 
 // The window's components the steps work with.
 struct StepComponents {
-  HttpClient& http;
+  platform::HttpClient& http;
   platform::ZipExtractor& zip;
   const transfer::EmbeddedData& engine;
   // True once the user has given up: a download then tries no more.

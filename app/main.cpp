@@ -21,6 +21,12 @@
 #include "setup_settings.h"
 #include "transfer/archive_check.h"
 
+using platform::Format;
+using platform::InitTranslation;
+using platform::Narrow;
+using platform::SetLocalizationProblemReport;
+using platform::ShowMessageBox;
+
 namespace app {
 
 namespace {

@@ -15,6 +15,15 @@
 #include "transfer/extract.h"
 #include "transfer/progress_bar.h"
 
+using platform::BringToFront;
+using platform::CreateDirectoryEdit;
+using platform::CreateDriveCombo;
+using platform::CreateIntegerEdit;
+using platform::CreatePanel;
+using platform::DirectoryEditWindows;
+using platform::PageContainer;
+using platform::SetDriveComboDrive;
+
 namespace app {
 
 namespace {

@@ -51,7 +51,7 @@ class TfrmMain {
   HWND btCANCEL = nullptr;
   HWND btNEXT = nullptr;
   HWND btFINISH = nullptr;
-  PageContainer Notebook1;
+  platform::PageContainer Notebook1;
   HWND InstallDrive = nullptr;      // drive combo, see drive_combo.h
   HWND rbSERVER = nullptr;
   HWND rbWORKSTATION = nullptr;
@@ -63,7 +63,7 @@ class TfrmMain {
 
   // The non-visual components. BindEvents ties their events to the
   // progress bar the way it ties the clicks to their handlers.
-  HttpClient IdHTTP;
+  platform::HttpClient IdHTTP;
   platform::ZipExtractor ZipMaster;
   shortcut::TShellLink ShellLink;
   transfer::EmbeddedData JvDataEmbedded1;
@@ -115,7 +115,7 @@ class TfrmMain {
   HFONT font_ = nullptr;
   HFONT headingFont_ = nullptr;
   int nextId_ = 100;
-  WindowNames names_;
+  platform::WindowNames names_;
   std::map<std::wstring, HWND, std::less<>> controls_;
   std::vector<HWND> redText_;
   std::map<HWND, void (TfrmMain::*)()> clickHandlers_;

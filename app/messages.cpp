@@ -7,6 +7,14 @@
 #include "platform/i18n/translate.h"
 #include "platform/win/message_box.h"
 
+using platform::AskYesNo;
+using platform::ConfirmTexts;
+using platform::DefaultAnswer;
+using platform::ResourceText;
+using platform::ShowMessageBox;
+using platform::TranslateText;
+using platform::Widen;
+
 namespace app {
 
 void ShowErrorMessage(std::string_view text) {

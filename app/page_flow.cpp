@@ -17,6 +17,15 @@
 #include "platform/win/window_text.h"
 #include "transfer/download.h"
 
+using platform::BringToFront;
+using platform::DriveComboDrive;
+using platform::IntegerEditValue;
+using platform::IsChecked;
+using platform::Narrow;
+using platform::PageContainer;
+using platform::Widen;
+using platform::WindowText;
+
 namespace app {
 
 namespace {

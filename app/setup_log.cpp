@@ -5,6 +5,10 @@
 #include "platform/base/format.h"
 #include "platform/base/utf.h"
 
+using platform::Format;
+using platform::Narrow;
+using platform::Widen;
+
 namespace app {
 
 namespace {

@@ -14,6 +14,9 @@
 #include "transfer/download.h"
 #include "transfer/extract.h"
 
+using platform::Format;
+using platform::HttpClient;
+
 namespace app {
 
 namespace {

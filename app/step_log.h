@@ -16,7 +16,7 @@ namespace app {
 
 void LoggedDeployExtractionEngine(platform::ZipExtractor& zip, const transfer::EmbeddedData& payload,
                                   const std::string& folder);
-void LoggedDownloadArchive(HttpClient& client, const std::string& fileName,
+void LoggedDownloadArchive(platform::HttpClient& client, const std::string& fileName,
                            const std::string& destinationPath, transfer::DownloadTries tries);
 [[nodiscard]] std::unique_ptr<zipformat::InputFile> LoggedCheckArchiveSignature(
     const std::string& publishedName, const std::string& archivePath);

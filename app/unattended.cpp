@@ -10,6 +10,10 @@
 #include "platform/base/utf.h"
 #include "platform/win/drive_combo.h"
 
+using platform::DriveComboDrive;
+using platform::SetDriveComboDrive;
+using platform::Widen;
+
 namespace app {
 
 namespace {

@@ -9,9 +9,9 @@
 
 namespace engine {
 
-class EngineError : public SetupError {
+class EngineError : public platform::SetupError {
  public:
-  EngineError(int code, const std::string& message) : SetupError(message), code_(code) {}
+  EngineError(int code, const std::string& message) : platform::SetupError(message), code_(code) {}
   int code() const { return code_; }
 
  private:

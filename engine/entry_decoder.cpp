@@ -10,6 +10,8 @@
 #include "platform/base/format.h"
 #include "engine/engine_abi.h"
 
+using platform::Format;
+
 namespace engine {
 
 using zipformat::ByteSink;

@@ -6,6 +6,8 @@
 #include "engine/engine_error.h"
 #include "platform/base/format.h"
 
+using platform::Format;
+
 namespace engine {
 namespace {
 

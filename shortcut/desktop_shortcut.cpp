@@ -6,6 +6,8 @@
 #include "platform/base/utf.h"
 #include "shortcut/registry_key.h"
 
+using platform::Narrow;
+
 namespace shortcut {
 
 namespace {

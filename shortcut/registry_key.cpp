@@ -8,6 +8,11 @@
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
 
+using platform::Format;
+using platform::Narrow;
+using platform::ResourceText;
+using platform::SetupError;
+
 namespace shortcut {
 
 // Reading is all that is done with the key; asking for more would fail

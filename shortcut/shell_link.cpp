@@ -11,6 +11,13 @@
 #include "platform/i18n/translate.h"
 #include "shortcut/com_ptr.h"
 
+using platform::Format;
+using platform::Narrow;
+using platform::ResourceText;
+using platform::SetupError;
+using platform::SystemText;
+using platform::Widen;
+
 namespace shortcut {
 
 namespace {

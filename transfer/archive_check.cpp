@@ -6,6 +6,10 @@
 #include "platform/i18n/translate.h"
 #include "platform/signature/archive_verify.h"
 
+using platform::Format;
+using platform::SetupError;
+using platform::TranslateFormat;
+
 namespace transfer {
 
 namespace {

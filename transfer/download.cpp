@@ -13,6 +13,13 @@
 #include "platform/i18n/translate.h"
 #include "setup_settings.h"
 
+using platform::FileStream;
+using platform::Format;
+using platform::HttpClient;
+using platform::NetworkError;
+using platform::SetupError;
+using platform::TranslateText;
+
 namespace transfer {
 
 namespace {

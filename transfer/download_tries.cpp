@@ -9,6 +9,12 @@
 #include "platform/http/tcp_connection.h"
 #include "platform/http/transfer_pace.h"
 
+using platform::HeaderList;
+using platform::ParseCookieDate;
+using platform::TransferPace;
+using platform::Trim;
+using platform::kWaitSliceMs;
+
 namespace transfer {
 
 namespace {

@@ -32,7 +32,7 @@ struct RetryAfter {
   Kind kind = kAbsent;
   int waitMs = 0;  // kWait: 0 to kLongestRetryAfterSeconds * 1000
 };
-RetryAfter ReadRetryAfter(const HeaderList& headers, int64_t nowSeconds);
+RetryAfter ReadRetryAfter(const platform::HeaderList& headers, int64_t nowSeconds);
 
 // What the bytes of a 200 answer on disk can be continued from: the whole
 // length, and the validator a later request sends as "If-Range" (a strong
@@ -42,14 +42,14 @@ struct ResumeBasis {
   int64_t length = 0;
   std::string validator;
 };
-std::optional<ResumeBasis> ResumeBasisOf(const HeaderList& headers);
+std::optional<ResumeBasis> ResumeBasisOf(const platform::HeaderList& headers);
 
 // "bytes=N-": everything from byte N on.
 std::string RangeFrom(int64_t from);
 
 // A 206 answer carries exactly the rest of the same file: its
 // "Content-Range" is "bytes N-(L-1)/L" and its "Content-Length" L - N.
-bool IsTheRest(const HeaderList& headers, int64_t from, int64_t length);
+bool IsTheRest(const platform::HeaderList& headers, int64_t from, int64_t length);
 
 // Time as the waits between tries see it; tests hand in their own.
 struct WaitClock {

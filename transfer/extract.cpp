@@ -11,6 +11,14 @@
 #include "platform/zip/extraction_folder.h"
 #include "setup_settings.h"
 
+using platform::Format;
+using platform::Narrow;
+using platform::ResourceText;
+using platform::SetupError;
+using platform::TranslateText;
+using platform::Widen;
+using platform::WithSystemText;
+
 namespace transfer {
 
 namespace {

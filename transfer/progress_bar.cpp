@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+using platform::HttpClient;
+
 namespace transfer {
 
 HttpClient::WorkBeginEvent IdHTTPWorkBegin(HWND progressBar) {

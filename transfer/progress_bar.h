@@ -10,9 +10,9 @@
 
 namespace transfer {
 
-HttpClient::WorkBeginEvent IdHTTPWorkBegin(HWND progressBar);
-HttpClient::WorkEvent IdHTTPWork(HWND progressBar);
-HttpClient::WorkEndEvent IdHTTPWorkEnd(HWND progressBar);
+platform::HttpClient::WorkBeginEvent IdHTTPWorkBegin(HWND progressBar);
+platform::HttpClient::WorkEvent IdHTTPWork(HWND progressBar);
+platform::HttpClient::WorkEndEvent IdHTTPWorkEnd(HWND progressBar);
 
 // The OnTotalProgress handler: the bar's position becomes PerCent; its
 // range stays as the download left it.

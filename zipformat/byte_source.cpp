@@ -6,6 +6,8 @@
 #include "platform/base/files.h"
 #include "platform/base/format.h"
 
+using platform::Format;
+
 namespace zipformat {
 
 void ReadExactAt(ByteSource& source, uint64_t offset, void* buffer, size_t n, Fault fault,

@@ -2,6 +2,8 @@
 
 #include "platform/base/utf.h"
 
+using platform::Utf16ToUtf8;
+
 namespace zipformat {
 
 namespace {

@@ -13,9 +13,9 @@ enum class Fault {
   kDamagedDirectory,  // the end record or central directory is unusable
 };
 
-class FormatError : public SetupError {
+class FormatError : public platform::SetupError {
  public:
-  FormatError(Fault fault, const std::string& message) : SetupError(message), fault_(fault) {}
+  FormatError(Fault fault, const std::string& message) : platform::SetupError(message), fault_(fault) {}
   Fault fault() const { return fault_; }
 
  private:

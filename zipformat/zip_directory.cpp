@@ -7,6 +7,9 @@
 #include "zipformat/format_error.h"
 #include "zipformat/zip_format.h"
 
+using platform::Utf16ToUtf8;
+using platform::Utf8ToUtf16;
+
 namespace zipformat {
 
 namespace {

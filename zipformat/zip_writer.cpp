@@ -11,6 +11,8 @@
 #include "zipformat/zip_format.h"
 #include "platform/base/error.h"
 
+using platform::SetupError;
+
 namespace zipformat {
 
 namespace {

@@ -8,6 +8,8 @@
 #include <cstring>
 #endif
 
+namespace platform {
+
 #ifdef _WIN32
 
 std::string SystemText(unsigned long code) {
@@ -32,3 +34,5 @@ std::string WithSystemText(std::string message, unsigned long code) {
   if (!reason.empty()) message += "\r\n" + reason;
   return message;
 }
+
+}  // namespace platform

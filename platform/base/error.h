@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace platform {
+
 // Carries the message to show the user, as UTF-8 text. The screens convert
 // it to UTF-16 and show it with the wide API, so no character is lost to
 // the ANSI code page.
@@ -20,3 +22,5 @@ std::string SystemText(unsigned long code);
 // The message, then CR LF and the system's text for the error when it has
 // one: how a failure carries the system's reason.
 std::string WithSystemText(std::string message, unsigned long code);
+
+}  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace platform {
+
 std::string Format(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
@@ -19,7 +21,6 @@ std::string Format(const char* fmt, ...) {
   return out;
 }
 
-namespace platform {
 
 std::string WithClosingPeriod(std::string text) {
   if (!text.empty() && static_cast<unsigned char>(text.back()) > 0x2E) text += '.';

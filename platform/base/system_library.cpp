@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace platform {
+
 HMODULE LoadSystemLibrary(const wchar_t* name) {
   HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   // Systems without the search flags (Windows 7 before KB2533623) refuse
@@ -14,3 +16,5 @@ HMODULE LoadSystemLibrary(const wchar_t* name) {
   }
   return module;
 }
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 // Setup.exe would be loaded. These load it from the system folder only.
 #include <windows.h>
 
+namespace platform {
+
 // The library from the system folder, loaded once and kept; null when it
 // cannot be loaded.
 HMODULE LoadSystemLibrary(const wchar_t* name);
@@ -17,3 +19,5 @@ Fn SystemFunction(const wchar_t* library, const char* name) {
   if (!module) return nullptr;
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
+
+}  // namespace platform

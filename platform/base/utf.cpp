@@ -1,5 +1,7 @@
 #include "platform/base/utf.h"
 
+namespace platform {
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -84,3 +86,5 @@ std::string Narrow(std::wstring_view wide) {
   return Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
 }
 #endif
+
+}  // namespace platform

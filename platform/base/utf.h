@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
@@ -12,3 +14,5 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view wide);
 #endif
+
+}  // namespace platform

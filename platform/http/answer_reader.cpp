@@ -7,6 +7,8 @@
 #include "platform/http/http_errors.h"
 #include "platform/http/http_message.h"
 
+namespace platform {
+
 namespace {
 
 constexpr int kContinue = 100;
@@ -94,3 +96,5 @@ std::string_view AnswerReader::NextPiece(size_t limit) {
   taken_ += static_cast<int64_t>(n);
   return piece;
 }
+
+}  // namespace platform

@@ -11,6 +11,8 @@
 #include "platform/http/http_message.h"
 #include "platform/http/transfer_pace.h"
 
+namespace platform {
+
 constexpr size_t kMaxLineLength = 16384;  // characters, without the line end
 constexpr size_t kBlockSize = 32768;      // bytes taken from the connection at once
 // What one answer head may hold, so a server cannot fill the memory with it
@@ -59,3 +61,5 @@ class AnswerReader {
   size_t end_ = 0;
   bool closed_ = false;
 };
+
+}  // namespace platform

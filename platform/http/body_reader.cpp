@@ -7,6 +7,8 @@
 
 #include "platform/http/http_errors.h"
 
+namespace platform {
+
 namespace {
 
 constexpr int64_t kUntilClose = -1;
@@ -174,3 +176,5 @@ void DiscardBody(AnswerReader& reader, const HeaderList& headers, WorkObserver& 
   } catch (const PastCeiling&) {
   }
 }
+
+}  // namespace platform

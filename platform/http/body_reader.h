@@ -8,6 +8,8 @@
 #include "platform/http/http_message.h"
 #include "platform/http/output_stream.h"
 
+namespace platform {
+
 // The largest length that a "Content-Length" (a number of 32 bits) or a
 // chunk size may announce. A body framed otherwise may not grow beyond it
 // either, counted as it comes over the connection: chunk sizes, line ends
@@ -38,3 +40,5 @@ void ReceiveBody(AnswerReader& reader, const HeaderList& headers, OutputStream& 
 // none of it. What is left of a longer body stays unread, so the connection
 // cannot serve another answer.
 void DiscardBody(AnswerReader& reader, const HeaderList& headers, WorkObserver& observer);
+
+}  // namespace platform

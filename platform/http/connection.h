@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace platform {
+
 // Where the answer comes from. Receive waits at most waitMs for bytes (0:
 // it only looks whether some are there) and then throws the time-out
 // SocketError; it returns 0 once the server has closed the connection and
@@ -18,3 +20,5 @@ class Connection : public AnswerSource {
  public:
   virtual void SendAll(std::string_view data) = 0;
 };
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+
 namespace {
 
 bool IsDelimiter(unsigned char c) {
@@ -103,3 +105,5 @@ std::optional<int64_t> ParseCookieDate(std::string_view text) {
     return std::nullopt;
   return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
 }
+
+}  // namespace platform

@@ -5,5 +5,9 @@
 #include <optional>
 #include <string_view>
 
+namespace platform {
+
 // Seconds since 1970-01-01 00:00:00 UTC, or nothing when the text is not a date.
 std::optional<int64_t> ParseCookieDate(std::string_view text);
+
+}  // namespace platform

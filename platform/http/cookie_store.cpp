@@ -7,6 +7,8 @@
 #include "platform/http/cookie_date.h"
 #include "platform/http/http_message.h"
 
+namespace platform {
+
 namespace {
 
 // RFC 6265 asks for room for at least these; beyond them the oldest go and
@@ -177,3 +179,5 @@ std::string CookieStore::HeaderFor(const std::string& requestHost, const std::st
   }
   return header;
 }
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+
 class CookieStore {
  public:
   // Takes one Set-Cookie value received from `host` for `requestPath`.
@@ -30,3 +32,5 @@ class CookieStore {
   std::vector<Cookie> cookies_;
   uint64_t counter_ = 0;
 };
+
+}  // namespace platform

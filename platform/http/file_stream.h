@@ -6,6 +6,8 @@
 
 #include "platform/http/output_stream.h"
 
+namespace platform {
+
 class FileStream : public OutputStream {
  public:
   // Creates the file, or empties the one that is there, for reading and
@@ -33,3 +35,5 @@ class FileStream : public OutputStream {
   int64_t position_ = 0;
   int64_t size_ = 0;  // kept where the system cannot be asked cheaply
 };
+
+}  // namespace platform

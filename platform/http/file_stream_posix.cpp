@@ -7,6 +7,8 @@
 #include "platform/http/file_stream.h"
 #include "platform/http/http_errors.h"
 
+namespace platform {
+
 namespace {
 
 struct SystemErrorMapping {
@@ -71,3 +73,5 @@ size_t FileStream::Write(const char* data, size_t size) {
   if (position_ > size_) size_ = position_;
   return written;
 }
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 #include "platform/http/file_stream.h"
 #include "platform/http/http_errors.h"
 
+namespace platform {
+
 namespace {
 
 SetupError LastSystemError() {
@@ -56,3 +58,5 @@ size_t FileStream::Write(const char* data, size_t size) {
   position_ += written;
   return written;
 }
+
+}  // namespace platform

@@ -9,6 +9,8 @@
 #include "platform/http/tcp_connection.h"
 #include "platform/http/http_message.h"
 
+namespace platform {
+
 namespace {
 
 bool AsksToClose(const HeaderList& headers) {
@@ -102,3 +104,5 @@ void HttpClient::Get(const std::string& url, OutputStream& dest) {
   }
   if (!reader.Closed() && !AsksToClose(head.headers)) connection_ = std::move(connection);
 }
+
+}  // namespace platform

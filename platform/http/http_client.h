@@ -11,6 +11,8 @@
 #include "platform/http/output_stream.h"
 #include "platform/http/transfer_pace.h"
 
+namespace platform {
+
 class Connection;  // platform/http/connection.h
 
 // A dead server must not hold the wizard for ever.
@@ -96,3 +98,5 @@ class HttpClient {
   std::string responseText_;
   HeaderList responseHeaders_;
 };
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 #include "platform/base/format.h"
 #include "platform/i18n/translate.h"
 
+namespace platform {
+
 namespace {
 
 struct SocketErrorEntry {
@@ -103,3 +105,5 @@ SetupError AnswerBodyTooLarge() {
 SetupError TooManyInterimAnswers() {
   return SetupError(ResourceText("The server sent too many interim answers."));
 }
+
+}  // namespace platform

@@ -7,6 +7,8 @@
 
 #include "platform/base/error.h"
 
+namespace platform {
+
 // The socket layer's failures are numbered as Windows Sockets numbers them
 // on every platform, so the user sees the same message wherever it runs.
 // Numbers the client itself reports, besides those the socket layer gives:
@@ -35,3 +37,5 @@ SetupError InvalidInteger(std::string_view text);     // a chunk size that is no
 SetupError AnswerHeadTooLarge();                      // too many header lines or bytes
 SetupError AnswerBodyTooLarge();                      // longer than a length may announce
 SetupError TooManyInterimAnswers();
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 
 #include "platform/base/error.h"
 
+namespace platform {
+
 namespace {
 
 constexpr char kScheme[] = "http://";
@@ -136,3 +138,5 @@ Verdict Judge(const AnswerHead& head) {
   if (code >= 200 && code <= 299) return Verdict::kStoreBody;
   return Verdict::kReject;
 }
+
+}  // namespace platform

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace platform {
+
 // The parts of an "http://host[:port]/path" address that a fetch needs.
 // The address is taken as written: nothing is encoded or decoded.
 struct Url {
@@ -80,3 +82,5 @@ enum class Verdict {
 };
 
 Verdict Judge(const AnswerHead& head);
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace platform {
+
 class OutputStream {
  public:
   virtual ~OutputStream() = default;
@@ -32,3 +34,5 @@ class NullStream : public OutputStream {
  private:
   int64_t position_ = 0;
 };
+
+}  // namespace platform

@@ -10,6 +10,8 @@
 
 #include "platform/http/tcp_connection.h"
 
+namespace platform {
+
 enum class SocketWait { kData, kConnected };
 enum class WaitResult { kReady, kFailed, kTimedOut };
 
@@ -23,3 +25,5 @@ WaitResult WaitForSocket(SOCKET s, SocketWait what, int limitMs,
 // getaddrinfo on a helper thread, waited for in slices. Its result.
 int GetAddrInfoWaiting(const std::string& host, const addrinfo& hints, addrinfo** found,
                        const std::function<void()>& waiting);
+
+}  // namespace platform

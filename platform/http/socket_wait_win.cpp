@@ -6,6 +6,8 @@
 
 #include "platform/http/http_errors.h"
 
+namespace platform {
+
 WaitResult WaitForSocket(SOCKET s, SocketWait what, int limitMs,
                          const std::function<void()>& waiting) {
   ULONGLONG start = GetTickCount64();
@@ -49,3 +51,5 @@ int GetAddrInfoWaiting(const std::string& host, const addrinfo& hints, addrinfo*
     if (waiting) waiting();
   return lookup.get();
 }
+
+}  // namespace platform

@@ -9,6 +9,8 @@
 
 #include "platform/http/connection.h"
 
+namespace platform {
+
 // No wait for the network holds the caller longer than this between two
 // runs of its `waiting`: a window that answers within twice this never looks
 // hung.
@@ -36,3 +38,5 @@ class TcpConnection : public Connection {
   std::intptr_t socket_;
   std::function<void()> waiting_;
 };
+
+}  // namespace platform

@@ -14,6 +14,8 @@
 #include "platform/http/http_errors.h"
 #include "platform/http/tcp_connection.h"
 
+namespace platform {
+
 namespace {
 
 struct ErrnoMapping {
@@ -155,3 +157,5 @@ size_t TcpConnection::Receive(char* buffer, size_t capacity, int waitMs) {
                                                   : SocketErrorFromErrno(errno);
   }
 }
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 #include "platform/http/socket_wait.h"
 #include "platform/http/tcp_connection.h"
 
+namespace platform {
+
 namespace {
 
 void StartWinsock() {
@@ -98,3 +100,5 @@ size_t TcpConnection::Receive(char* buffer, size_t capacity, int waitMs) {
   if (n == SOCKET_ERROR) throw SocketError(WSAGetLastError());
   return static_cast<size_t>(n);
 }
+
+}  // namespace platform

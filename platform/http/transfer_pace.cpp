@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+namespace platform {
+
 int64_t TransferPace::SteadyMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -40,3 +42,5 @@ void PaceClock::Pass(const std::function<void()>& pass) {
   pass();
   stopped_ += clock_() - before;
 }
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 #include <functional>
 #include <utility>
 
+namespace platform {
+
 constexpr size_t kMinimumPaceBytes = 1024;
 
 class TransferPace {
@@ -53,3 +55,5 @@ class PaceClock {
   TransferPace::Clock clock_;
   int64_t stopped_ = 0;  // milliseconds spent in passes
 };
+
+}  // namespace platform

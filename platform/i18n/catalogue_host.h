@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+namespace platform {
+
 // A catalogue file's bytes, held for as long as the catalogue is in use.
 class CatalogueImage {
  public:
@@ -34,3 +36,5 @@ class CatalogueHost {
   // The "Localization problem" box; returns once the user has closed it.
   virtual void ShowLocalizationProblem(const std::string& text) = 0;
 };
+
+}  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace platform {
+
 namespace {
 
 constexpr std::string_view kField = "Content-Type: ";
@@ -96,3 +98,5 @@ bool SameConversions(std::string_view format, std::string_view translation) {
   const auto expected = PrintfConversions(format);
   return expected && expected == PrintfConversions(translation);
 }
+
+}  // namespace platform

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+
 // Value of the first header line that starts with "Content-Type: " in any
 // case, trimmed; empty when there is no such line.
 std::string ContentTypeOf(std::string_view header);
@@ -27,3 +29,5 @@ std::optional<std::vector<std::string_view>> PrintfConversions(std::string_view 
 
 // Whether `translation` may stand in for `format` in a printf call.
 bool SameConversions(std::string_view format, std::string_view translation);
+
+}  // namespace platform

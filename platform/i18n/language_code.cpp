@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace platform {
+
 namespace {
 
 struct LcidRow {
@@ -50,3 +52,5 @@ std::string ChooseLanguage(const LocaleFacts& facts) {
   code.erase(std::min(code.find('.'), code.size()));
   return code;
 }
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace platform {
+
 // What the system says about the user's language, gathered by the platform.
 struct LocaleFacts {
   std::string lang_variable;   // value of LANG; empty when unset
@@ -18,3 +20,5 @@ std::string ChooseLanguage(const LocaleFacts& facts);
 
 // The code for a Windows locale identifier, or "C" for one not in the table.
 std::string LanguageForLcid(std::uint32_t lcid);
+
+}  // namespace platform

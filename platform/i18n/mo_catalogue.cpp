@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace platform {
+
 namespace {
 
 constexpr std::uint32_t kMagic = 0x950412de;
@@ -82,3 +84,5 @@ std::optional<std::string_view> MoCatalogue::Find(std::string_view id) const {
   if (it == entries_.end() || it->first != id) return std::nullopt;
   return it->second;
 }
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace platform {
+
 class MoCatalogue {
  public:
   // Nothing when the image is not a catalogue or any of its tables or
@@ -23,3 +25,5 @@ class MoCatalogue {
   using Entry = std::pair<std::string_view, std::string_view>;  // id, text
   std::vector<Entry> entries_;  // sorted by id
 };
+
+}  // namespace platform

@@ -7,6 +7,8 @@
 
 #include "platform/base/error.h"
 
+namespace platform {
+
 bool StdCatalogueHost::FileExists(const std::string& name) {
   std::error_code ec;
   return std::filesystem::is_regular_file(name, ec);
@@ -22,3 +24,5 @@ std::unique_ptr<CatalogueImage> StdCatalogueHost::MapFile(const std::string& nam
 void StdCatalogueHost::ShowLocalizationProblem(const std::string& text) {
   std::cerr << "Localization problem: " << text << '\n';
 }
+
+}  // namespace platform

@@ -2,6 +2,8 @@
 // Catalogue files through the standard library, for the native build.
 #include "platform/i18n/catalogue_host.h"
 
+namespace platform {
+
 class StdCatalogueHost : public CatalogueHost {
  public:
   bool FileExists(const std::string& name) override;
@@ -10,3 +12,5 @@ class StdCatalogueHost : public CatalogueHost {
   // There is no box here: the text goes to standard error.
   void ShowLocalizationProblem(const std::string& text) override;
 };
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 #include "platform/base/error.h"
 #include "platform/i18n/catalogue_text.h"
 
+namespace platform {
+
 namespace {
 
 constexpr char kDomain[] = "default";
@@ -77,3 +79,5 @@ void TextDomain::Open() {
   catalogue_ = std::move(catalogue);
   state_ = State::kOpen;
 }
+
+}  // namespace platform

@@ -9,6 +9,8 @@
 #include "platform/i18n/catalogue_host.h"
 #include "platform/i18n/mo_catalogue.h"
 
+namespace platform {
+
 class TextDomain {
  public:
   enum class State { kNotOpened, kOpen, kAbsent, kTurnedOff };
@@ -42,3 +44,5 @@ class TextDomain {
 // `domain` the one the lookups use and this thread the one on which
 // resource texts are translated.
 void BindTranslation(std::unique_ptr<TextDomain> domain);
+
+}  // namespace platform

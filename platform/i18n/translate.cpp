@@ -6,6 +6,8 @@
 #include "platform/i18n/catalogue_text.h"
 #include "platform/i18n/text_domain.h"
 
+namespace platform {
+
 namespace {
 
 // One thread uses these, the user-interface thread; there are no locks.
@@ -34,3 +36,5 @@ std::string ResourceText(const char* text) {
   std::string translation = g_domain->Translate(text);
   return SameConversions(text, translation) ? translation : std::string(text);
 }
+
+}  // namespace platform

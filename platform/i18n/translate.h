@@ -4,6 +4,12 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include <functional>
+#endif
+
+namespace platform {
+
 // Program start, before any window exists: decides the language, the
 // catalogue folder ("locale" beside the program) and the domain "default".
 // The catalogue itself is opened at the first lookup.
@@ -21,8 +27,6 @@ std::string TranslateText(std::string_view text);
 std::string TranslateFormat(std::string_view format);
 
 #ifdef _WIN32
-#include <functional>
-
 // Where the "Localization problem" report goes: by default a box that waits
 // for OK. A run that must show nothing and wait for no one gives its own.
 void SetLocalizationProblemReport(std::function<void(const std::string&)> report);
@@ -34,3 +38,5 @@ void SetLocalizationProblemReport(std::function<void(const std::string&)> report
 // On any thread but the one that called InitTranslation the text comes back
 // as it is.
 std::string ResourceText(const char* text);
+
+}  // namespace platform

@@ -7,6 +7,8 @@
 #include "platform/i18n/translate.h"
 #include "platform/i18n/text_domain.h"
 
+namespace platform {
+
 namespace {
 
 std::string ProgramFolder() {
@@ -24,3 +26,5 @@ void InitTranslation() {
                                                ProgramFolder() + "locale/",
                                                ChooseLanguage(facts), '/'));
 }
+
+}  // namespace platform

@@ -10,6 +10,8 @@
 #include "platform/i18n/translate.h"
 #include "platform/i18n/text_domain.h"
 
+namespace platform {
+
 namespace {
 
 class MappedCatalogue : public CatalogueImage {
@@ -116,3 +118,5 @@ void InitTranslation() {
                                                ProgramFolder() + "locale\\",
                                                ChooseLanguage(facts), '\\'));
 }
+
+}  // namespace platform

@@ -10,6 +10,8 @@
 #include "platform/win/panel.h"
 #include "platform/win/window_text.h"
 
+namespace platform {
+
 namespace {
 
 bool IsFolder(const std::wstring& path) {
@@ -105,3 +107,5 @@ DirectoryEditWindows CreateDirectoryEdit(HWND parent, int x, int y, int width, i
   SHAutoComplete(w.edit, SHACF_FILESYS_DIRS);
   return w;
 }
+
+}  // namespace platform

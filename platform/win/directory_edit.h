@@ -5,6 +5,8 @@
 // folder that holds it, with a trailing backslash).
 #include <windows.h>
 
+namespace platform {
+
 struct DirectoryEditWindows {
   HWND edit;
   HWND button;
@@ -14,3 +16,5 @@ struct DirectoryEditWindows {
 // its right end.
 DirectoryEditWindows CreateDirectoryEdit(HWND parent, int x, int y, int width, int height,
                                          int id, const wchar_t* text);
+
+}  // namespace platform

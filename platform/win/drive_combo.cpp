@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+
 namespace {
 
 constexpr wchar_t kDriveProp[] = L"SetupDrive";
@@ -127,3 +129,5 @@ void SetDriveComboDrive(HWND combo, wchar_t letter) {
   const int index = IndexOf(combo, static_cast<wchar_t>(towupper(letter)));
   if (index >= 0) SendMessageW(combo, CB_SETCURSEL, index, 0);
 }
+
+}  // namespace platform

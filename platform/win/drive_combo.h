@@ -5,6 +5,8 @@
 // "SetupDrive" property (the letter's code) for the test driver.
 #include <windows.h>
 
+namespace platform {
+
 // Selects the current directory's drive when it is listed, else the first.
 HWND CreateDriveCombo(HWND parent, int x, int y, int width, int height, int id);
 
@@ -14,3 +16,5 @@ wchar_t DriveComboDrive(HWND combo);
 // Selects the drive with this letter (either case); a letter without an
 // entry leaves the selection as it was.
 void SetDriveComboDrive(HWND combo, wchar_t letter);
+
+}  // namespace platform

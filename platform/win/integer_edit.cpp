@@ -7,6 +7,8 @@
 
 #include "platform/win/window_text.h"
 
+namespace platform {
+
 namespace {
 
 bool IsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
@@ -129,3 +131,5 @@ HWND CreateIntegerEdit(HWND parent, int x, int y, int width, int height, int id)
 }
 
 int32_t IntegerEditValue(HWND edit) { return IntegerEditValue(EditText(edit)); }
+
+}  // namespace platform

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 HWND CreateIntegerEdit(HWND parent, int x, int y, int width, int height, int id);
 
 int32_t IntegerEditValue(HWND edit);
@@ -26,3 +28,5 @@ std::u16string IntegerEditPasteFilter(std::u16string_view text, size_t selStart,
 // The text read as a decimal 32-bit integer; 0 when it is empty, a lone sign
 // or anything else that is not such an integer.
 int32_t IntegerEditValue(std::u16string_view text);
+
+}  // namespace platform

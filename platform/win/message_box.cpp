@@ -5,6 +5,8 @@
 
 #include "platform/base/utf.h"
 
+namespace platform {
+
 namespace {
 
 constexpr int kMargin = 16;
@@ -138,3 +140,5 @@ bool AskYesNo(HWND owner, const ConfirmTexts& texts,
 int ShowMessageBox(HWND owner, std::string_view text, std::string_view caption, UINT flags) {
   return MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(), flags);
 }
+
+}  // namespace platform

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 int ShowMessageBox(HWND owner, std::string_view text, std::string_view caption, UINT flags);
 
 // The button that Enter presses and that has the focus at first.
@@ -26,3 +28,5 @@ struct ConfirmTexts {
 bool AskYesNo(HWND owner, const ConfirmTexts& texts,
               const std::function<std::wstring()>& caption,
               DefaultAnswer byDefault = DefaultAnswer::kYes);
+
+}  // namespace platform

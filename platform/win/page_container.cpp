@@ -2,6 +2,8 @@
 
 #include "platform/win/panel.h"
 
+namespace platform {
+
 HWND PageContainer::AddPage() {
   RECT r;
   GetClientRect(container_, &r);
@@ -27,3 +29,5 @@ void PageContainer::SetPageIndex(int index) {
   }
   index_ = index;
 }
+
+}  // namespace platform

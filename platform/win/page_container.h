@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace platform {
+
 class PageContainer {
  public:
   PageContainer() = default;
@@ -31,3 +33,5 @@ class PageContainer {
   std::vector<HWND> pages_;
   int index_ = -1;
 };
+
+}  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/win/panel.h"
 
+namespace platform {
+
 namespace {
 
 constexpr wchar_t kClassName[] = L"SetupPanel";
@@ -82,3 +84,5 @@ UINT ReflectedCommandMessage() {
   static const UINT message = RegisterWindowMessageW(L"SetupReflectedCommand");
   return message;
 }
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 // command is reflected only by the control's own panel, once.
 #include <windows.h>
 
+namespace platform {
+
 enum PanelLook : unsigned {
   kPanelWhite = 0,            // like the form
   kPanelFaceColour = 1 << 0,  // button face, for the bottom bar
@@ -17,3 +19,5 @@ HWND CreatePanel(HWND parent, int x, int y, int width, int height, unsigned look
 // The message a panel sends to a control with the WM_COMMAND it received from
 // it (same wParam and lParam). Standard controls ignore it.
 UINT ReflectedCommandMessage();
+
+}  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/win/window_name.h"
 
+namespace platform {
+
 namespace {
 constexpr wchar_t kNameProp[] = L"SetupName";
 }
@@ -28,3 +30,5 @@ std::wstring WindowName(HWND hwnd) {
   const UINT n = GlobalGetAtomNameW(atom, buf, 256);
   return std::wstring(buf, n);
 }
+
+}  // namespace platform

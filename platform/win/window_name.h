@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+
 class WindowNames {
  public:
   WindowNames() = default;
@@ -26,3 +28,5 @@ class WindowNames {
 
 // The name given to a window, or "" when it has none.
 std::wstring WindowName(HWND hwnd);
+
+}  // namespace platform

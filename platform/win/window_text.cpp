@@ -1,5 +1,7 @@
 #include "platform/win/window_text.h"
 
+namespace platform {
+
 std::wstring WindowText(HWND hwnd) {
   const int n = GetWindowTextLengthW(hwnd);
   std::wstring text(static_cast<size_t>(n) + 1, L'\0');
@@ -15,3 +17,5 @@ bool IsChecked(HWND button) {
 void BringToFront(HWND hwnd) {
   SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
+
+}  // namespace platform

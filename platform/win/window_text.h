@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace platform {
+
 std::wstring WindowText(HWND hwnd);
 
 bool IsChecked(HWND button);
@@ -11,3 +13,5 @@ bool IsChecked(HWND button);
 // Moves a window to the top of its siblings' stacking order without changing
 // its visibility, so it covers a sibling in the same place.
 void BringToFront(HWND hwnd);
+
+}  // namespace platform

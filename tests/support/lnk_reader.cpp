@@ -5,6 +5,8 @@
 
 #include "platform/base/utf.h"
 
+using platform::Utf16ToUtf8;
+
 namespace {
 
 constexpr uint32_t kHeaderSize = 0x4C;

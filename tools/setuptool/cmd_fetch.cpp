@@ -7,6 +7,9 @@
 #include "tools/setuptool/command.h"
 #include "transfer/download.h"
 
+using platform::HttpClient;
+using platform::SetupError;
+
 using transfer::DownloadTries;
 using transfer::DownloadFile;
 using transfer::ApplyProxySettings;

@@ -16,6 +16,8 @@
 #include "zipformat/byte_source.h"
 #include "zipformat/zip_writer.h"
 
+using platform::SetupError;
+
 namespace tools {
 
 namespace fs = std::filesystem;

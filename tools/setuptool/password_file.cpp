@@ -5,6 +5,8 @@
 
 #include "platform/base/error.h"
 
+using platform::SetupError;
+
 namespace tools {
 
 std::string ReadPasswordFile(const std::string& path) {

@@ -4,6 +4,8 @@
 
 #include "platform/base/error.h"
 
+using platform::SetupError;
+
 namespace {
 
 const Command* Lookup(const std::string& name) {

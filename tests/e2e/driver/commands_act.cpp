@@ -15,6 +15,10 @@
 #include "tests/e2e/driver/windows_path.h"
 #include "tests/e2e/driver/wizard_state.h"
 
+using platform::Narrow;
+using platform::SetupError;
+using platform::Widen;
+
 namespace {
 
 // Only what the user could reach can be clicked; a button covered by its

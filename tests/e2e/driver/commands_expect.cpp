@@ -14,6 +14,9 @@
 #include "tests/e2e/driver/windows_path.h"
 #include "tests/e2e/driver/wizard_state.h"
 
+using platform::Format;
+using platform::SetupError;
+
 namespace {
 
 Mismatch Compare(const std::string& what, const std::string& saw, const std::string& wanted) {

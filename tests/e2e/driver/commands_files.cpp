@@ -19,6 +19,10 @@
 #include "tests/e2e/driver/windows_path.h"
 #include "tests/support/lnk_reader.h"
 
+using platform::Format;
+using platform::SetupError;
+using platform::Widen;
+
 namespace fs = std::filesystem;
 
 namespace {

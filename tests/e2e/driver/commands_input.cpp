@@ -11,6 +11,8 @@
 #include "tests/e2e/driver/real_input.h"
 #include "tests/e2e/driver/window_text.h"
 
+using platform::SetupError;
+
 namespace {
 
 // Long enough for the wizard's thread to take the input from its queue;

@@ -10,6 +10,10 @@
 #include "tests/e2e/driver/window_text.h"
 #include "tests/e2e/driver/windows_path.h"
 
+using platform::Narrow;
+using platform::SetupError;
+using platform::Widen;
+
 namespace {
 
 void SetEnv(Session& session, const Args& args) {

@@ -15,6 +15,9 @@
 #include "tests/e2e/driver/screenshot.h"
 #include "tests/e2e/driver/windows_path.h"
 
+using platform::Narrow;
+using platform::SetupError;
+
 namespace {
 
 constexpr const char* kUsage =

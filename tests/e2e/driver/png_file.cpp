@@ -4,6 +4,8 @@
 
 #include "platform/base/error.h"
 
+using platform::SetupError;
+
 namespace {
 
 void PutBig32(std::vector<uint8_t>& out, uint32_t value) {

@@ -2,6 +2,8 @@
 
 #include "platform/base/error.h"
 
+using platform::SetupError;
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }

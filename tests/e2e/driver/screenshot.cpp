@@ -8,6 +8,9 @@
 #include "platform/base/utf.h"
 #include "tests/e2e/driver/png_file.h"
 
+using platform::Narrow;
+using platform::SetupError;
+
 RECT ScreenArea() {
   const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
   const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);

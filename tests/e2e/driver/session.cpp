@@ -9,6 +9,10 @@
 #include "tests/e2e/driver/dialog_view.h"
 #include "tests/e2e/driver/windows_path.h"
 
+using platform::Format;
+using platform::Narrow;
+using platform::SetupError;
+
 namespace {
 
 constexpr DWORD kPollMs = 50;

@@ -4,6 +4,10 @@
 #include "platform/base/format.h"
 #include "platform/base/utf.h"
 
+using platform::Format;
+using platform::Narrow;
+using platform::SetupError;
+
 namespace {
 constexpr UINT kAnswerLimitMs = 5000;
 }

@@ -4,6 +4,8 @@
 
 #include "platform/base/utf.h"
 
+using platform::Widen;
+
 std::wstring WindowsPath(const std::string& utf8) {
   std::wstring path = Widen(utf8);
   if (!path.empty() && path[0] == L'/') path = L"Z:" + path;

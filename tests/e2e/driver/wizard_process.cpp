@@ -4,6 +4,9 @@
 #include "platform/base/utf.h"
 #include "tests/e2e/driver/window_text.h"
 
+using platform::Narrow;
+using platform::SetupError;
+
 namespace {
 
 // The driver's own environment with the scenario's entries laid over it,

@@ -5,6 +5,8 @@
 #include "platform/base/error.h"
 #include "tests/e2e/driver/window_text.h"
 
+using platform::SetupError;
+
 namespace {
 
 BOOL CALLBACK FirstEdit(HWND hwnd, LPARAM param) {

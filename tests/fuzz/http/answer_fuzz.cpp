@@ -12,6 +12,19 @@
 #include "platform/http/cookie_store.h"
 #include "platform/http/http_client.h"
 
+using platform::AnswerHead;
+using platform::AnswerReader;
+using platform::AnswerSource;
+using platform::CookieStore;
+using platform::DiscardBody;
+using platform::Judge;
+using platform::OutputStream;
+using platform::ReceiveBody;
+using platform::SetupError;
+using platform::Verdict;
+using platform::WorkObserver;
+using platform::kReadTimeoutMs;
+
 namespace {
 
 // Hands out the input in pieces whose size the first byte chooses.

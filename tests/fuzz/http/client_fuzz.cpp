@@ -13,6 +13,11 @@
 #include "platform/http/http_client.h"
 #include "platform/http/output_stream.h"
 
+using platform::Connection;
+using platform::HttpClient;
+using platform::OutputStream;
+using platform::SetupError;
+
 namespace {
 
 // The server's bytes, shared by the connections of one input, handed out

@@ -7,6 +7,11 @@
 #include "platform/i18n/catalogue_text.h"
 #include "platform/i18n/mo_catalogue.h"
 
+using platform::ContentTypeOf;
+using platform::DeclaresUtf8;
+using platform::MoCatalogue;
+using platform::SameConversions;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view image(reinterpret_cast<const char*>(data), size);
   const auto catalogue = MoCatalogue::Parse(image);

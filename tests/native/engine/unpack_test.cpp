@@ -15,6 +15,8 @@
 #include "tests/native/engine/engine_run.h"
 #include "tests/native/engine/test_support.h"
 
+using platform::Format;
+
 using engine::LocateEntryData;
 using engine::OpenEncryption;
 using zipformat::MemorySource;

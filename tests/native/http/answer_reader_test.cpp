@@ -9,6 +9,18 @@
 #include "platform/http/http_errors.h"
 #include "tests/native/http/test_support.h"
 
+using platform::AnswerHead;
+using platform::AnswerReader;
+using platform::AnswerSource;
+using platform::Connection;
+using platform::DiscardBody;
+using platform::HttpClient;
+using platform::OutputStream;
+using platform::ReceiveBody;
+using platform::SetupError;
+using platform::SocketError;
+using platform::kReadTimeoutMs;
+
 namespace {
 
 std::string Message(const std::function<void()>& action) {

@@ -30,6 +30,9 @@
 #include "tests/native/http/scripted_server.h"
 #include "tests/native/http/test_support.h"
 
+using platform::HttpClient;
+using platform::SetupError;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -15,6 +15,10 @@
 #include "tests/native/http/scripted_server.h"
 #include "tests/native/http/test_support.h"
 
+using platform::HttpClient;
+using platform::SetupError;
+using platform::kWaitSliceMs;
+
 namespace {
 
 using scripted_server::CaseUrl;

@@ -4,6 +4,9 @@
 #include "platform/http/cookie_date.h"
 #include "platform/http/cookie_store.h"
 
+using platform::CookieStore;
+using platform::ParseCookieDate;
+
 namespace {
 
 constexpr int64_t kNow = 1700000000;  // 2023-11-14 22:13:20 UTC

@@ -16,6 +16,9 @@
 #include "tests/native/http/test_support.h"
 #include "transfer/download.h"
 
+using platform::HttpClient;
+using platform::SetupError;
+
 using transfer::DownloadFile;
 using transfer::DownloadArchive;
 using transfer::ApplyProxySettings;

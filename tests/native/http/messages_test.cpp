@@ -3,6 +3,15 @@
 
 #include "platform/http/http_errors.h"
 
+using platform::AnswerBodyTooLarge;
+using platform::CannotCreateFile;
+using platform::ConnectionClosedGracefully;
+using platform::MaxLineLengthExceeded;
+using platform::SetupError;
+using platform::SocketError;
+using platform::StreamWriteError;
+using platform::SystemError;
+
 namespace {
 
 TEST(Messages, ExactTexts) {

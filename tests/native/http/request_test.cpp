@@ -4,6 +4,17 @@
 #include "platform/base/error.h"
 #include "platform/http/http_message.h"
 
+using platform::AnswerHead;
+using platform::BuildRequestHead;
+using platform::HostAndPort;
+using platform::Judge;
+using platform::ParseUrl;
+using platform::RequestFields;
+using platform::SetupError;
+using platform::StatusCodeOf;
+using platform::Url;
+using platform::Verdict;
+
 namespace {
 
 TEST(StatusLine, CodeIsTheNumberAfterTheFirstBlank) {

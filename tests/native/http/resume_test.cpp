@@ -14,6 +14,9 @@
 #include "tests/native/http/test_support.h"
 #include "transfer/download.h"
 
+using platform::HttpClient;
+using platform::SetupError;
+
 using transfer::DownloadTries;
 using transfer::DownloadArchive;
 using transfer::ApplyProxySettings;

@@ -15,7 +15,7 @@
 #include "platform/http/output_stream.h"
 
 // Gives `data` in pieces of at most `piece` bytes, then reports the close.
-class PieceSource : public AnswerSource {
+class PieceSource : public platform::AnswerSource {
  public:
   explicit PieceSource(std::string data, size_t piece = 1 << 20)
       : data_(std::move(data)), piece_(piece) {}
@@ -33,7 +33,7 @@ class PieceSource : public AnswerSource {
 };
 
 // A stream in memory that remembers every size it was given.
-class MemoryStream : public OutputStream {
+class MemoryStream : public platform::OutputStream {
  public:
   int64_t Position() const override { return position_; }
   void SetSize(int64_t size) override {
@@ -62,18 +62,18 @@ class MemoryStream : public OutputStream {
 
 // The progress events as text: "B<max>" for a begin, "W<count>" for the
 // last of a run of work reports, "E" for an end. Every count is kept too.
-class EventLog : public WorkObserver {
+class EventLog : public platform::WorkObserver {
  public:
-  void Bind(HttpClient& client) {
-    client.OnWorkBegin = [this](HttpClient& sender, int mode, int32_t max) {
+  void Bind(platform::HttpClient& client) {
+    client.OnWorkBegin = [this](platform::HttpClient& sender, int mode, int32_t max) {
       CheckSender(sender, mode);
       WorkBegin(max);
     };
-    client.OnWork = [this](HttpClient& sender, int mode, int32_t count) {
+    client.OnWork = [this](platform::HttpClient& sender, int mode, int32_t count) {
       CheckSender(sender, mode);
       Work(count);
     };
-    client.OnWorkEnd = [this](HttpClient& sender, int mode) {
+    client.OnWorkEnd = [this](platform::HttpClient& sender, int mode) {
       CheckSender(sender, mode);
       WorkEnd();
     };
@@ -99,12 +99,12 @@ class EventLog : public WorkObserver {
 
  private:
   void Add(std::string event) { events_.push_back(std::move(event)); }
-  void CheckSender(HttpClient& sender, int mode) {
-    if (&sender != client_ || mode != HttpClient::kWorkModeRead) wrongSender = true;
+  void CheckSender(platform::HttpClient& sender, int mode) {
+    if (&sender != client_ || mode != platform::HttpClient::kWorkModeRead) wrongSender = true;
   }
 
   std::vector<std::string> events_;
-  HttpClient* client_ = nullptr;
+  platform::HttpClient* client_ = nullptr;
 };
 
 // The largest step between two work reports of one run, and whether every

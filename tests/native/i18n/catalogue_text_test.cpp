@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using platform::ContentTypeOf;
+using platform::DeclaresUtf8;
+
 namespace {
 
 struct HeaderCase {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using platform::ChooseLanguage;
+using platform::LocaleFacts;
+
 namespace {
 
 struct LanguageCase {

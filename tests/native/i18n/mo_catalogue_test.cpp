@@ -9,6 +9,8 @@
 
 #include "fixtures.h"
 
+using platform::MoCatalogue;
+
 namespace {
 
 struct LookupCase {

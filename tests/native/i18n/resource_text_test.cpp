@@ -8,6 +8,14 @@
 #include "platform/i18n/translate.h"
 #include "platform/i18n/text_domain.h"
 
+using platform::BindTranslation;
+using platform::ResourceText;
+using platform::SameConversions;
+using platform::StdCatalogueHost;
+using platform::TextDomain;
+using platform::TranslateFormat;
+using platform::TranslateText;
+
 namespace {
 
 struct ConversionCase {

@@ -10,6 +10,13 @@
 #include "platform/base/error.h"
 #include "platform/i18n/std_catalogue_host.h"
 
+using platform::CatalogueHost;
+using platform::CatalogueImage;
+using platform::SetupError;
+using platform::StdCatalogueHost;
+using platform::StringImage;
+using platform::TextDomain;
+
 namespace {
 
 // Files held in memory; records what the lookup asks of the system.

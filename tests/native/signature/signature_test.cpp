@@ -12,6 +12,8 @@
 #include "tests/support/signed_cases.h"
 #include "transfer/archive_check.h"
 
+using platform::SetupError;
+
 using platform::kSignedTailSize;
 using transfer::CheckArchiveSignature;
 

@@ -8,6 +8,8 @@
 #include "platform/http/http_message.h"
 #include "transfer/download_tries.h"
 
+using platform::HeaderList;
+
 using transfer::kDownloadTries;
 using transfer::ScheduledWaitMs;
 using transfer::IsRetriedStatus;

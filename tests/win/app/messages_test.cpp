@@ -9,6 +9,10 @@
 #include "tests/win/app/dialog_watcher.h"
 #include "tests/win/controls/test_window.h"
 
+using platform::DefaultAnswer;
+using platform::InitTranslation;
+using platform::SetupError;
+
 using app::SetApplicationTitle;
 using app::SetMainWindow;
 using app::RunHandler;

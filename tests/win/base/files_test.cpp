@@ -12,6 +12,8 @@
 
 #include "platform/base/utf.h"
 
+using platform::Narrow;
+
 namespace {
 
 class HeldFiles : public testing::Test {

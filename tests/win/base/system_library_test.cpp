@@ -7,6 +7,9 @@
 #include <cwctype>
 #include <string>
 
+using platform::LoadSystemLibrary;
+using platform::SystemFunction;
+
 namespace {
 
 std::wstring Lower(std::wstring text) {

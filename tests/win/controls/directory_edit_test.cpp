@@ -11,6 +11,10 @@
 #include "platform/win/window_text.h"
 #include "tests/win/controls/test_window.h"
 
+using platform::CreateDirectoryEdit;
+using platform::DirectoryEditWindows;
+using platform::WindowText;
+
 namespace {
 
 // What the shell hands over when one file or folder is dropped.

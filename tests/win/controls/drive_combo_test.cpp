@@ -11,6 +11,10 @@
 #include "platform/win/drive_combo.h"
 #include "tests/win/controls/test_window.h"
 
+using platform::CreateDriveCombo;
+using platform::DriveComboDrive;
+using platform::SetDriveComboDrive;
+
 namespace {
 
 // The fixed drives of the test prefix, in the order the system reports

@@ -6,6 +6,10 @@
 #include "platform/win/window_text.h"
 #include "tests/win/controls/test_window.h"
 
+using platform::CreateIntegerEdit;
+using platform::IntegerEditValue;
+using platform::WindowText;
+
 namespace {
 
 struct EditCase {

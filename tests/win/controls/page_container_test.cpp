@@ -9,6 +9,10 @@
 #include "platform/win/panel.h"
 #include "tests/win/controls/test_window.h"
 
+using platform::CreatePanel;
+using platform::PageContainer;
+using platform::ReflectedCommandMessage;
+
 namespace {
 
 constexpr int kPages = 4;

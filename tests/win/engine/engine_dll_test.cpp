@@ -14,6 +14,10 @@
 #include "engine/engine_abi.h"
 #include "tests/support/zip_craft.h"
 
+using platform::Narrow;
+using platform::Widen;
+using platform::WithSystemText;
+
 namespace {
 
 const std::string kPassword = "Test pw ";

@@ -17,6 +17,12 @@
 #include "tests/native/http/scripted_server.h"
 #include "transfer/download.h"
 
+using platform::HttpClient;
+using platform::Narrow;
+using platform::SetupError;
+using platform::Widen;
+using platform::WithSystemText;
+
 using transfer::DownloadFile;
 using transfer::DownloadArchive;
 using transfer::ApplyProxySettings;

@@ -7,6 +7,13 @@
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
 
+using platform::InitTranslation;
+using platform::Narrow;
+using platform::ResourceText;
+using platform::SetupError;
+using platform::TranslateText;
+using platform::Widen;
+
 namespace {
 
 std::string CatalogueBesideProgram(const std::string& language) {

@@ -15,6 +15,9 @@
 #include "tests/win/shortcut/registry_snapshot.h"
 #include "tests/win/shortcut/test_support.h"
 
+using platform::SetupError;
+using platform::Widen;
+
 using shortcut::TShellLink;
 using shortcut::wsNormal;
 using shortcut::wsMaximized;

@@ -14,6 +14,11 @@
 #include "shortcut/shell_link.h"
 #include "tests/win/shortcut/test_support.h"
 
+using platform::Narrow;
+using platform::SetupError;
+using platform::SystemText;
+using platform::Widen;
+
 using shortcut::TShellLink;
 using shortcut::TWindowState;
 using shortcut::wsNormal;

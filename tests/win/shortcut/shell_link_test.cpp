@@ -11,6 +11,8 @@
 #include "tests/support/lnk_reader.h"
 #include "tests/win/shortcut/test_support.h"
 
+using platform::SetupError;
+
 using shortcut::TShellLink;
 using shortcut::TWindowState;
 using shortcut::wsNormal;

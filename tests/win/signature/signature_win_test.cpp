@@ -14,6 +14,9 @@
 #include "tests/win/zip/test_folder.h"
 #include "transfer/archive_check.h"
 
+using platform::SetupError;
+using platform::Widen;
+
 using platform::ParseSignatureComment;
 using platform::PublicKeyP256;
 using platform::kCommentSize;

@@ -17,6 +17,14 @@
 #include "tests/win/zip/test_folder.h"
 #include "transfer/progress_bar.h"
 
+using platform::Format;
+using platform::ResourceText;
+using platform::SetupError;
+using platform::SystemText;
+using platform::TranslateText;
+using platform::Widen;
+using platform::WithSystemText;
+
 using transfer::EmbeddedData;
 using transfer::ConfigureZipMaster;
 using transfer::DeployExtractionEngine;

@@ -17,6 +17,10 @@
 #include "transfer/extract.h"
 #include "transfer/progress_bar.h"
 
+using platform::SetupError;
+using platform::TranslateText;
+using platform::Widen;
+
 using transfer::EmbeddedData;
 using transfer::ConfigureZipMaster;
 using transfer::DeployExtractionEngine;

@@ -12,6 +12,9 @@
 
 #include "platform/base/utf.h"
 
+using platform::Narrow;
+using platform::Widen;
+
 namespace {
 
 void RemoveTree(const std::wstring& folder) {

@@ -14,6 +14,9 @@
 #include "platform/base/utf.h"
 #include "tests/win/zip/test_folder.h"
 
+using platform::SystemText;
+using platform::Widen;
+
 using platform::ZipExtractor;
 
 namespace {
