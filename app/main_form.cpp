@@ -128,7 +128,7 @@ void TfrmMain::CreateMainWindow(const FormLayout& layout) {
 void TfrmMain::CreateBar(const FormLayout& layout) {
   const AreaLayout& bar = layout.bar;
   HWND speedBar = CreatePanel(hwnd_, bar.left, bar.top, bar.width, bar.height,
-                              kPanelFaceColour | kPanelTopLine);
+                              platform::kPanelFaceColour | platform::kPanelTopLine);
   NameWindow(speedBar, bar.name);
   for (const ControlRow& row : layout.barButtons) CreateControl(speedBar, row, true);
   // A later child lies over an earlier one.
@@ -143,7 +143,7 @@ void TfrmMain::CreateImageAndPages(const FormLayout& layout) {
 
   const AreaLayout& notebook = layout.notebook;
   Notebook1 = PageContainer(CreatePanel(hwnd_, notebook.left, notebook.top, notebook.width,
-                                        notebook.height, kPanelWhite));
+                                        notebook.height, platform::kPanelWhite));
   NameWindow(Notebook1.Handle(), notebook.name);
   for (const PageLayout& page : layout.pages) {
     HWND pageWindow = Notebook1.AddPage();

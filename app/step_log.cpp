@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/setup_log.h"
-#include "engine/file_system.h"
+#include "platform/base/files.h"
 #include "platform/base/format.h"
 #include "shortcut/desktop_shortcut.h"
 #include "transfer/archive_check.h"

@@ -81,6 +81,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/publisher_key.cmake)
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/setup_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/setup_settings.h @ONLY)
+# Only the targets that link this see the header (docs/layers.txt names them).
+add_library(setup_settings INTERFACE)
+target_include_directories(setup_settings INTERFACE ${CMAKE_BINARY_DIR}/generated)
 # What the build's own tools (the sample archives of the tests) pack with:
 # setuptool takes the password only from a file, the publisher's own or,
 # when it came from the environment, a copy that only this user can read.

@@ -76,12 +76,6 @@ struct TextBuffer {
   }
 };
 
-// The text up to and including its last "\" or ":", or "" when it has none.
-std::string FolderPart(const std::string& path) {
-  const size_t at = path.find_last_of("\\:");
-  return at == std::string::npos ? std::string() : path.substr(0, at + 1);
-}
-
 }  // namespace
 
 // The set calls' results are not checked: each only stores a value. The
@@ -96,7 +90,7 @@ void TShellLink::Write() {
     shell.link->SetIconLocation(Widen(IconFile).c_str(), static_cast<int>(IconIndex));
   shell.link->SetPath(Widen(ProgramFile).c_str());
   shell.link->SetShowCmd(ShowCommandOf(WindowState));
-  if (WorkingDirectory.empty()) WorkingDirectory = FolderPart(ProgramFile);
+  if (WorkingDirectory.empty()) WorkingDirectory = platform::FolderPart(ProgramFile);
   shell.link->SetWorkingDirectory(Widen(WorkingDirectory).c_str());
   const HRESULT saved = shell.file->Save(Widen(LinkFile).c_str(), FALSE);
   if (FAILED(saved)) {

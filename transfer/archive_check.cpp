@@ -1,6 +1,6 @@
 #include "transfer/archive_check.h"
 
-#include "engine/file_system.h"
+#include "platform/base/files.h"
 #include "platform/base/error.h"
 #include "platform/base/format.h"
 #include "platform/i18n/translate.h"

@@ -47,12 +47,6 @@ std::unique_ptr<zipformat::InputFile> HoldWritten(const std::string& path, const
   return held;
 }
 
-// The text up to and including the last "\" or ":".
-std::string FolderPart(const std::string& path) {
-  const size_t at = path.find_last_of("\\:");
-  return at == std::string::npos ? std::string() : path.substr(0, at + 1);
-}
-
 }  // namespace
 
 void ConfigureZipMaster(platform::ZipExtractor& zip) {
@@ -87,7 +81,7 @@ void DeployExtractionEngine(platform::ZipExtractor& zip, const EmbeddedData& pay
 
 void ExtractArchive(platform::ZipExtractor& zip, const std::string& archivePath,
                     std::unique_ptr<zipformat::InputFile> held) {
-  zip.ExtrBaseDir = FolderPart(archivePath);
+  zip.ExtrBaseDir = platform::FolderPart(archivePath);
   zip.SetZipFileName(archivePath);
   zip.Extract();
   held.reset();

@@ -21,4 +21,8 @@ std::string WithClosingPeriod(std::string text);
 // it when it has none), as a message names the file.
 std::string FileNamePart(const std::string& path);
 
+// A Windows path's folder: the text up to and including its last "\" or
+// ":", or "" when it has none.
+std::string FolderPart(const std::string& path);
+
 }  // namespace platform

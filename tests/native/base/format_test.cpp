@@ -43,4 +43,19 @@ TEST(FileNamePart, IsWhatFollowsTheLastSeparator) {
   for (const auto& c : cases) EXPECT_EQ(platform::FileNamePart(c.path), c.name) << c.path;
 }
 
+TEST(FolderPart, IsUpToTheLastBackslashOrColon) {
+  const struct {
+    const char* path;
+    const char* folder;
+  } cases[] = {
+      {"C:\\MOLVENAR\\Molvenar.EXE", "C:\\MOLVENAR\\"},
+      {"C:data.zip", "C:"},
+      {"\\\\server\\share\\x.zip", "\\\\server\\share\\"},
+      {"map/upgrade.zip", ""},  // a forward slash is no folder end here
+      {"main.zip", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::FolderPart(c.path), c.folder) << c.path;
+}
+
 }  // namespace

@@ -31,7 +31,7 @@ class PageContainerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ShowWindow(host_.Handle(), SW_SHOWNOACTIVATE);
-    pages_ = PageContainer(CreatePanel(host_.Handle(), 0, 0, 200, 100, kPanelWhite));
+    pages_ = PageContainer(CreatePanel(host_.Handle(), 0, 0, 200, 100, platform::kPanelWhite));
     for (int i = 0; i < kPages; ++i) pages_.AddPage();
   }
 
@@ -86,7 +86,7 @@ TEST_F(PageContainerTest, ACommandIsReflectedToItsControlOnce) {
   } places[] = {
       {"on a page", pages_.Page(0)},
       {"on the container", pages_.Handle()},
-      {"on a panel in a page", CreatePanel(pages_.Page(0), 0, 0, 100, 50, kPanelWhite)},
+      {"on a panel in a page", CreatePanel(pages_.Page(0), 0, 0, 100, 50, platform::kPanelWhite)},
   };
   for (const auto& place : places) {
     HWND button = CreateWindowExW(0, L"BUTTON", L"...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0,
