@@ -37,8 +37,7 @@ void RefreshCursor() {
   if (!GetCursorPos(&at)) return;
   HWND under = WindowFromPoint(at);
   if (!under || GetWindowThreadProcessId(under, nullptr) != GetCurrentThreadId()) return;
-  const auto hit = static_cast<WORD>(
-      SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)));
+  const auto hit = static_cast<WORD>(SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)));
   SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(hit, WM_MOUSEMOVE));
 }
 
@@ -95,11 +94,10 @@ HWND ApplicationWindow() {
   RegisterClassExW(&wc);
   // A captioned popup of no size: the taskbar lists it, the screen shows
   // nothing of it.
-  g_appWindow = CreateWindowExW(0, kAppWindowClass, Widen(g_title).c_str(),
-                                WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                                GetSystemMetrics(SM_CXSCREEN) / 2,
-                                GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr, nullptr,
-                                wc.hInstance, nullptr);
+  g_appWindow = CreateWindowExW(
+      0, kAppWindowClass, Widen(g_title).c_str(),
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, GetSystemMetrics(SM_CXSCREEN) / 2,
+      GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
   return g_appWindow;
 }
 

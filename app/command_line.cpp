@@ -32,11 +32,16 @@ struct OptionRow {
 };
 
 constexpr OptionRow kOptions[] = {
-    {"SILENT", Option::kSilent, false},     {"VERYSILENT", Option::kVerySilent, false},
-    {"DRIVE", Option::kDrive, true},        {"PROXY", Option::kProxy, true},
-    {"DATA", Option::kData, true},          {"DATADIR", Option::kDataDir, true},
-    {"REPLACEDATA", Option::kReplaceData, false}, {"LOG", Option::kLog, true},
-    {"?", Option::kHelp, false},            {"HELP", Option::kHelp, false},
+    {"SILENT", Option::kSilent, false},
+    {"VERYSILENT", Option::kVerySilent, false},
+    {"DRIVE", Option::kDrive, true},
+    {"PROXY", Option::kProxy, true},
+    {"DATA", Option::kData, true},
+    {"DATADIR", Option::kDataDir, true},
+    {"REPLACEDATA", Option::kReplaceData, false},
+    {"LOG", Option::kLog, true},
+    {"?", Option::kHelp, false},
+    {"HELP", Option::kHelp, false},
 };
 
 std::string Upper(std::string_view text) {
@@ -52,9 +57,7 @@ bool AllDigits(std::string_view text) {
   return true;
 }
 
-bool HasBlank(std::string_view text) {
-  return text.find_first_of(" \t") != std::string_view::npos;
-}
+bool HasBlank(std::string_view text) { return text.find_first_of(" \t") != std::string_view::npos; }
 
 // A drive letter, "D" or "D:".
 std::optional<char> DriveValue(std::string_view value) {
@@ -88,8 +91,10 @@ bool ReadValue(Option option, std::string_view value, SetupOptions& options) {
       return ReadProxy(value, options);
     case Option::kData: {
       const std::string upper = Upper(value);
-      if (upper == "NEW") options.data = DataChoice::kNew;
-      else if (upper == "EXISTING") options.data = DataChoice::kExisting;
+      if (upper == "NEW")
+        options.data = DataChoice::kNew;
+      else if (upper == "EXISTING")
+        options.data = DataChoice::kExisting;
       return options.data.has_value();
     }
     case Option::kDataDir:
@@ -153,7 +158,8 @@ ParsedCommandLine ParseCommandLine(std::string_view line) {
   ParsedCommandLine parsed;
   SetupOptions& options = parsed.options;
   auto refuse = [&parsed](RefusalReason reason, std::string option, std::string value = {}) {
-    if (!parsed.refusal) parsed.refusal = CommandLineRefusal{reason, std::move(option), std::move(value)};
+    if (!parsed.refusal)
+      parsed.refusal = CommandLineRefusal{reason, std::move(option), std::move(value)};
   };
   bool unclosed = false;
   const std::vector<std::string> words = SplitCommandLine(line, &unclosed);
@@ -178,8 +184,10 @@ ParsedCommandLine ParseCommandLine(std::string_view line) {
     }
     given = true;
     if (!row->takesValue) {
-      if (equals != std::string::npos) refuse(RefusalReason::kTakesNoValue, name);
-      else SetFlag(row->option, options);
+      if (equals != std::string::npos)
+        refuse(RefusalReason::kTakesNoValue, name);
+      else
+        SetFlag(row->option, options);
       continue;
     }
     if (equals == std::string::npos) {
@@ -187,7 +195,8 @@ ParsedCommandLine ParseCommandLine(std::string_view line) {
       continue;
     }
     const std::string value = word.substr(equals + 1);
-    if (!ReadValue(row->option, value, options)) refuse(RefusalReason::kValueDoesNotFit, name, value);
+    if (!ReadValue(row->option, value, options))
+      refuse(RefusalReason::kValueDoesNotFit, name, value);
   }
   if (seen[static_cast<int>(Option::kSilent)] && seen[static_cast<int>(Option::kVerySilent)])
     refuse(RefusalReason::kModesExclude, "/SILENT");
@@ -237,7 +246,8 @@ std::string CommandLineHelpText() {
       "/VERYSILENT\tinstalleert zonder vragen en zonder venster\r\n"
       "/DRIVE=X\tde schijf van de installatiemap (standaard C)\r\n"
       "/PROXY=server:poort\tgebruik deze proxy (poort 1 tot 65535)\r\n"
-      "/DATA=NEW of /DATA=EXISTING\teen leeg gegevensbestand (standaard) of de bestaande gegevens\r\n"
+      "/DATA=NEW of /DATA=EXISTING\teen leeg gegevensbestand (standaard) of de bestaande "
+      "gegevens\r\n"
       "/DATADIR=map\tde locatie van de gegevens (standaard de installatiemap)\r\n"
       "/REPLACEDATA\tvervang bestaande gegevens door een leeg gegevensbestand\r\n"
       "/LOG=bestand\thet verslag van de installatie (standaard in de map TEMP)\r\n"

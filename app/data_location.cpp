@@ -27,7 +27,8 @@ bool DataLocationFits(const std::string& dataFolder, platform::UniversalNameLook
   return platform::ExtractionFolder(Widen(dataFolder), lookup).size() <= DataLocationRoom();
 }
 
-size_t DataLocationRoomAsTyped(const std::string& dataFolder, platform::UniversalNameLookup lookup) {
+size_t DataLocationRoomAsTyped(const std::string& dataFolder,
+                               platform::UniversalNameLookup lookup) {
   const std::wstring typed = Widen(dataFolder);
   const size_t universal = platform::ExtractionFolder(typed, lookup).size();
   const size_t local = platform::ExtractionFolder(typed, nullptr).size();

@@ -18,7 +18,8 @@ bool DataLocationFits(const std::string& dataFolder,
 
 // The room of DataLocationRoom() in the terms the user typed dataFolder in:
 // on a mapped drive, less what its network form adds to the drive letter.
-size_t DataLocationRoomAsTyped(const std::string& dataFolder,
-                               platform::UniversalNameLookup lookup = platform::SystemUniversalNameLookup());
+size_t DataLocationRoomAsTyped(
+    const std::string& dataFolder,
+    platform::UniversalNameLookup lookup = platform::SystemUniversalNameLookup());
 
 }  // namespace app

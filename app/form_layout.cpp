@@ -6,6 +6,8 @@ namespace {
 
 using K = ControlKind;
 
+// The table reads like the form's design: one control a line.
+// clang-format off
 const FormLayout kLayout = {
     L"Programma - Setup",
     535, 392,
@@ -79,6 +81,7 @@ const FormLayout kLayout = {
     },
     5,
 };
+// clang-format on
 
 }  // namespace
 

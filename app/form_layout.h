@@ -19,12 +19,12 @@ enum class ControlKind {
 
 enum ControlSetting : unsigned {
   kPlain = 0,
-  kHeadingFont = 1u << 0,   // Tahoma 10 pt bold
-  kFixedBox = 1u << 1,      // keeps its size and wraps its text within it
-  kWrapToWidth = 1u << 2,   // keeps its width, wraps; the height follows the text
+  kHeadingFont = 1u << 0,  // Tahoma 10 pt bold
+  kFixedBox = 1u << 1,     // keeps its size and wraps its text within it
+  kWrapToWidth = 1u << 2,  // keeps its width, wraps; the height follows the text
   kRedText = 1u << 3,
-  kSelected = 1u << 4,      // radio button chosen, check box ticked
-  kTabStop = 1u << 5,       // radio button reached by Tab
+  kSelected = 1u << 4,  // radio button chosen, check box ticked
+  kTabStop = 1u << 5,   // radio button reached by Tab
 };
 
 constexpr int kNoTabOrder = -1;
@@ -51,7 +51,7 @@ struct AreaLayout {
 struct FormLayout {
   const wchar_t* caption;
   int clientWidth, clientHeight;
-  AreaLayout bar, image, notebook;  // the three areas, in this order
+  AreaLayout bar, image, notebook;     // the three areas, in this order
   std::vector<ControlRow> barButtons;  // in child order
   std::vector<PageLayout> pages;       // in index order
   int storedPageIndex;

@@ -80,7 +80,8 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
   return {};
 }
 
-StepResult InstallData(const StepComponents& parts, bool newDataSet, const std::string& dataFolder) {
+StepResult InstallData(const StepComponents& parts, bool newDataSet,
+                       const std::string& dataFolder) {
   if (!newDataSet) {
     if (platform::IsFile(dataFolder + "GLOBAL\\WINKEL.DAT")) return {};
     Outcome().Refused(kExitDataFailed);

@@ -115,7 +115,8 @@ int RunSetup(const wchar_t* commandLine) {
   LogStart(line);
   // A silent run waits for no click, not even this box's.
   if (parsed.options.mode != RunMode::kInteractive)
-    SetLocalizationProblemReport([](const std::string& text) { LogLine("Localization problem: " + text); });
+    SetLocalizationProblemReport(
+        [](const std::string& text) { LogLine("Localization problem: " + text); });
   int code = kExitRefused;
   if (parsed.refusal || parsed.options.help) {
     try {

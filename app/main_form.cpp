@@ -35,9 +35,8 @@ constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 constexpr int kProgressMax = 100;
 
 HFONT MakeTahoma(int height, int weight) {
-  return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+  return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
 }
 
 // The size the text takes in this font: on one line, or wrapped within
@@ -52,8 +51,8 @@ SIZE TextSize(HFONT font, const wchar_t* text, int wrapWidth) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
-HWND CreateChild(const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle,
-                 HWND parent, int x, int y, int width, int height, int id) {
+HWND CreateChild(const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, HWND parent,
+                 int x, int y, int width, int height, int id) {
   return CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height,
                          parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                          GetModuleHandleW(nullptr), nullptr);
@@ -119,9 +118,8 @@ void TfrmMain::CreateMainWindow(const FormLayout& layout) {
   RECT frame{0, 0, layout.clientWidth, layout.clientHeight};
   AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
   const RECT at = CentredOnScreen(frame.right - frame.left, frame.bottom - frame.top);
-  CreateWindowExW(kExStyle, kClassName, layout.caption, kStyle, at.left, at.top,
-                  at.right - at.left, at.bottom - at.top, ApplicationWindow(), nullptr,
-                  wc.hInstance, this);
+  CreateWindowExW(kExStyle, kClassName, layout.caption, kStyle, at.left, at.top, at.right - at.left,
+                  at.bottom - at.top, ApplicationWindow(), nullptr, wc.hInstance, this);
   NameWindow(hwnd_, L"frmMain");
 }
 
@@ -177,13 +175,15 @@ HWND TfrmMain::CreateControl(HWND parent, const ControlRow& row, bool startsGrou
         height = size.cy;
         style = SS_LEFTNOWORDWRAP;
       }
-      hwnd = CreateChild(L"STATIC", row.text, style, 0, parent, row.left, row.top, width, height, id);
+      hwnd =
+          CreateChild(L"STATIC", row.text, style, 0, parent, row.left, row.top, width, height, id);
       if (row.settings & kRedText) redText_.push_back(hwnd);
       break;
     }
     case ControlKind::kPushButton:
-      hwnd = CreateChild(L"BUTTON", row.text, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP | WS_CLIPSIBLINGS,
-                         0, parent, row.left, row.top, width, height, id);
+      hwnd =
+          CreateChild(L"BUTTON", row.text, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP | WS_CLIPSIBLINGS,
+                      0, parent, row.left, row.top, width, height, id);
       break;
     case ControlKind::kRadioButton:
       hwnd = CreateChild(L"BUTTON", row.text,
@@ -198,8 +198,8 @@ HWND TfrmMain::CreateControl(HWND parent, const ControlRow& row, bool startsGrou
       if (row.settings & kSelected) SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
       break;
     case ControlKind::kEdit:
-      hwnd = CreateChild(L"EDIT", row.text, ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, WS_EX_CLIENTEDGE,
-                         parent, row.left, row.top, width, height, id);
+      hwnd = CreateChild(L"EDIT", row.text, ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP,
+                         WS_EX_CLIENTEDGE, parent, row.left, row.top, width, height, id);
       break;
     case ControlKind::kIntegerEdit:
       hwnd = CreateIntegerEdit(parent, row.left, row.top, width, height, id);
@@ -252,10 +252,8 @@ void TfrmMain::BindControls() {
 
 void TfrmMain::BindEvents() {
   clickHandlers_ = {
-      {btNEXT, &TfrmMain::btNEXTClick},
-      {btCANCEL, &TfrmMain::btCANCELClick},
-      {btFINISH, &TfrmMain::btFINISHClick},
-      {rbSERVER, &TfrmMain::rbSERVERClick},
+      {btNEXT, &TfrmMain::btNEXTClick},          {btCANCEL, &TfrmMain::btCANCELClick},
+      {btFINISH, &TfrmMain::btFINISHClick},      {rbSERVER, &TfrmMain::rbSERVERClick},
       {rbWORKSTATION, &TfrmMain::rbSERVERClick},
   };
   IdHTTP.OnWorkBegin = transfer::IdHTTPWorkBegin(ProgressBar);
@@ -288,7 +286,6 @@ void TfrmMain::FormCreate() {
   Notebook1.SetPageIndex(1);
   SetDriveComboDrive(InstallDrive, L'C');
 }
-
 
 LRESULT CALLBACK TfrmMain::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
@@ -391,7 +388,8 @@ void TfrmMain::MoveFocus(bool forward) {
     HWND next = tabOrder_[i];
     if (!CanTakeFocus(next)) continue;
     SetFocus(next);
-    if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(next, EM_SETSEL, 0, -1);
+    if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+      SendMessageW(next, EM_SETSEL, 0, -1);
     return;
   }
 }

@@ -52,14 +52,14 @@ class TfrmMain {
   HWND btNEXT = nullptr;
   HWND btFINISH = nullptr;
   platform::PageContainer Notebook1;
-  HWND InstallDrive = nullptr;      // drive combo, see drive_combo.h
+  HWND InstallDrive = nullptr;  // drive combo, see drive_combo.h
   HWND rbSERVER = nullptr;
   HWND rbWORKSTATION = nullptr;
-  HWND GegevensLocatie = nullptr;   // the directory edit's edit
-  HWND ProgressBar = nullptr;       // range 0 to 100
+  HWND GegevensLocatie = nullptr;  // the directory edit's edit
+  HWND ProgressBar = nullptr;      // range 0 to 100
   HWND PROXY_USE = nullptr;
   HWND PROXY_SERVER = nullptr;
-  HWND PROXY_POORT = nullptr;       // integer edit, see integer_edit.h
+  HWND PROXY_POORT = nullptr;  // integer edit, see integer_edit.h
 
   // The non-visual components. BindEvents ties their events to the
   // progress bar the way it ties the clicks to their handlers.

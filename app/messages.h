@@ -16,7 +16,8 @@ void ShowErrorMessage(std::string_view text);
 // The confirmation dialog; true only when the user chooses Yes. The
 // question and its answer are logged. A question
 // whose Yes destroys something makes No the default.
-bool AskConfirmation(std::string_view text, platform::DefaultAnswer byDefault = platform::DefaultAnswer::kYes);
+bool AskConfirmation(std::string_view text,
+                     platform::DefaultAnswer byDefault = platform::DefaultAnswer::kYes);
 
 // The question Cancel asks: two looked-up lines joined by one CR.
 std::string CancelQuestion();

@@ -139,7 +139,7 @@ HWND TfrmMain::FrontButton() const {
 
 void TfrmMain::ApplyProxySettings() {
   transfer::ApplyProxySettings(IdHTTP, IsChecked(PROXY_USE), Narrow(WindowText(PROXY_SERVER)),
-                       IntegerEditValue(PROXY_POORT));
+                               IntegerEditValue(PROXY_POORT));
 }
 
 std::string TfrmMain::InstallFolder() const {

@@ -3,12 +3,12 @@
 namespace app {
 // How the run ends, as the exit code a script reads.
 enum ExitCode : int {
-  kExitInstalled = 0,        // the Einde page was reached
-  kExitRefused = 1,          // the command line was refused
-  kExitCancelled = 2,        // Cancel answered Yes, or closed before Einde without a failure
-  kExitProgramFailed = 3,    // main.zip, upgrade.zip or the engine's deployment
-  kExitDataFailed = 4,       // data.zip, or the data location refused
-  kExitShortcutFailed = 5,   // the desktop shortcut
+  kExitInstalled = 0,       // the Einde page was reached
+  kExitRefused = 1,         // the command line was refused
+  kExitCancelled = 2,       // Cancel answered Yes, or closed before Einde without a failure
+  kExitProgramFailed = 3,   // main.zip, upgrade.zip or the engine's deployment
+  kExitDataFailed = 4,      // data.zip, or the data location refused
+  kExitShortcutFailed = 5,  // the desktop shortcut
 };
 
 class RunOutcome {

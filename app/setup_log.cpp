@@ -46,8 +46,8 @@ std::string DefaultLogPath() {
 bool OpenSetupLog(const std::string& path) {
   CloseSetupLog();
   // Others may read it while the run goes on; an earlier run's lines stay.
-  g_log = CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  g_log = CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
   return g_log != INVALID_HANDLE_VALUE;
 }
 

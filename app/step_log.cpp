@@ -28,7 +28,8 @@ std::string Answer(const HttpClient& client) {
 
 }  // namespace
 
-void LoggedDeployExtractionEngine(platform::ZipExtractor& zip, const transfer::EmbeddedData& payload,
+void LoggedDeployExtractionEngine(platform::ZipExtractor& zip,
+                                  const transfer::EmbeddedData& payload,
                                   const std::string& folder) {
   try {
     transfer::DeployExtractionEngine(zip, payload, folder);
@@ -50,7 +51,8 @@ void LoggedDownloadArchive(HttpClient& client, const std::string& fileName,
   const DWORD start = GetTickCount();
   auto outcome = [&](const char* result) {
     // What the download left on disk: the body bytes received.
-    const auto received = static_cast<unsigned long long>(platform::FileSize(destinationPath).value_or(0));
+    const auto received =
+        static_cast<unsigned long long>(platform::FileSize(destinationPath).value_or(0));
     LogLine(Format("%s: %s, %s, %llu bytes received in %lu ms", fileName.c_str(), result,
                    Answer(client).c_str(), received,
                    static_cast<unsigned long>(GetTickCount() - start)));
@@ -74,7 +76,7 @@ void LoggedDownloadArchive(HttpClient& client, const std::string& fileName,
 }
 
 std::unique_ptr<zipformat::InputFile> LoggedCheckArchiveSignature(const std::string& publishedName,
-                                                       const std::string& archivePath) {
+                                                                  const std::string& archivePath) {
   const std::string name = platform::FileNamePart(archivePath);
   if (!transfer::BuiltInPublisherKey()) {
     LogLine(name + ": signature not checked (no publisher key built in)");
@@ -120,8 +122,10 @@ void LoggedCreateDesktopShortcut(shortcut::TShellLink& link, const std::string& 
             (link.LinkFile.empty() ? std::string() : " as " + link.LinkFile));
     throw;
   }
-  if (link.LinkFile.empty()) LogLine("Shortcut: no desktop folder found, nothing written");
-  else LogLine("Shortcut: " + link.LinkFile + " to " + link.ProgramFile);
+  if (link.LinkFile.empty())
+    LogLine("Shortcut: no desktop folder found, nothing written");
+  else
+    LogLine("Shortcut: " + link.LinkFile + " to " + link.ProgramFile);
 }
 
 }  // namespace app

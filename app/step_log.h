@@ -14,8 +14,8 @@
 
 namespace app {
 
-void LoggedDeployExtractionEngine(platform::ZipExtractor& zip, const transfer::EmbeddedData& payload,
-                                  const std::string& folder);
+void LoggedDeployExtractionEngine(platform::ZipExtractor& zip,
+                                  const transfer::EmbeddedData& payload, const std::string& folder);
 void LoggedDownloadArchive(platform::HttpClient& client, const std::string& fileName,
                            const std::string& destinationPath, transfer::DownloadTries tries);
 [[nodiscard]] std::unique_ptr<zipformat::InputFile> LoggedCheckArchiveSignature(

@@ -35,7 +35,8 @@ bool FillInPages(TfrmMain& form) {
   if (o.drive) {
     SetDriveComboDrive(form.InstallDrive, static_cast<wchar_t>(*o.drive));
     if (DriveComboDrive(form.InstallDrive) != static_cast<wchar_t>(*o.drive)) {
-      ReportCommandLineRefusal({RefusalReason::kValueDoesNotFit, "/DRIVE", std::string(1, *o.drive)});
+      ReportCommandLineRefusal(
+          {RefusalReason::kValueDoesNotFit, "/DRIVE", std::string(1, *o.drive)});
       return false;
     }
   }

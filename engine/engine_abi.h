@@ -30,10 +30,12 @@ extern "C" {
 #define DZ_ENGINE_VERSION 179
 
 /* Options (DZExecParams.options). */
-#define DZ_OPT_DIR_NAMES 0x1u /* keep the stored folder names, creating missing
-                                 folders below the base folder */
-#define DZ_OPT_OVERWRITE 0x2u /* replace existing files without asking; when
-                                 not set they are skipped (DZ_E_EXISTS) */
+/* Keep the stored folder names, creating missing folders below the base
+ * folder. */
+#define DZ_OPT_DIR_NAMES 0x1u
+/* Replace existing files without asking; when not set they are skipped
+ * (DZ_E_EXISTS). */
+#define DZ_OPT_OVERWRITE 0x2u
 
 /* What a report carries (DZReport.kind). */
 enum {
@@ -80,7 +82,7 @@ enum {
  * or its entries are reported through the callback instead, and the call
  * still returns the number of entries written. */
 enum {
-  DZ_RESULT_CANCELLED = -1,   /* DZ_Abort was called during the batch */
+  DZ_RESULT_CANCELLED = -1, /* DZ_Abort was called during the batch */
   DZ_RESULT_NO_MEMORY = -4,
   DZ_RESULT_BAD_PARAMS = -5,  /* null block, size too small, no archive or
                                  no base folder */
@@ -89,13 +91,13 @@ enum {
 };
 
 typedef struct DZReport {
-  uint32_t size;       /* sizeof(DZReport) as the engine knows it */
-  int32_t kind;        /* DZ_REPORT_* */
-  int32_t error;       /* error number or reason; 0 when none */
-  int64_t bytes;       /* DZ_REPORT_TOTAL and DZ_REPORT_PROGRESS */
-  const char* text;    /* UTF-8 or null */
-  const char* entry;   /* UTF-8 entry name or null */
-  char* answer;        /* DZ_REPORT_PASSWORD only, else null */
+  uint32_t size;     /* sizeof(DZReport) as the engine knows it */
+  int32_t kind;      /* DZ_REPORT_* */
+  int32_t error;     /* error number or reason; 0 when none */
+  int64_t bytes;     /* DZ_REPORT_TOTAL and DZ_REPORT_PROGRESS */
+  const char* text;  /* UTF-8 or null */
+  const char* entry; /* UTF-8 entry name or null */
+  char* answer;      /* DZ_REPORT_PASSWORD only, else null */
   uint32_t answer_size;
 } DZReport;
 
@@ -104,25 +106,25 @@ typedef struct DZReport {
 typedef void(DZ_API* DZCallback)(const DZReport* report, void* user);
 
 typedef struct DZExecParams {
-  uint32_t size;               /* sizeof(DZExecParams) as the caller knows it */
-  const char* archive;         /* UTF-8 path of the archive */
-  const char* base_folder;     /* UTF-8 path of an existing folder; a trailing
-                                  separator is allowed. It is never created. */
-  uint32_t options;            /* DZ_OPT_* */
-  const char* password;        /* the password's bytes exactly as stored, any
-                                  trailing blank included; null = none. The
-                                  engine never reports or keeps it. */
-  int32_t password_req_count;  /* how many times in this batch the engine may
-                                  ask for another password (0 = never) */
-  int32_t verbose;             /* nonzero: informational messages */
-  int32_t trace;               /* nonzero: trace messages as well */
-  void* owner_window;          /* HWND of the caller; unused, the engine never
-                                  shows a window */
-  const char* const* names;    /* entries to extract, as stored ("/" or "\"
-                                  between folder names); null or none = all */
+  uint32_t size;              /* sizeof(DZExecParams) as the caller knows it */
+  const char* archive;        /* UTF-8 path of the archive */
+  const char* base_folder;    /* UTF-8 path of an existing folder; a trailing
+                                 separator is allowed. It is never created. */
+  uint32_t options;           /* DZ_OPT_* */
+  const char* password;       /* the password's bytes exactly as stored, any
+                                 trailing blank included; null = none. The
+                                 engine never reports or keeps it. */
+  int32_t password_req_count; /* how many times in this batch the engine may
+                                 ask for another password (0 = never) */
+  int32_t verbose;            /* nonzero: informational messages */
+  int32_t trace;              /* nonzero: trace messages as well */
+  void* owner_window;         /* HWND of the caller; unused, the engine never
+                                 shows a window */
+  const char* const* names;   /* entries to extract, as stored ("/" or "\"
+                                 between folder names); null or none = all */
   int32_t name_count;
-  DZCallback callback;         /* may be null */
-  void* user;                  /* passed back to the callback */
+  DZCallback callback; /* may be null */
+  void* user;          /* passed back to the callback */
 } DZExecParams;
 
 /* Unpacks the archive into the base folder. Returns the number of entries

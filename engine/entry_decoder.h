@@ -25,8 +25,9 @@ uint64_t LocateEntryData(zipformat::ByteSource& source, const zipformat::ZipEntr
 
 // Tries password on the 12-byte encryption header at data_offset; when it
 // fits, returns the cipher state for the data after that header.
-std::optional<zipformat::ZipCrypto> OpenEncryption(zipformat::ByteSource& source, const zipformat::ZipEntry& entry,
-                                        uint64_t data_offset, std::string_view password);
+std::optional<zipformat::ZipCrypto> OpenEncryption(zipformat::ByteSource& source,
+                                                   const zipformat::ZipEntry& entry,
+                                                   uint64_t data_offset, std::string_view password);
 
 class EntryDecoder {
  public:
@@ -39,17 +40,17 @@ class EntryDecoder {
   // gave for an encrypted entry, else null. Stops at the first byte beyond
   // the declared size. Throws EngineError: DZ_E_METHOD, DZ_E_DATA, DZ_E_SIZE,
   // DZ_E_CRC, or whatever out throws.
-  void Decode(zipformat::ByteSource& source, const zipformat::ZipEntry& entry, uint64_t data_offset, zipformat::ZipCrypto* crypto,
-              zipformat::ByteSink& out);
+  void Decode(zipformat::ByteSource& source, const zipformat::ZipEntry& entry, uint64_t data_offset,
+              zipformat::ZipCrypto* crypto, zipformat::ByteSink& out);
 
  private:
   class Output;
-  void Inflate(zipformat::ByteSource& source, const zipformat::ZipEntry& entry, uint64_t offset, uint64_t size,
-               zipformat::ZipCrypto* crypto, Output& out);
-  void Copy(zipformat::ByteSource& source, const zipformat::ZipEntry& entry, uint64_t offset, uint64_t size,
-            zipformat::ZipCrypto* crypto, Output& out);
-  size_t ReadBlock(zipformat::ByteSource& source, const zipformat::ZipEntry& entry, uint64_t offset, uint64_t remaining,
-                   zipformat::ZipCrypto* crypto);
+  void Inflate(zipformat::ByteSource& source, const zipformat::ZipEntry& entry, uint64_t offset,
+               uint64_t size, zipformat::ZipCrypto* crypto, Output& out);
+  void Copy(zipformat::ByteSource& source, const zipformat::ZipEntry& entry, uint64_t offset,
+            uint64_t size, zipformat::ZipCrypto* crypto, Output& out);
+  size_t ReadBlock(zipformat::ByteSource& source, const zipformat::ZipEntry& entry, uint64_t offset,
+                   uint64_t remaining, zipformat::ZipCrypto* crypto);
 
   std::unique_ptr<z_stream_s> zs_;
   std::vector<uint8_t> in_;

@@ -27,8 +27,8 @@ bool IsDeviceName(std::string_view part) {
     if (stem == device) return true;
   if (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0) return false;
   const std::string_view number = std::string_view(stem).substr(3);
-  return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') ||
-         number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
+  return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+         number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
 // Windows drops trailing dots and blanks, so "..." or ".. " could still

@@ -16,8 +16,7 @@ class OutputFile : public zipformat::ByteSink {
   // Creates path only where nothing of that name exists yet: null when
   // something does. Throws EngineError(DZ_E_WRITE) on any other failure;
   // every failure names the file shownAs, the one the user knows.
-  static std::unique_ptr<OutputFile> CreateNew(const std::string& path,
-                                               const std::string& shownAs);
+  static std::unique_ptr<OutputFile> CreateNew(const std::string& path, const std::string& shownAs);
   // Writes to `file`, which stays the caller's.
   OutputFile(platform::NewFile& file, std::string shownAs);
   ~OutputFile() override;

@@ -88,8 +88,10 @@ class TempFile {
     std::string reason;
     // A progress report of no bytes lets the caller pass its messages while
     // a scanner holds the file.
-    if (!platform::MoveOver(path_, target, [&reporter] { reporter.Progress(0); }, reason))
-      throw EngineError(DZ_E_WRITE, Format("Cannot replace %s\r\n%s", target.c_str(), reason.c_str()));
+    if (!platform::MoveOver(
+            path_, target, [&reporter] { reporter.Progress(0); }, reason))
+      throw EngineError(DZ_E_WRITE,
+                        Format("Cannot replace %s\r\n%s", target.c_str(), reason.c_str()));
     kept_ = true;
   }
 
@@ -116,7 +118,8 @@ void CheckLayout(ByteSource& archive, const std::vector<ZipEntry>& entries, uint
     uint64_t data = e.local_header_offset + sizeof h;
     if (archive.ReadAt(e.local_header_offset, h, sizeof h) == sizeof h)
       data += size_t{zipformat::Get16(h + 26)} + zipformat::Get16(h + 28);
-    const uint64_t end = e.compressed_size > UINT64_MAX - data ? UINT64_MAX : data + e.compressed_size;
+    const uint64_t end =
+        e.compressed_size > UINT64_MAX - data ? UINT64_MAX : data + e.compressed_size;
     spans.push_back({e.local_header_offset, end, &e});
   }
   std::sort(spans.begin(), spans.end(),
@@ -139,10 +142,10 @@ uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return b > UINT64_MAX - a ? UIN
 void CheckRoom(const std::string& folder, uint64_t needed) {
   const std::optional<uint64_t> free = platform::FreeSpace(folder);
   if (free && needed > *free)
-    throw EngineError(DZ_E_NO_ROOM,
-                      Format("Not enough room in %s: the archive needs %llu bytes, %llu are free",
-                             folder.c_str(), static_cast<unsigned long long>(needed),
-                             static_cast<unsigned long long>(*free)));
+    throw EngineError(
+        DZ_E_NO_ROOM,
+        Format("Not enough room in %s: the archive needs %llu bytes, %llu are free", folder.c_str(),
+               static_cast<unsigned long long>(needed), static_cast<unsigned long long>(*free)));
 }
 
 class Batch {

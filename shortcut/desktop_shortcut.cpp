@@ -18,8 +18,8 @@ constexpr wchar_t kShellFoldersKey[] =
 // The desktop folder as the shell reports it, or "" when it cannot say.
 std::string ShellDesktopFolder() {
   wchar_t path[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT,
-                              path))) {
+  if (FAILED(
+          SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, path))) {
     return {};
   }
   return Narrow(path);

@@ -41,10 +41,12 @@ std::string RegistryKey::ReadText(const wchar_t* name) const {
   DWORD type = REG_NONE;
   if (RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
       ERROR_SUCCESS) {
-    throw SetupError(Format(ResourceText("Failed to get data for '%s'").c_str(), Narrow(name).c_str()));
+    throw SetupError(
+        Format(ResourceText("Failed to get data for '%s'").c_str(), Narrow(name).c_str()));
   }
   if (type != REG_SZ && type != REG_EXPAND_SZ) {
-    throw SetupError(Format(ResourceText("Invalid data type for '%s'").c_str(), Narrow(name).c_str()));
+    throw SetupError(
+        Format(ResourceText("Invalid data type for '%s'").c_str(), Narrow(name).c_str()));
   }
   const size_t chars = size / sizeof(wchar_t);
   return Narrow(std::wstring_view(data.data(), wcsnlen(data.data(), chars)));

@@ -42,9 +42,9 @@ struct LinkInterfaces {
 
 LinkInterfaces CreateShellLink() {
   ComPtr<IUnknown> object;
-  const HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr,
-                                      CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
-                                      object.Out());
+  const HRESULT hr =
+      CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                       IID_IUnknown, object.Out());
   if (FAILED(hr)) throw SetupError(OleErrorText(hr));
   LinkInterfaces shell;
   if (FAILED(object->QueryInterface(IID_IShellLinkW, shell.link.Out())) ||
@@ -56,9 +56,12 @@ LinkInterfaces CreateShellLink() {
 
 int ShowCommandOf(TWindowState state) {
   switch (state) {
-    case wsMinimized: return kShowMinimized;
-    case wsMaximized: return kShowMaximized;
-    case wsNormal: break;
+    case wsMinimized:
+      return kShowMinimized;
+    case wsMaximized:
+      return kShowMaximized;
+    case wsNormal:
+      break;
   }
   return kShowNormal;
 }
@@ -120,10 +123,17 @@ void TShellLink::Read() {
   int showCommand = 0;
   shell.link->GetShowCmd(&showCommand);
   switch (showCommand) {
-    case kShowNormal: WindowState = wsNormal; break;
-    case kShowMaximized: WindowState = wsMaximized; break;
-    case kShowMinimized: WindowState = wsMinimized; break;
-    default: break;  // a command of another program's choosing: keep ours
+    case kShowNormal:
+      WindowState = wsNormal;
+      break;
+    case kShowMaximized:
+      WindowState = wsMaximized;
+      break;
+    case kShowMinimized:
+      WindowState = wsMinimized;
+      break;
+    default:
+      break;  // a command of another program's choosing: keep ours
   }
   shell.link->GetWorkingDirectory(buffer.Cleared(), kTextBufferChars);
   WorkingDirectory = buffer.Text();

@@ -20,21 +20,21 @@ constexpr char kRefused[] =
 }  // namespace
 
 std::unique_ptr<zipformat::InputFile> CheckArchiveSignature(const platform::PublicKeyP256* key,
-                                                 const std::string& publishedName,
-                                                 const std::string& archivePath) {
+                                                            const std::string& publishedName,
+                                                            const std::string& archivePath) {
   std::unique_ptr<zipformat::InputFile> held;
   try {
     held = std::make_unique<zipformat::InputFile>(archivePath);
   } catch (const std::exception&) {
     if (!key) return nullptr;
   }
-  if (!key ||
-      (held && platform::VerifyArchiveWithSystem(*held, publishedName, *key) ==
-                     platform::SignatureVerdict::kValid))
+  if (!key || (held && platform::VerifyArchiveWithSystem(*held, publishedName, *key) ==
+                           platform::SignatureVerdict::kValid))
     return held;
   held.reset();
   platform::RemoveFile(archivePath);
-  throw SetupError(Format(TranslateFormat(kRefused).c_str(), platform::FileNamePart(archivePath).c_str()));
+  throw SetupError(
+      Format(TranslateFormat(kRefused).c_str(), platform::FileNamePart(archivePath).c_str()));
 }
 
 }  // namespace transfer

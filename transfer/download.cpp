@@ -160,7 +160,8 @@ void DownloadArchive(HttpClient& client, const std::string& fileName,
   DownloadFile(client, DownloadBaseUrl() + fileName, destinationPath, tries);
 }
 
-void ApplyProxySettings(HttpClient& client, bool useProxy, const std::string& server, int32_t port) {
+void ApplyProxySettings(HttpClient& client, bool useProxy, const std::string& server,
+                        int32_t port) {
   if (!useProxy) return;
   client.ProxyParams.ProxyServer = server;
   client.ProxyParams.ProxyPort = port;

@@ -33,8 +33,8 @@ struct DownloadTries {
 // Error:" + "%d: %s" for the other 2xx answers. A failure that another try
 // may cure is tried again, up to kDownloadTries in all; the error raised
 // is that of the last try. What was written stays on disk.
-void DownloadFile(platform::HttpClient& client, const std::string& url, const std::string& destinationPath,
-                  const DownloadTries& tries = {});
+void DownloadFile(platform::HttpClient& client, const std::string& url,
+                  const std::string& destinationPath, const DownloadTries& tries = {});
 
 // DownloadFile of DownloadBaseUrl() + fileName.
 void DownloadArchive(platform::HttpClient& client, const std::string& fileName,
@@ -42,6 +42,7 @@ void DownloadArchive(platform::HttpClient& client, const std::string& fileName,
 
 // The proxy page's choice: when ticked, the address exactly as typed and
 // the port; when not, the client keeps what it has.
-void ApplyProxySettings(platform::HttpClient& client, bool useProxy, const std::string& server, int32_t port);
+void ApplyProxySettings(platform::HttpClient& client, bool useProxy, const std::string& server,
+                        int32_t port);
 
 }  // namespace transfer

@@ -10,10 +10,10 @@
 #include "platform/http/transfer_pace.h"
 
 using platform::HeaderList;
+using platform::kWaitSliceMs;
 using platform::ParseCookieDate;
 using platform::TransferPace;
 using platform::Trim;
-using platform::kWaitSliceMs;
 
 namespace transfer {
 

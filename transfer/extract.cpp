@@ -31,7 +31,8 @@ namespace {
 // Opens the file just written, shared for reading only, and reads it back
 // through that handle: between the rename and the open, someone who may
 // write in the folder could have put another file there.
-std::unique_ptr<zipformat::InputFile> HoldWritten(const std::string& path, const std::vector<uint8_t>& bytes) {
+std::unique_ptr<zipformat::InputFile> HoldWritten(const std::string& path,
+                                                  const std::vector<uint8_t>& bytes) {
   std::unique_ptr<zipformat::InputFile> held;
   bool same = false;
   try {
@@ -42,8 +43,7 @@ std::unique_ptr<zipformat::InputFile> HoldWritten(const std::string& path, const
   } catch (const std::exception&) {
     same = false;
   }
-  if (!same)
-    throw SetupError(Format(ResourceText("Cannot create file %s").c_str(), path.c_str()));
+  if (!same) throw SetupError(Format(ResourceText("Cannot create file %s").c_str(), path.c_str()));
   return held;
 }
 
@@ -70,7 +70,9 @@ void DeployExtractionEngine(platform::ZipExtractor& zip, const EmbeddedData& pay
   const std::vector<uint8_t>& bytes = payload.Bytes();
   const platform::BesideOutcome written = platform::WriteBesideThenReplace(
       path, path + ".new", platform::BesideCopy::kWaiting,
-      [&](platform::NewFile& file) { return file.Write(bytes.data(), bytes.size()) && file.Flush(); },
+      [&](platform::NewFile& file) {
+        return file.Write(bytes.data(), bytes.size()) && file.Flush();
+      },
       zip.ProcessMessages);
   if (written.step == platform::BesideStep::kWrite)
     throw SetupError(ResourceText("Stream write error"));

@@ -15,7 +15,8 @@ enum class Fault {
 
 class FormatError : public platform::SetupError {
  public:
-  FormatError(Fault fault, const std::string& message) : platform::SetupError(message), fault_(fault) {}
+  FormatError(Fault fault, const std::string& message)
+      : platform::SetupError(message), fault_(fault) {}
   Fault fault() const { return fault_; }
 
  private:

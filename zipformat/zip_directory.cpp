@@ -35,7 +35,8 @@ std::optional<EndRecord> ReadZip64End(ByteSource& source, uint64_t end_pos, uint
       source.ReadAt(*record_pos, rec, sizeof rec) != sizeof rec || Get32(rec) != kZip64EndRecordSig)
     Damaged("the Zip64 end record is missing");
   if (Get32(rec + 16) != 0 || Get32(rec + 20) != 0)
-    throw FormatError(Fault::kDamagedDirectory, "Archives split over several disks are not supported");
+    throw FormatError(Fault::kDamagedDirectory,
+                      "Archives split over several disks are not supported");
   EndRecord end;
   end.entry_count = Get64(rec + 32);
   end.directory_size = Get64(rec + 40);
@@ -92,7 +93,8 @@ std::optional<EndRecord> FindEndRecord(ByteSource& source) {
       static_cast<size_t>(std::min<uint64_t>(size, kEndRecordSize + kMaxCommentSize));
   const uint64_t tail_pos = size - tail_len;
   std::vector<uint8_t> tail(tail_len);
-  ReadExactAt(source, tail_pos, tail.data(), tail_len, Fault::kUnreadable, "Cannot read the archive");
+  ReadExactAt(source, tail_pos, tail.data(), tail_len, Fault::kUnreadable,
+              "Cannot read the archive");
 
   // The last signature whose comment fits in the file is the record.
   for (size_t pos = tail_len - kEndRecordSize + 1; pos-- > 0;) {
@@ -101,7 +103,8 @@ std::optional<EndRecord> FindEndRecord(ByteSource& source) {
     if (pos + kEndRecordSize + Get16(p + 20) > tail_len) continue;
     const uint64_t end_pos = tail_pos + pos;
     if (Get16(p + 4) != 0 || Get16(p + 6) != 0)
-      throw FormatError(Fault::kDamagedDirectory, "Archives split over several disks are not supported");
+      throw FormatError(Fault::kDamagedDirectory,
+                        "Archives split over several disks are not supported");
     EndRecord end;
     end.entry_count = Get16(p + 10);
     end.directory_size = Get32(p + 12);
@@ -125,7 +128,10 @@ namespace {
 class DirectoryCursor {
  public:
   DirectoryCursor(ByteSource& source, const EndRecord& end)
-      : source_(source), pos_(end.directory_offset), left_(end.directory_size), buffer_(kCapacity) {}
+      : source_(source),
+        pos_(end.directory_offset),
+        left_(end.directory_size),
+        buffer_(kCapacity) {}
 
   uint64_t Left() const { return left_ + (filled_ - at_); }
 

@@ -238,8 +238,7 @@ bool NewFile::Close() {
 
 namespace {
 
-unsigned long Rename(const std::string& from, const std::string& to,
-                     const std::function<void()>&) {
+unsigned long Rename(const std::string& from, const std::string& to, const std::function<void()>&) {
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
@@ -381,8 +380,8 @@ bool NewFile::Close() {
 
 #endif
 
-bool MoveOver(const std::string& from, const std::string& to,
-              const std::function<void()>& waiting, std::string& reason) {
+bool MoveOver(const std::string& from, const std::string& to, const std::function<void()>& waiting,
+              std::string& reason) {
   const unsigned long error = Rename(from, to, waiting);
   if (error != 0) reason = SystemText(error);
   return error == 0;

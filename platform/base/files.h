@@ -54,8 +54,8 @@ bool MakeFolder(const std::string& path);
 // target's read-only mark is cleared first and a holder of either file is
 // waited out. False on failure, with the system's reason; from is then
 // still in place.
-bool MoveOver(const std::string& from, const std::string& to,
-              const std::function<void()>& waiting, std::string& reason);
+bool MoveOver(const std::string& from, const std::string& to, const std::function<void()>& waiting,
+              std::string& reason);
 // The size of the file at path; nothing when there is none (or a folder).
 std::optional<uint64_t> FileSize(const std::string& path);
 // Best effort: used to clean up after a failure already being reported.

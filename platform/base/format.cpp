@@ -21,7 +21,6 @@ std::string Format(const char* fmt, ...) {
   return out;
 }
 
-
 std::string WithClosingPeriod(std::string text) {
   if (!text.empty() && static_cast<unsigned char>(text.back()) > 0x2E) text += '.';
   return text;

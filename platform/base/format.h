@@ -10,7 +10,8 @@ namespace platform {
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
-std::string Format(const char* fmt, ...);
+std::string
+Format(const char* fmt, ...);
 
 // The text with "." appended, unless it is empty or already ends in a
 // character of code 0x2E or below (".", "!", ")", "-", a blank ...): an

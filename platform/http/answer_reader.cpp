@@ -43,7 +43,8 @@ std::string AnswerReader::ReadLine() {
   size_t scanned = 0;
   for (;;) {
     const char* start = buffer_.get() + begin_;
-    const auto* lf = static_cast<const char*>(std::memchr(start + scanned, '\n', end_ - begin_ - scanned));
+    const auto* lf =
+        static_cast<const char*>(std::memchr(start + scanned, '\n', end_ - begin_ - scanned));
     if (lf) {
       size_t length = static_cast<size_t>(lf - start);
       const size_t consumed = length + 1;

@@ -58,10 +58,14 @@ bool ParseChunkSize(std::string_view line, int64_t& size) {
   int64_t n = 0;
   for (char c : line) {
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return false;
     n = n * 16 + digit;
     if (n > kMaxBodyLength) return false;
   }

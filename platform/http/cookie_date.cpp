@@ -98,8 +98,10 @@ std::optional<int64_t> ParseCookieDate(std::string_view text) {
     }
   }
   if (!haveTime || !haveDay || !haveMonth || !haveYear) return std::nullopt;
-  if (year >= 70 && year <= 99) year += 1900;
-  else if (year >= 0 && year <= 69) year += 2000;
+  if (year >= 70 && year <= 99)
+    year += 1900;
+  else if (year >= 0 && year <= 69)
+    year += 2000;
   if (year < 1601 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
       second > 59)
     return std::nullopt;

@@ -32,9 +32,8 @@ bool HasControl(std::string_view text) {
 }
 
 bool IsIpAddress(std::string_view host) {
-  return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
-    return (c >= '0' && c <= '9') || c == '.';
-  });
+  return !host.empty() && std::all_of(host.begin(), host.end(),
+                                      [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
 }
 
 bool DomainMatches(std::string_view host, std::string_view domain) {
@@ -72,9 +71,8 @@ struct Attributes {
 std::optional<int64_t> ParseMaxAge(std::string_view value) {
   const bool negative = !value.empty() && value[0] == '-';
   const std::string_view digits = negative ? value.substr(1) : value;
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      }))
+  if (digits.empty() ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
   int64_t seconds = 0;
   for (char c : digits) seconds = std::min<int64_t>(seconds * 10 + (c - '0'), INT32_MAX);
@@ -124,8 +122,8 @@ void CookieStore::Take(std::string_view setCookie, const std::string& requestHos
       semicolon == std::string_view::npos ? std::string_view() : setCookie.substr(semicolon + 1));
 
   const std::string host = Lower(requestHost);
-  cookie.expiry = a.maxAge ? (*a.maxAge <= 0 ? INT64_MIN : now + *a.maxAge)
-                           : a.expires.value_or(kSession);
+  cookie.expiry =
+      a.maxAge ? (*a.maxAge <= 0 ? INT64_MIN : now + *a.maxAge) : a.expires.value_or(kSession);
   if (!a.domain.empty() && !DomainMatches(host, a.domain)) return;
   cookie.hostOnly = a.domain.empty();
   cookie.domain = cookie.hostOnly ? host : a.domain;

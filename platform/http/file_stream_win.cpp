@@ -29,7 +29,8 @@ FileStream::FileStream(const std::string& pathUtf8, const std::function<void()>&
         return h != INVALID_HANDLE_VALUE;
       },
       waiting);
-  if (error != ERROR_SUCCESS) throw SetupError(WithSystemText(CannotCreateFile(pathUtf8).what(), error));
+  if (error != ERROR_SUCCESS)
+    throw SetupError(WithSystemText(CannotCreateFile(pathUtf8).what(), error));
   handle_ = reinterpret_cast<std::intptr_t>(h);
 }
 

@@ -47,7 +47,8 @@ class HttpClient::Progress : public WorkObserver {
 HttpClient::HttpClient()
     : Connect([](const std::string& host, int32_t port, int connectTimeoutMs, int readTimeoutMs,
                  const std::function<void()>& waiting) {
-        return std::make_unique<TcpConnection>(host, port, connectTimeoutMs, readTimeoutMs, waiting);
+        return std::make_unique<TcpConnection>(host, port, connectTimeoutMs, readTimeoutMs,
+                                               waiting);
       }) {}
 HttpClient::~HttpClient() = default;
 
@@ -65,10 +66,9 @@ void HttpClient::Get(const std::string& url, OutputStream& dest) {
   std::function<void()> passMessages;
   if (ProcessMessages)
     passMessages = [paceClock, pass = ProcessMessages] { paceClock->Pass(pass); };
-  std::unique_ptr<Connection> connection =
-      Connect(viaProxy ? ProxyParams.ProxyServer : target.host,
-              viaProxy ? ProxyParams.ProxyPort : target.port, ConnectTimeout, ReadTimeout,
-              passMessages);
+  std::unique_ptr<Connection> connection = Connect(viaProxy ? ProxyParams.ProxyServer : target.host,
+                                                   viaProxy ? ProxyParams.ProxyPort : target.port,
+                                                   ConnectTimeout, ReadTimeout, passMessages);
 
   const int64_t now = std::time(nullptr);
   const RequestFields fields{Request.Accept, Request.UserAgent,

@@ -39,7 +39,8 @@ class HttpClient {
     int32_t ProxyPort = 0;
   };
 
-  using WorkBeginEvent = std::function<void(HttpClient& sender, int workMode, int32_t workCountMax)>;
+  using WorkBeginEvent =
+      std::function<void(HttpClient& sender, int workMode, int32_t workCountMax)>;
   using WorkEvent = std::function<void(HttpClient& sender, int workMode, int32_t workCount)>;
   using WorkEndEvent = std::function<void(HttpClient& sender, int workMode)>;
   // Opens the connection of a fetch, running `waiting` while it waits;

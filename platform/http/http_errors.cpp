@@ -72,13 +72,9 @@ NetworkError ConnectionClosedGracefully() {
   return NetworkError(ResourceText("Connection Closed Gracefully."));
 }
 
-SetupError MaxLineLengthExceeded() {
-  return SetupError(ResourceText("Max line length exceeded."));
-}
+SetupError MaxLineLengthExceeded() { return SetupError(ResourceText("Max line length exceeded.")); }
 
-SetupError StreamWriteError() {
-  return SetupError(ResourceText("Stream write error"));
-}
+SetupError StreamWriteError() { return SetupError(ResourceText("Stream write error")); }
 
 SetupError SystemError(int code, const std::string& systemText) {
   return SetupError(
@@ -90,8 +86,8 @@ SetupError CannotCreateFile(const std::string& path) {
 }
 
 SetupError InvalidInteger(std::string_view text) {
-  return SetupError(Format(ResourceText("'%s' is not a valid integer value").c_str(),
-                           std::string(text).c_str()));
+  return SetupError(
+      Format(ResourceText("'%s' is not a valid integer value").c_str(), std::string(text).c_str()));
 }
 
 SetupError AnswerHeadTooLarge() {

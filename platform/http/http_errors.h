@@ -27,15 +27,15 @@ class NetworkError : public SetupError {
   using SetupError::SetupError;
 };
 
-NetworkError SocketError(int code);                   // "Socket Error # %d" CR LF text
+NetworkError SocketError(int code);  // "Socket Error # %d" CR LF text
 NetworkError ConnectionClosedGracefully();
 SetupError MaxLineLengthExceeded();
 SetupError StreamWriteError();
 SetupError SystemError(int code, const std::string& systemText);
 SetupError CannotCreateFile(const std::string& path);
-SetupError InvalidInteger(std::string_view text);     // a chunk size that is not one
-SetupError AnswerHeadTooLarge();                      // too many header lines or bytes
-SetupError AnswerBodyTooLarge();                      // longer than a length may announce
+SetupError InvalidInteger(std::string_view text);  // a chunk size that is not one
+SetupError AnswerHeadTooLarge();                   // too many header lines or bytes
+SetupError AnswerBodyTooLarge();                   // longer than a length may announce
 SetupError TooManyInterimAnswers();
 
 }  // namespace platform

@@ -53,9 +53,7 @@ std::string HostAndPort(const Url& url) {
   return url.port == 80 ? url.host : url.host + ":" + std::to_string(url.port);
 }
 
-std::string AbsoluteForm(const Url& url) {
-  return kScheme + HostAndPort(url) + url.path;
-}
+std::string AbsoluteForm(const Url& url) { return kScheme + HostAndPort(url) + url.path; }
 
 std::string BuildRequestHead(const Url& url, bool viaProxy, const RequestFields& fields) {
   std::string head = "GET " + (viaProxy ? AbsoluteForm(url) : url.path) + " HTTP/1.1\r\n";
@@ -116,7 +114,8 @@ int StatusCodeOf(std::string_view statusLine) {
   if (at == std::string_view::npos) return -1;
   while (at < statusLine.size() && statusLine[at] == ' ') ++at;
   const size_t end = statusLine.find(' ', at);
-  const std::string_view digits = statusLine.substr(at, end == std::string_view::npos ? end : end - at);
+  const std::string_view digits =
+      statusLine.substr(at, end == std::string_view::npos ? end : end - at);
   if (digits.empty()) return -1;
   long long code = 0;
   for (char c : digits) {

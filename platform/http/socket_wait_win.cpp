@@ -16,8 +16,9 @@ WaitResult WaitForSocket(SOCKET s, SocketWait what, int limitMs,
     // always means that nothing came.
     const ULONGLONG spent = GetTickCount64() - start;
     const bool last = spent >= static_cast<ULONGLONG>(limitMs);
-    const int slice = last ? 0 : static_cast<int>(std::min<ULONGLONG>(
-                                     kWaitSliceMs, static_cast<ULONGLONG>(limitMs) - spent));
+    const int slice = last ? 0
+                           : static_cast<int>(std::min<ULONGLONG>(
+                                 kWaitSliceMs, static_cast<ULONGLONG>(limitMs) - spent));
     fd_set ready, failed;
     FD_ZERO(&ready);
     FD_ZERO(&failed);

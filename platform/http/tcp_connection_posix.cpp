@@ -26,19 +26,19 @@ struct ErrnoMapping {
 // Windows Sockets took its numbers from BSD, 10000 higher; the errno values
 // of this system differ, so they are mapped by name.
 constexpr ErrnoMapping kErrnoToWsa[] = {
-    {EINTR, 10004},        {EBADF, 10009},           {EACCES, 10013},
-    {EFAULT, 10014},       {EINVAL, 10022},          {EMFILE, 10024},
-    {EWOULDBLOCK, 10035},  {EINPROGRESS, 10036},     {EALREADY, 10037},
-    {ENOTSOCK, 10038},     {EDESTADDRREQ, 10039},    {EMSGSIZE, 10040},
-    {EPROTOTYPE, 10041},   {ENOPROTOOPT, 10042},     {EPROTONOSUPPORT, 10043},
+    {EINTR, 10004},           {EBADF, 10009},        {EACCES, 10013},
+    {EFAULT, 10014},          {EINVAL, 10022},       {EMFILE, 10024},
+    {EWOULDBLOCK, 10035},     {EINPROGRESS, 10036},  {EALREADY, 10037},
+    {ENOTSOCK, 10038},        {EDESTADDRREQ, 10039}, {EMSGSIZE, 10040},
+    {EPROTOTYPE, 10041},      {ENOPROTOOPT, 10042},  {EPROTONOSUPPORT, 10043},
     {ESOCKTNOSUPPORT, 10044}, {EOPNOTSUPP, 10045},   {EPFNOSUPPORT, 10046},
-    {EAFNOSUPPORT, 10047}, {EADDRINUSE, 10048},      {EADDRNOTAVAIL, 10049},
-    {ENETDOWN, 10050},     {ENETUNREACH, 10051},     {ENETRESET, 10052},
-    {ECONNABORTED, 10053}, {ECONNRESET, 10054},      {EPIPE, 10054},
-    {ENOBUFS, 10055},      {EISCONN, 10056},         {ENOTCONN, 10057},
-    {ESHUTDOWN, 10058},    {ETOOMANYREFS, 10059},    {ETIMEDOUT, 10060},
-    {ECONNREFUSED, 10061}, {ELOOP, 10062},           {ENAMETOOLONG, 10063},
-    {EHOSTDOWN, 10064},    {EHOSTUNREACH, 10065},    {ENOTEMPTY, 10066},
+    {EAFNOSUPPORT, 10047},    {EADDRINUSE, 10048},   {EADDRNOTAVAIL, 10049},
+    {ENETDOWN, 10050},        {ENETUNREACH, 10051},  {ENETRESET, 10052},
+    {ECONNABORTED, 10053},    {ECONNRESET, 10054},   {EPIPE, 10054},
+    {ENOBUFS, 10055},         {EISCONN, 10056},      {ENOTCONN, 10057},
+    {ESHUTDOWN, 10058},       {ETOOMANYREFS, 10059}, {ETIMEDOUT, 10060},
+    {ECONNREFUSED, 10061},    {ELOOP, 10062},        {ENAMETOOLONG, 10063},
+    {EHOSTDOWN, 10064},       {EHOSTUNREACH, 10065}, {ENOTEMPTY, 10066},
 };
 
 NetworkError SocketErrorFromErrno(int error) {
@@ -90,8 +90,9 @@ bool WaitForData(int fd, int limitMs, const std::function<void()>& waiting) {
     // Once the time is up the socket is still looked at once.
     const bool last = spent >= limitMs;
     pollfd readable{fd, POLLIN, 0};
-    const int n = poll(&readable, 1,
-                       last ? 0 : static_cast<int>(std::min<long long>(kWaitSliceMs, limitMs - spent)));
+    const int n =
+        poll(&readable, 1,
+             last ? 0 : static_cast<int>(std::min<long long>(kWaitSliceMs, limitMs - spent)));
     if (n > 0) return true;
     if (n < 0 && errno != EINTR) throw SocketErrorFromErrno(errno);
     if (last) return false;
@@ -146,8 +147,7 @@ void TcpConnection::SendAll(std::string_view data) {
 }
 
 size_t TcpConnection::Receive(char* buffer, size_t capacity, int waitMs) {
-  if (!WaitForData(static_cast<int>(socket_), waitMs, waiting_))
-    throw SocketError(kSocketTimedOut);
+  if (!WaitForData(static_cast<int>(socket_), waitMs, waiting_)) throw SocketError(kSocketTimedOut);
   for (;;) {
     const ssize_t n = recv(static_cast<int>(socket_), buffer, capacity, 0);
     if (n >= 0) return static_cast<size_t>(n);

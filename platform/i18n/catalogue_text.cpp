@@ -9,9 +9,7 @@ namespace {
 constexpr std::string_view kField = "Content-Type: ";
 constexpr std::string_view kWhitespace = " \t\r\n\v\f";
 
-char Upper(char c) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool StartsWithIgnoringCase(std::string_view line, std::string_view prefix) {
   if (line.size() < prefix.size()) return false;

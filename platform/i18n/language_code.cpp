@@ -12,13 +12,11 @@ struct LcidRow {
 };
 
 constexpr LcidRow kLcids[] = {
-    {0x0413, "nl_NL"}, {0x0813, "nl_BE"}, {0x040C, "fr_FR"}, {0x080C, "fr_BE"},
-    {0x0C0C, "fr_CA"}, {0x0409, "en_US"}, {0x0809, "en_GB"}, {0x0407, "de_DE"},
-    {0x0807, "de_CH"}, {0x0C07, "de_AT"}, {0x0410, "it_IT"}, {0x0C0A, "es_ES"},
-    {0x0816, "pt_PT"}, {0x0416, "pt_BR"}, {0x0406, "da_DK"}, {0x041D, "sv_SE"},
-    {0x0414, "nb_NO"}, {0x040B, "fi_FI"}, {0x0415, "pl_PL"}, {0x0405, "cs_CZ"},
-    {0x040E, "hu_HU"}, {0x0419, "ru_RU"}, {0x0408, "el_GR"}, {0x041F, "tr_TR"},
-    {0x0411, "ja_JP"},
+    {0x0413, "nl_NL"}, {0x0813, "nl_BE"}, {0x040C, "fr_FR"}, {0x080C, "fr_BE"}, {0x0C0C, "fr_CA"},
+    {0x0409, "en_US"}, {0x0809, "en_GB"}, {0x0407, "de_DE"}, {0x0807, "de_CH"}, {0x0C07, "de_AT"},
+    {0x0410, "it_IT"}, {0x0C0A, "es_ES"}, {0x0816, "pt_PT"}, {0x0416, "pt_BR"}, {0x0406, "da_DK"},
+    {0x041D, "sv_SE"}, {0x0414, "nb_NO"}, {0x040B, "fi_FI"}, {0x0415, "pl_PL"}, {0x0405, "cs_CZ"},
+    {0x040E, "hu_HU"}, {0x0419, "ru_RU"}, {0x0408, "el_GR"}, {0x041F, "tr_TR"}, {0x0411, "ja_JP"},
 };
 
 // The locale call gives two letters and the terminator.

@@ -7,10 +7,10 @@ namespace platform {
 
 // What the system says about the user's language, gathered by the platform.
 struct LocaleFacts {
-  std::string lang_variable;   // value of LANG; empty when unset
-  std::string iso639;          // the user locale's language name, as read
-  int iso639_result = 0;       // characters the locale call gave, terminator included
-  std::string iso3166;         // the user locale's country name, as read
+  std::string lang_variable;  // value of LANG; empty when unset
+  std::string iso639;         // the user locale's language name, as read
+  int iso639_result = 0;      // characters the locale call gave, terminator included
+  std::string iso3166;        // the user locale's country name, as read
   int iso3166_result = 0;
   std::uint32_t thread_lcid = 0;  // Windows locale identifier of the thread
 };

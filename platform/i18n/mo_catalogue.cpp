@@ -18,11 +18,10 @@ class Reader {
   std::uint32_t U32(std::size_t at) const {
     const auto* p = reinterpret_cast<const unsigned char*>(image_.data() + at);
     if (swapped_) {
-      return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
-             std::uint32_t{p[2]} << 8 | p[3];
+      return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
+             p[3];
     }
-    return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[1]} << 8 | p[0];
+    return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
   }
 
   bool Fits(std::uint64_t offset, std::uint64_t length) const {
@@ -78,9 +77,9 @@ std::optional<MoCatalogue> MoCatalogue::Parse(std::string_view image) {
 }
 
 std::optional<std::string_view> MoCatalogue::Find(std::string_view id) const {
-  const auto it = std::lower_bound(
-      entries_.begin(), entries_.end(), id,
-      [](const Entry& e, std::string_view key) { return e.first < key; });
+  const auto it =
+      std::lower_bound(entries_.begin(), entries_.end(), id,
+                       [](const Entry& e, std::string_view key) { return e.first < key; });
   if (it == entries_.end() || it->first != id) return std::nullopt;
   return it->second;
 }

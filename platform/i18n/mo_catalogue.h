@@ -23,7 +23,7 @@ class MoCatalogue {
 
  private:
   using Entry = std::pair<std::string_view, std::string_view>;  // id, text
-  std::vector<Entry> entries_;  // sorted by id
+  std::vector<Entry> entries_;                                  // sorted by id
 };
 
 }  // namespace platform

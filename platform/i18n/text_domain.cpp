@@ -42,8 +42,8 @@ std::optional<std::string_view> TextDomain::Lookup(std::string_view id) {
 }
 
 std::string TextDomain::CatalogueName(std::string_view language) const {
-  return folder_ + std::string(language) + separator_ + "LC_MESSAGES" + separator_ +
-         kDomain + ".mo";
+  return folder_ + std::string(language) + separator_ + "LC_MESSAGES" + separator_ + kDomain +
+         ".mo";
 }
 
 void TextDomain::Open() {
@@ -69,8 +69,8 @@ void TextDomain::Open() {
     state_ = State::kTurnedOff;
     catalogue.reset();
     image.reset();
-    host_->ShowLocalizationProblem("The translation for the language code " + language_ +
-                                   " (in " + name +
+    host_->ShowLocalizationProblem("The translation for the language code " + language_ + " (in " +
+                                   name +
                                    ") does not have charset=utf-8 in its Content-Type. "
                                    "Translations are turned off.");
     return;

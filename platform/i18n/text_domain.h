@@ -17,8 +17,8 @@ class TextDomain {
 
   // `folder` is the catalogue folder with its trailing separator; catalogue
   // names are joined with `separator`.
-  TextDomain(std::unique_ptr<CatalogueHost> host, std::string folder,
-             std::string language, char separator);
+  TextDomain(std::unique_ptr<CatalogueHost> host, std::string folder, std::string language,
+             char separator);
 
   // The whole lookup of one UTF-8 text: CRs removed, the catalogue's
   // translation if it has one, a CR put before every bare LF.

@@ -23,8 +23,8 @@ void InitTranslation() {
   LocaleFacts facts;
   if (const char* lang = std::getenv("LANG")) facts.lang_variable = lang;
   BindTranslation(std::make_unique<TextDomain>(std::make_unique<StdCatalogueHost>(),
-                                               ProgramFolder() + "locale/",
-                                               ChooseLanguage(facts), '/'));
+                                               ProgramFolder() + "locale/", ChooseLanguage(facts),
+                                               '/'));
 }
 
 }  // namespace platform

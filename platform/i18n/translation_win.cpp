@@ -17,8 +17,8 @@ namespace {
 class MappedCatalogue : public CatalogueImage {
  public:
   explicit MappedCatalogue(const std::string& name) {
-    file_ = CreateFileW(Widen(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file_ = CreateFileW(Widen(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file_ == INVALID_HANDLE_VALUE) throw SetupError("Cannot open file " + name);
     mapping_ = CreateFileMappingW(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
     if (!mapping_) {
@@ -42,9 +42,7 @@ class MappedCatalogue : public CatalogueImage {
   MappedCatalogue(const MappedCatalogue&) = delete;
   MappedCatalogue& operator=(const MappedCatalogue&) = delete;
 
-  std::string_view Bytes() const override {
-    return {static_cast<const char*>(view_), size_};
-  }
+  std::string_view Bytes() const override { return {static_cast<const char*>(view_), size_}; }
 
  private:
   HANDLE file_;
@@ -115,8 +113,8 @@ void InitTranslation() {
   ReadLocaleName(LOCALE_SISO3166CTRYNAME, facts.iso3166, facts.iso3166_result);
   facts.thread_lcid = GetThreadLocale();
   BindTranslation(std::make_unique<TextDomain>(std::make_unique<WinCatalogueHost>(),
-                                               ProgramFolder() + "locale\\",
-                                               ChooseLanguage(facts), '\\'));
+                                               ProgramFolder() + "locale\\", ChooseLanguage(facts),
+                                               '\\'));
 }
 
 }  // namespace platform

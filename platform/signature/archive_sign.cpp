@@ -22,8 +22,8 @@ struct EndAt {
 
 EndAt FindEnd(zipformat::InputFile& in, const std::string& path) {
   const uint64_t size = in.Size();
-  const size_t tailLen = static_cast<size_t>(
-      std::min<uint64_t>(size, kEndRecordLength + zipformat::kMaxCommentSize));
+  const size_t tailLen =
+      static_cast<size_t>(std::min<uint64_t>(size, kEndRecordLength + zipformat::kMaxCommentSize));
   std::string tail(tailLen, '\0');
   if (in.ReadAt(size - tailLen, tail.data(), tailLen) != tailLen)
     throw SetupError("Cannot read " + path);
@@ -31,9 +31,10 @@ EndAt FindEnd(zipformat::InputFile& in, const std::string& path) {
   if (!at) throw SetupError(path + " is not a ZIP archive: it does not end in its end record");
   const std::string_view comment = std::string_view(tail).substr(*at + kEndRecordLength);
   ReplacedComment old = ReplacedComment::kOtherText;
-  if (comment.empty()) old = ReplacedComment::kNone;
-  else if (comment.size() == kCommentSize && comment.substr(0, kSignatureMarkFamily.size()) ==
-                                                 kSignatureMarkFamily)
+  if (comment.empty())
+    old = ReplacedComment::kNone;
+  else if (comment.size() == kCommentSize &&
+           comment.substr(0, kSignatureMarkFamily.size()) == kSignatureMarkFamily)
     old = ReplacedComment::kSignature;
   return EndAt{size - tailLen + *at, old};
 }

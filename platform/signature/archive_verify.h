@@ -17,7 +17,7 @@ enum class SignatureVerdict {
   kNotSigned,   // no end record with a signature comment at the very end
   kOtherKey,    // signed, but by a key other than the one given
   kChanged,     // the signature does not fit the name and bytes: changed on
-               // the way, or signed for another name
+                // the way, or signed for another name
   kUnreadable,  // the file or the system's cryptography failed us
 };
 
@@ -38,8 +38,8 @@ SignatureVerdict VerifyArchive(zipformat::ByteSource& archive, std::string_view 
 
 // VerifyArchive with the platform's cryptography, through whatever handle
 // the caller holds. Never throws: a failure of its own is Unreadable.
-SignatureVerdict VerifyArchiveWithSystem(zipformat::ByteSource& archive, std::string_view publishedName,
-                                         const PublicKeyP256& key);
+SignatureVerdict VerifyArchiveWithSystem(zipformat::ByteSource& archive,
+                                         std::string_view publishedName, const PublicKeyP256& key);
 
 // VerifyArchiveWithSystem of the file at `path` (UTF-8); a file that cannot
 // be opened is Unreadable.

@@ -208,8 +208,8 @@ std::unique_ptr<SignatureCrypto> OpenSslVerifier(const PublicKeyP256& key) {
   return std::make_unique<OpenSslCrypto>(key);
 }
 
-SignatureVerdict VerifyArchiveWithSystem(zipformat::ByteSource& archive, std::string_view publishedName,
-                                         const PublicKeyP256& key) {
+SignatureVerdict VerifyArchiveWithSystem(zipformat::ByteSource& archive,
+                                         std::string_view publishedName, const PublicKeyP256& key) {
   try {
     const std::unique_ptr<SignatureCrypto> crypto = OpenSslVerifier(key);
     return VerifyArchive(archive, publishedName, key, *crypto);

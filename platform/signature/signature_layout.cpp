@@ -1,6 +1,5 @@
 #include "platform/signature/signature_layout.h"
 
-
 #include "zipformat/zip_format.h"
 
 namespace platform {
@@ -43,8 +42,8 @@ std::string HexText(const uint8_t* bytes, size_t n) {
 }
 
 std::optional<std::string> SignedNamePrefix(std::string_view publishedName) {
-  if (publishedName.empty() || publishedName.find_first_of(std::string_view("\0/\\:", 4)) !=
-                                   std::string_view::npos)
+  if (publishedName.empty() ||
+      publishedName.find_first_of(std::string_view("\0/\\:", 4)) != std::string_view::npos)
     return std::nullopt;
   return std::string(publishedName) + '\0';
 }
@@ -84,7 +83,8 @@ std::optional<size_t> EndRecordAtEnd(std::string_view tail) {
   // one whose comment length reaches exactly to the end.
   for (size_t pos = tail.size() - kEndRecordLength + 1; pos-- > 0;) {
     if (zipformat::Get32(bytes + pos) != zipformat::kEndRecordSig) continue;
-    if (pos + kEndRecordLength + zipformat::Get16(bytes + pos + kEndRecordLength - 2) == tail.size())
+    if (pos + kEndRecordLength + zipformat::Get16(bytes + pos + kEndRecordLength - 2) ==
+        tail.size())
       return pos;
   }
   return std::nullopt;

@@ -21,9 +21,9 @@
 
 namespace platform {
 
-using EcPoint = std::array<uint8_t, 64>;        // X || Y, 32 bytes each, big-endian
-using KeyId = std::array<uint8_t, 8>;           // first bytes of SHA-256(04 || X || Y)
-using EcSignature = std::array<uint8_t, 64>;    // r || s, 32 bytes each, big-endian
+using EcPoint = std::array<uint8_t, 64>;      // X || Y, 32 bytes each, big-endian
+using KeyId = std::array<uint8_t, 8>;         // first bytes of SHA-256(04 || X || Y)
+using EcSignature = std::array<uint8_t, 64>;  // r || s, 32 bytes each, big-endian
 using Sha256Digest = std::array<uint8_t, 32>;
 
 struct PublicKeyP256 {

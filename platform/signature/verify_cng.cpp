@@ -42,11 +42,16 @@ struct Cng {
 const Cng* LoadCng() {
   static const Cng cng = [] {
 #define CNG_FUNCTION(name) SystemFunction<decltype(&::name)>(L"bcrypt.dll", #name)
-    return Cng{CNG_FUNCTION(BCryptOpenAlgorithmProvider), CNG_FUNCTION(BCryptCloseAlgorithmProvider),
-               CNG_FUNCTION(BCryptGetProperty),           CNG_FUNCTION(BCryptCreateHash),
-               CNG_FUNCTION(BCryptHashData),              CNG_FUNCTION(BCryptFinishHash),
-               CNG_FUNCTION(BCryptDestroyHash),           CNG_FUNCTION(BCryptImportKeyPair),
-               CNG_FUNCTION(BCryptDestroyKey),            CNG_FUNCTION(BCryptVerifySignature)};
+    return Cng{CNG_FUNCTION(BCryptOpenAlgorithmProvider),
+               CNG_FUNCTION(BCryptCloseAlgorithmProvider),
+               CNG_FUNCTION(BCryptGetProperty),
+               CNG_FUNCTION(BCryptCreateHash),
+               CNG_FUNCTION(BCryptHashData),
+               CNG_FUNCTION(BCryptFinishHash),
+               CNG_FUNCTION(BCryptDestroyHash),
+               CNG_FUNCTION(BCryptImportKeyPair),
+               CNG_FUNCTION(BCryptDestroyKey),
+               CNG_FUNCTION(BCryptVerifySignature)};
 #undef CNG_FUNCTION
   }();
   return cng.Complete() ? &cng : nullptr;
@@ -55,7 +60,8 @@ const Cng* LoadCng() {
 class Provider {
  public:
   Provider(const Cng& cng, LPCWSTR algorithm) : cng_(cng) {
-    if (!Succeeded(cng_.BCryptOpenAlgorithmProvider(&handle_, algorithm, nullptr, 0))) handle_ = nullptr;
+    if (!Succeeded(cng_.BCryptOpenAlgorithmProvider(&handle_, algorithm, nullptr, 0)))
+      handle_ = nullptr;
   }
   ~Provider() {
     if (handle_) cng_.BCryptCloseAlgorithmProvider(handle_, 0);
@@ -100,8 +106,8 @@ class CngCrypto : public SignatureCrypto {
     // CNG takes the signature as r || s, as the archive carries it. Only
     // plain success counts: STATUS_INVALID_SIGNATURE is an error status.
     return cng_.BCryptVerifySignature(key_, nullptr, digest, sizeof digest,
-                                 const_cast<PUCHAR>(signature.data()),
-                                 static_cast<ULONG>(signature.size()), 0) == kStatusSuccess;
+                                      const_cast<PUCHAR>(signature.data()),
+                                      static_cast<ULONG>(signature.size()), 0) == kStatusSuccess;
   }
 
  private:
@@ -111,7 +117,7 @@ class CngCrypto : public SignatureCrypto {
     std::copy_n(reinterpret_cast<const UCHAR*>(&header), sizeof header, blob.begin());
     std::copy(key.point.begin(), key.point.end(), blob.begin() + sizeof header);
     return Succeeded(cng_.BCryptImportKeyPair(ecdsa_.get(), nullptr, BCRYPT_ECCPUBLIC_BLOB, &key_,
-                                         blob.data(), static_cast<ULONG>(blob.size()), 0));
+                                              blob.data(), static_cast<ULONG>(blob.size()), 0));
   }
 
   bool StartHash() {
@@ -119,12 +125,12 @@ class CngCrypto : public SignatureCrypto {
     DWORD objectLength = 0;
     ULONG got = 0;
     if (!Succeeded(cng_.BCryptGetProperty(sha256_.get(), BCRYPT_OBJECT_LENGTH,
-                                     reinterpret_cast<PUCHAR>(&objectLength), sizeof objectLength,
-                                     &got, 0)))
+                                          reinterpret_cast<PUCHAR>(&objectLength),
+                                          sizeof objectLength, &got, 0)))
       return false;
     hashObject_.resize(objectLength);
     return Succeeded(cng_.BCryptCreateHash(sha256_.get(), &hash_, hashObject_.data(),
-                                      static_cast<ULONG>(hashObject_.size()), nullptr, 0, 0));
+                                           static_cast<ULONG>(hashObject_.size()), nullptr, 0, 0));
   }
 
   const Cng& cng_;
@@ -138,8 +144,8 @@ class CngCrypto : public SignatureCrypto {
 
 }  // namespace
 
-SignatureVerdict VerifyArchiveWithSystem(zipformat::ByteSource& archive, std::string_view publishedName,
-                                         const PublicKeyP256& key) {
+SignatureVerdict VerifyArchiveWithSystem(zipformat::ByteSource& archive,
+                                         std::string_view publishedName, const PublicKeyP256& key) {
   try {
     const Cng* cng = LoadCng();
     if (!cng) return SignatureVerdict::kUnreadable;

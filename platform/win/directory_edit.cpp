@@ -88,19 +88,19 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
 
 }  // namespace
 
-DirectoryEditWindows CreateDirectoryEdit(HWND parent, int x, int y, int width, int height,
-                                         int id, const wchar_t* text) {
+DirectoryEditWindows CreateDirectoryEdit(HWND parent, int x, int y, int width, int height, int id,
+                                         const wchar_t* text) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   const int buttonWidth = height;
   DirectoryEditWindows w{};
   w.edit = CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_ACCEPTFILES, L"EDIT", text,
-                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL,
-                           x, y, width - buttonWidth, height, parent,
+                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, x, y,
+                           width - buttonWidth, height, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-  w.button = CreateWindowExW(0, L"BUTTON", L"...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-                             x + width - buttonWidth, y, buttonWidth, height, parent,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id + 1)), instance,
-                             nullptr);
+  w.button =
+      CreateWindowExW(0, L"BUTTON", L"...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+                      x + width - buttonWidth, y, buttonWidth, height, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id + 1)), instance, nullptr);
   if (!w.edit || !w.button) return w;
   SetWindowSubclass(w.edit, EditProc, 0, 0);
   SetWindowSubclass(w.button, ButtonProc, 0, reinterpret_cast<DWORD_PTR>(w.edit));

@@ -14,7 +14,7 @@ struct DirectoryEditWindows {
 
 // The two windows share the given box: the edit first, the square button at
 // its right end.
-DirectoryEditWindows CreateDirectoryEdit(HWND parent, int x, int y, int width, int height,
-                                         int id, const wchar_t* text);
+DirectoryEditWindows CreateDirectoryEdit(HWND parent, int x, int y, int width, int height, int id,
+                                         const wchar_t* text);
 
 }  // namespace platform

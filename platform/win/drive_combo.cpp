@@ -68,7 +68,8 @@ int IndexOf(HWND combo, wchar_t letter) {
 void SelectDefaultDrive(HWND combo) {
   wchar_t dir[MAX_PATH];
   const DWORD n = GetCurrentDirectoryW(MAX_PATH, dir);
-  int index = (n >= 2 && dir[1] == L':') ? IndexOf(combo, static_cast<wchar_t>(towupper(dir[0]))) : -1;
+  int index =
+      (n >= 2 && dir[1] == L':') ? IndexOf(combo, static_cast<wchar_t>(towupper(dir[0]))) : -1;
   if (index < 0) index = 0;
   SendMessageW(combo, CB_SETCURSEL, index, 0);
 }
@@ -100,17 +101,16 @@ LRESULT CALLBACK DriveComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_
 }  // namespace
 
 HWND CreateDriveCombo(HWND parent, int x, int y, int width, int height, int id) {
-  HWND combo = CreateWindowExW(0, WC_COMBOBOXEXW, L"",
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | WS_VSCROLL |
-                                   CBS_DROPDOWNLIST,
-                               x, y, width, height + kDroppedListHeight, parent,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                               GetModuleHandleW(nullptr), nullptr);
+  HWND combo = CreateWindowExW(
+      0, WC_COMBOBOXEXW, L"",
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, x, y, width,
+      height + kDroppedListHeight, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+      GetModuleHandleW(nullptr), nullptr);
   if (!combo) return nullptr;
   SHFILEINFOW info{};
   // The shell's small image list is shared: the combo uses it, never frees it.
-  const auto images = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(
-      L"C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+  const auto images = reinterpret_cast<HIMAGELIST>(
+      SHGetFileInfoW(L"C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
   SendMessageW(combo, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
   for (const std::wstring& root : FixedDriveRoots()) AddDrive(combo, root);
   SetWindowSubclass(combo, DriveComboProc, 0, 0);

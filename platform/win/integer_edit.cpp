@@ -121,11 +121,11 @@ LRESULT CALLBACK IntegerEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT
 }  // namespace
 
 HWND CreateIntegerEdit(HWND parent, int x, int y, int width, int height, int id) {
-  HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_RIGHT | ES_AUTOHSCROLL,
-                              x, y, width, height, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                              GetModuleHandleW(nullptr), nullptr);
+  HWND edit =
+      CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | ES_RIGHT | ES_AUTOHSCROLL, x,
+                      y, width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                      GetModuleHandleW(nullptr), nullptr);
   if (edit) SetWindowSubclass(edit, IntegerEditProc, 0, 0);
   return edit;
 }

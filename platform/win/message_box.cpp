@@ -26,10 +26,10 @@ struct DialogState {
 
 HWND AddControl(HWND dialog, const wchar_t* cls, const wchar_t* text, DWORD style, int id,
                 const RECT& r, HFONT font) {
-  HWND hwnd = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
-                              r.right - r.left, r.bottom - r.top, dialog,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                              GetModuleHandleW(nullptr), nullptr);
+  HWND hwnd =
+      CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                      r.bottom - r.top, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                      GetModuleHandleW(nullptr), nullptr);
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return hwnd;
 }
@@ -66,16 +66,15 @@ void Build(HWND dialog, DialogState& state) {
   const int buttonTop = std::max<int>(textBox.bottom, iconBox.bottom) + kMargin;
   const int yesLeft = (clientWidth - buttonsWidth) / 2;
   const bool yesByDefault = state.byDefault == DefaultAnswer::kYes;
-  HWND yes = AddControl(dialog, L"BUTTON", state.texts->yes.c_str(),
-                        (yesByDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | WS_GROUP,
-                        IDYES,
-                        {yesLeft, buttonTop, yesLeft + kButtonWidth, buttonTop + kButtonHeight},
-                        state.font);
+  HWND yes = AddControl(
+      dialog, L"BUTTON", state.texts->yes.c_str(),
+      (yesByDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | WS_GROUP, IDYES,
+      {yesLeft, buttonTop, yesLeft + kButtonWidth, buttonTop + kButtonHeight}, state.font);
   const int noLeft = yesLeft + kButtonWidth + kButtonGap;
-  HWND no = AddControl(dialog, L"BUTTON", state.texts->no.c_str(),
-                       (yesByDefault ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON) | WS_TABSTOP, IDNO,
-                       {noLeft, buttonTop, noLeft + kButtonWidth, buttonTop + kButtonHeight},
-                       state.font);
+  HWND no =
+      AddControl(dialog, L"BUTTON", state.texts->no.c_str(),
+                 (yesByDefault ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON) | WS_TABSTOP, IDNO,
+                 {noLeft, buttonTop, noLeft + kButtonWidth, buttonTop + kButtonHeight}, state.font);
   SendMessageW(dialog, DM_SETDEFID, yesByDefault ? IDYES : IDNO, 0);
 
   RECT frame{0, 0, clientWidth, buttonTop + kButtonHeight + kMargin};
@@ -125,8 +124,8 @@ struct alignas(DWORD) EmptyTemplate {
 
 }  // namespace
 
-bool AskYesNo(HWND owner, const ConfirmTexts& texts,
-              const std::function<std::wstring()>& caption, DefaultAnswer byDefault) {
+bool AskYesNo(HWND owner, const ConfirmTexts& texts, const std::function<std::wstring()>& caption,
+              DefaultAnswer byDefault) {
   EmptyTemplate tpl{};
   tpl.header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
   DialogState state{&texts, &caption, byDefault, nullptr, nullptr};

@@ -25,8 +25,7 @@ struct ConfirmTexts {
 // Yes. `caption` is asked for once the dialog
 // is built and before it is shown; whatever it throws reaches the caller
 // after the dialog is gone.
-bool AskYesNo(HWND owner, const ConfirmTexts& texts,
-              const std::function<std::wstring()>& caption,
+bool AskYesNo(HWND owner, const ConfirmTexts& texts, const std::function<std::wstring()>& caption,
               DefaultAnswer byDefault = DefaultAnswer::kYes);
 
 }  // namespace platform

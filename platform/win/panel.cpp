@@ -73,9 +73,8 @@ void RegisterPanelClass() {
 HWND CreatePanel(HWND parent, int x, int y, int width, int height, unsigned look) {
   RegisterPanelClass();
   HWND hwnd = CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, L"",
-                              WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                              x, y, width, height, parent, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+                              WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, x, y,
+                              width, height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (hwnd) SetWindowLongPtrW(hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(look));
   return hwnd;
 }

@@ -9,8 +9,10 @@ void BatchProgress::Begin(int64_t totalSize) {
 
 int32_t BatchProgress::Advance(int64_t bytes) {
   // The byte counts come from the engine; saturate rather than overflow.
-  if (bytes > 0 && done_ > INT64_MAX - bytes) done_ = INT64_MAX;
-  else done_ += bytes;
+  if (bytes > 0 && done_ > INT64_MAX - bytes)
+    done_ = INT64_MAX;
+  else
+    done_ += bytes;
   if (done_ <= 0 || total_ <= 0) return 0;
   // An engine that reports more than it announced must not reach the
   // end-of-batch marker, so the percentage stops at 100.

@@ -5,7 +5,6 @@
 
 namespace platform {
 
-
 DirectoryRead ReadArchiveDirectory(zipformat::ByteSource& source) {
   DirectoryRead read;
   std::optional<zipformat::EndRecord> end;
@@ -15,7 +14,7 @@ DirectoryRead ReadArchiveDirectory(zipformat::ByteSource& source) {
     // An unusable end record is still an end record; a failed read of the
     // tail tells nothing about the archive.
     read.status = e.fault() == zipformat::Fault::kDamagedDirectory ? DirectoryStatus::kDamaged
-                                             : DirectoryStatus::kUnreadable;
+                                                                   : DirectoryStatus::kUnreadable;
     return read;
   } catch (...) {
     return read;  // no memory for the tail: as unreadable

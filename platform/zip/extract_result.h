@@ -12,19 +12,19 @@ namespace platform {
 // ErrCode sees them as failures. They lie above the engine's error numbers
 // (which take 8 bits) so the two never meet.
 enum class OwnFailure : int32_t {
-  kNoZipFileName = 1001,         // "Error - no zip file specified!"
-  kZipNotOpened = 1002,          // "Zip file could not be opened"
-  kNotAZipArchive = 1003,        // "This archive is not a valid Zip archive"
-  kBaseDirMissing = 1004,        // "Extract directory '%s' must exist"
-  kBaseDirNotWritable = 1005,    // "Cannot write to %s"
-  kEngineLoadFailed = 1006,      // "Failed to load %s"
-  kEngineOldOrCorrupt = 1007,    // "Unable to load %s - It is old or corrupt"
-  kEngineCritical = 1100,        // "critical DLL Error %d": any other negative result
-  kEngineUserCancelled = 1101,   // result -1
-  kEngineAborting = 1102,        // result -2
-  kEngineHandlerException = 1103,// result -3
-  kEngineOutOfMemory = 1104,     // result -4
-  kEngineInvalidStructure = 1105,// result -5
+  kNoZipFileName = 1001,           // "Error - no zip file specified!"
+  kZipNotOpened = 1002,            // "Zip file could not be opened"
+  kNotAZipArchive = 1003,          // "This archive is not a valid Zip archive"
+  kBaseDirMissing = 1004,          // "Extract directory '%s' must exist"
+  kBaseDirNotWritable = 1005,      // "Cannot write to %s"
+  kEngineLoadFailed = 1006,        // "Failed to load %s"
+  kEngineOldOrCorrupt = 1007,      // "Unable to load %s - It is old or corrupt"
+  kEngineCritical = 1100,          // "critical DLL Error %d": any other negative result
+  kEngineUserCancelled = 1101,     // result -1
+  kEngineAborting = 1102,          // result -2
+  kEngineHandlerException = 1103,  // result -3
+  kEngineOutOfMemory = 1104,       // result -4
+  kEngineInvalidStructure = 1105,  // result -5
 };
 
 class ExtractResult {

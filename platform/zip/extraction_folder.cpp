@@ -58,7 +58,8 @@ std::wstring FullPath(const std::wstring& path) {
 }
 
 UniversalNameLookup SystemUniversalNameLookup() {
-  static const auto lookup = SystemFunction<UniversalNameLookup>(L"mpr.dll", "WNetGetUniversalNameW");
+  static const auto lookup =
+      SystemFunction<UniversalNameLookup>(L"mpr.dll", "WNetGetUniversalNameW");
   return lookup;
 }
 

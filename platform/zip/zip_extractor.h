@@ -54,7 +54,9 @@ class ZipExtractor {
   // until the next one is given or the component goes: no one can change or
   // replace the library between its writing and any of its loads, which
   // need nothing but reading. Null lets the held file go.
-  void HoldEngineFile(std::unique_ptr<zipformat::InputFile> engine) { heldEngine_ = std::move(engine); }
+  void HoldEngineFile(std::unique_ptr<zipformat::InputFile> engine) {
+    heldEngine_ = std::move(engine);
+  }
 
   const std::string& ZipFileName() const { return zipFileName_; }
   // Names the archive and reads its central directory at once.

@@ -10,11 +10,16 @@
 
 inline std::string VerdictName(platform::SignatureVerdict verdict) {
   switch (verdict) {
-    case platform::SignatureVerdict::kValid: return "valid";
-    case platform::SignatureVerdict::kNotSigned: return "not-signed";
-    case platform::SignatureVerdict::kOtherKey: return "other-key";
-    case platform::SignatureVerdict::kChanged: return "changed";
-    case platform::SignatureVerdict::kUnreadable: return "unreadable";
+    case platform::SignatureVerdict::kValid:
+      return "valid";
+    case platform::SignatureVerdict::kNotSigned:
+      return "not-signed";
+    case platform::SignatureVerdict::kOtherKey:
+      return "other-key";
+    case platform::SignatureVerdict::kChanged:
+      return "changed";
+    case platform::SignatureVerdict::kUnreadable:
+      return "unreadable";
   }
   return "?";
 }

@@ -10,9 +10,9 @@
 using platform::HttpClient;
 using platform::SetupError;
 
-using transfer::DownloadTries;
-using transfer::DownloadFile;
 using transfer::ApplyProxySettings;
+using transfer::DownloadFile;
+using transfer::DownloadTries;
 using transfer::kDownloadTries;
 
 namespace tools {

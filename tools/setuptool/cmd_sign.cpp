@@ -32,7 +32,7 @@ int SignCommand(const std::vector<std::string>& args) {
                 HexText(pub.id.data(), pub.id.size()).c_str(),
                 old == ReplacedComment::kSignature   ? " (replacing its earlier signature)"
                 : old == ReplacedComment::kOtherText ? " (replacing its archive comment)"
-                                                    : "");
+                                                     : "");
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sign failed: %s\n", e.what());

@@ -30,9 +30,8 @@ int VerifyCommand(const std::vector<std::string>& args) {
     const std::string name = parsed->name.value_or(FileNameOf(parsed->archive));
     const SignatureVerdict verdict = VerifyArchiveFile(parsed->archive, name, key);
     if (verdict == SignatureVerdict::kValid) {
-      std::printf("%s: signed as %s with key %s, the signature is valid\n",
-                  parsed->archive.c_str(), name.c_str(),
-                  HexText(key.id.data(), key.id.size()).c_str());
+      std::printf("%s: signed as %s with key %s, the signature is valid\n", parsed->archive.c_str(),
+                  name.c_str(), HexText(key.id.data(), key.id.size()).c_str());
       return 0;
     }
     std::fprintf(stderr, "%s: refused as %s: %s\n", parsed->archive.c_str(), name.c_str(),

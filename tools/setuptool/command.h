@@ -13,6 +13,6 @@ struct CommandRegistration {
 };
 
 #define SETUPTOOL_COMMAND(name, usage, fn) \
-  static const CommandRegistration registration_##fn{name, usage, fn}
+  static const CommandRegistration registration_##fn { name, usage, fn }
 
 }  // namespace tools

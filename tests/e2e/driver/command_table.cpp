@@ -9,8 +9,8 @@ using platform::SetupError;
 namespace {
 
 const Command* Lookup(const std::string& name) {
-  for (const auto* table : {&kPrepareCommands, &kActionCommands, &kExpectCommands, &kFileCommands,
-                             &kInputCommands})
+  for (const auto* table :
+       {&kPrepareCommands, &kActionCommands, &kExpectCommands, &kFileCommands, &kInputCommands})
     for (const Command& command : *table)
       if (name == command.name) return &command;
   return nullptr;

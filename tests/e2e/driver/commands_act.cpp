@@ -123,7 +123,8 @@ void SelectDrive(Session& session, const Args& args) {
     ChooseEntry(session, combo, i);
     return;
   }
-  for (LRESULT i = 0; i < count && DriveShown(drives) != letter; ++i) ChooseEntry(session, combo, i);
+  for (LRESULT i = 0; i < count && DriveShown(drives) != letter; ++i)
+    ChooseEntry(session, combo, i);
   if (DriveShown(drives) != letter)
     throw SetupError("no entry for drive " + std::string(1, letter) + "; entries:" + entries);
 }

@@ -70,14 +70,14 @@ void State(Session& session, const Args& args) {
 }
 
 void Text(Session& session, const Args& args) {
-  session.WaitUntil([&] {
-    return Compare("text", Quote(TextOf(session.Control(args[0]))), Quote(args[1]));
-  });
+  session.WaitUntil(
+      [&] { return Compare("text", Quote(TextOf(session.Control(args[0]))), Quote(args[1])); });
 }
 
 void Drive(Session& session, const Args& args) {
   session.WaitUntil([&] {
-    const auto code = reinterpret_cast<ULONG_PTR>(GetPropW(session.Control("InstallDrive"), L"SetupDrive"));
+    const auto code =
+        reinterpret_cast<ULONG_PTR>(GetPropW(session.Control("InstallDrive"), L"SetupDrive"));
     return Compare("drive", std::string(1, static_cast<char>(code)), args[0]);
   });
 }

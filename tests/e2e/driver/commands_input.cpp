@@ -120,9 +120,12 @@ void TaskbarCommand(Session& session, const Args& args) {
   if (entries.size() != 1)
     throw SetupError(std::to_string(entries.size()) + " taskbar entries, not one");
   WPARAM command = 0;
-  if (args[0] == "minimize") command = SC_MINIMIZE;
-  else if (args[0] == "restore") command = SC_RESTORE;
-  else throw SetupError("the command is minimize or restore");
+  if (args[0] == "minimize")
+    command = SC_MINIMIZE;
+  else if (args[0] == "restore")
+    command = SC_RESTORE;
+  else
+    throw SetupError("the command is minimize or restore");
   session.Act(entries.front(), WM_SYSCOMMAND, command, 0);
 }
 

@@ -111,13 +111,9 @@ void RunUnseen(Session& session, const Args& args) {
 }  // namespace
 
 const std::vector<Command> kPrepareCommands = {
-    {"env", 2, 2, "NAME VALUE", SetEnv},
-    {"cwd", 1, 1, "FOLDER", SetFolder},
-    {"setup-fixture", 1, 1, "NAME", UseFixture},
-    {"copy-setup-to", 1, 1, "FOLDER", CopySetupTo},
-    {"timeout", 1, 1, "SECONDS", SetTimeout},
-    {"start", 0, 0, "", Start},
-    {"args", 1, 1, "TEXT", SetArguments},
-    {"launch", 0, 0, "", LaunchOnly},
+    {"env", 2, 2, "NAME VALUE", SetEnv},          {"cwd", 1, 1, "FOLDER", SetFolder},
+    {"setup-fixture", 1, 1, "NAME", UseFixture},  {"copy-setup-to", 1, 1, "FOLDER", CopySetupTo},
+    {"timeout", 1, 1, "SECONDS", SetTimeout},     {"start", 0, 0, "", Start},
+    {"args", 1, 1, "TEXT", SetArguments},         {"launch", 0, 0, "", LaunchOnly},
     {"run-unseen", 0, 1, "[SECONDS]", RunUnseen},
 };

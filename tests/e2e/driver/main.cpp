@@ -41,7 +41,8 @@ DriverOptions ParseArguments(int argc, wchar_t** argv) {
     }
   }
   if (options.scenario.empty()) throw SetupError(kUsage);
-  if (options.setup.empty()) options.setup = FolderOf(WindowsPath(Narrow(argv[0]))) + L"\\Setup.exe";
+  if (options.setup.empty())
+    options.setup = FolderOf(WindowsPath(Narrow(argv[0]))) + L"\\Setup.exe";
   if (options.shots.empty()) options.shots = WindowsPath(".");
   return options;
 }

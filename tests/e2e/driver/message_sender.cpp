@@ -5,7 +5,7 @@ namespace {
 // that has not returned by then is hung, and the scenario's own waits fail
 // long before.
 constexpr UINT kHandlerLimitMs = 10 * 60 * 1000;
-}
+}  // namespace
 
 MessageSender::~MessageSender() { Join(); }
 

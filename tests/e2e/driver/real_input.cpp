@@ -33,9 +33,8 @@ WORD KeyCode(const std::string& name) {
     WORD key;
   };
   static const Named kNamed[] = {
-      {"tab", VK_TAB},     {"enter", VK_RETURN}, {"esc", VK_ESCAPE},
-      {"space", VK_SPACE}, {"left", VK_LEFT},    {"right", VK_RIGHT},
-      {"up", VK_UP},       {"down", VK_DOWN},
+      {"tab", VK_TAB},   {"enter", VK_RETURN}, {"esc", VK_ESCAPE}, {"space", VK_SPACE},
+      {"left", VK_LEFT}, {"right", VK_RIGHT},  {"up", VK_UP},      {"down", VK_DOWN},
   };
   for (const Named& named : kNamed)
     if (name == named.name) return named.key;
@@ -60,10 +59,14 @@ std::vector<INPUT> KeyStroke(const std::string& name) {
   std::string rest = name;
   for (size_t plus; (plus = rest.find('+')) != std::string::npos && plus + 1 < rest.size();) {
     const std::string modifier = rest.substr(0, plus);
-    if (modifier == "shift") modifiers.push_back(VK_SHIFT);
-    else if (modifier == "alt") modifiers.push_back(VK_MENU);
-    else if (modifier == "ctrl") modifiers.push_back(VK_CONTROL);
-    else throw SetupError("no modifier named " + modifier);
+    if (modifier == "shift")
+      modifiers.push_back(VK_SHIFT);
+    else if (modifier == "alt")
+      modifiers.push_back(VK_MENU);
+    else if (modifier == "ctrl")
+      modifiers.push_back(VK_CONTROL);
+    else
+      throw SetupError("no modifier named " + modifier);
     rest = rest.substr(plus + 1);
   }
   const WORD key = KeyCode(rest);

@@ -10,12 +10,18 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 char Unescape(char c) {
   switch (c) {
-    case 'r': return '\r';
-    case 'n': return '\n';
-    case 't': return '\t';
-    case '"': return '"';
-    case '\\': return '\\';
-    default: throw SetupError(std::string("unknown escape \\") + c);
+    case 'r':
+      return '\r';
+    case 'n':
+      return '\n';
+    case 't':
+      return '\t';
+    case '"':
+      return '"';
+    case '\\':
+      return '\\';
+    default:
+      throw SetupError(std::string("unknown escape \\") + c);
   }
 }
 
@@ -83,8 +89,7 @@ std::vector<ScenarioLine> ReadScenario(std::string_view content) {
   return lines;
 }
 
-std::string ExpandVariables(std::string_view text,
-                            const std::map<std::string, std::string>& vars) {
+std::string ExpandVariables(std::string_view text, const std::map<std::string, std::string>& vars) {
   std::string out;
   size_t i = 0;
   while (i < text.size()) {

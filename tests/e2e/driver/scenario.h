@@ -22,5 +22,4 @@ std::vector<std::string> SplitWords(std::string_view line);
 
 // Replaces ${NAME} by its value; an unknown name is an error, so a typo
 // cannot silently become an empty expected text.
-std::string ExpandVariables(std::string_view text,
-                            const std::map<std::string, std::string>& vars);
+std::string ExpandVariables(std::string_view text, const std::map<std::string, std::string>& vars);

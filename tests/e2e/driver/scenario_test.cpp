@@ -30,12 +30,14 @@ TEST(ScenarioReader, SplitsWordsQuotesAndEscapes) {
 }
 
 TEST(ScenarioReader, RejectsBrokenQuoting) {
-  for (const char* line : {R"(x "open)", R"(x "a"b)", R"(x "\q")", "x \"ends\\", "x 'open", "x 'a'b"})
+  for (const char* line :
+       {R"(x "open)", R"(x "a"b)", R"(x "\q")", "x \"ends\\", "x 'open", "x 'a'b"})
     EXPECT_THROW(SplitWords(line), SetupError) << line;
 }
 
 TEST(ScenarioReader, SkipsCommentsAndBlankLinesAndKeepsNumbers) {
-  const auto lines = ReadScenario("# comment\r\n\r\nstart\r\n   # indented comment\n  click btNEXT\n");
+  const auto lines =
+      ReadScenario("# comment\r\n\r\nstart\r\n   # indented comment\n  click btNEXT\n");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].number, 3);
   EXPECT_EQ(lines[0].words, std::vector<std::string>{"start"});

@@ -99,7 +99,7 @@ void Session::Settle(const std::vector<HWND>& dialogsBefore) {
     // (the one just answered) have gone.
     const bool answered = std::none_of(dialogsBefore.begin(), dialogsBefore.end(),
                                        [&](HWND d) { return Contains(now, d); });
-      if (!sender_.Busy() && answered) return;
+    if (!sender_.Busy() && answered) return;
     Sleep(kPollMs);
   }
 }

@@ -10,6 +10,6 @@
 // does not answer within a few seconds.
 LRESULT Query(HWND hwnd, UINT message, WPARAM wparam = 0, LPARAM lparam = 0);
 
-std::string TextOf(HWND hwnd);   // WM_GETTEXT, as UTF-8
+std::string TextOf(HWND hwnd);  // WM_GETTEXT, as UTF-8
 std::string ClassOf(HWND hwnd);
 std::string SystemMessage(DWORD error);

@@ -9,10 +9,10 @@
 #include <vector>
 
 struct LaunchOptions {
-  std::wstring exe;                             // full Windows path
-  std::wstring folder;                          // working folder; empty: the driver's
-  std::map<std::wstring, std::wstring> env;     // added to or replacing the driver's
-  std::wstring arguments;                       // after the program's name, as given
+  std::wstring exe;                          // full Windows path
+  std::wstring folder;                       // working folder; empty: the driver's
+  std::map<std::wstring, std::wstring> env;  // added to or replacing the driver's
+  std::wstring arguments;                    // after the program's name, as given
 };
 
 class WizardProcess {

@@ -18,12 +18,12 @@ using platform::AnswerSource;
 using platform::CookieStore;
 using platform::DiscardBody;
 using platform::Judge;
+using platform::kReadTimeoutMs;
 using platform::OutputStream;
 using platform::ReceiveBody;
 using platform::SetupError;
 using platform::Verdict;
 using platform::WorkObserver;
-using platform::kReadTimeoutMs;
 
 namespace {
 

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
+using app::CommandLineHelpText;
+using app::ParseCommandLine;
+using app::ParsedCommandLine;
+using app::RefusalReason;
+using app::RefusalText;
 using app::RunMode;
 using app::SetupOptions;
-using app::RefusalReason;
-using app::ParsedCommandLine;
 using app::SplitCommandLine;
-using app::ParseCommandLine;
-using app::RefusalText;
-using app::CommandLineHelpText;
 
 namespace {
 
@@ -32,13 +32,13 @@ TEST(SplitCommandLine, QuotesHoldBlanksAndAreRemoved) {
 struct Accepted {
   const char* line;
   RunMode mode;
-  char drive;              // 0: not given
-  const char* proxy;       // nullptr: not given
+  char drive;         // 0: not given
+  const char* proxy;  // nullptr: not given
   int port;
   int data;                // -1 not given, 0 new, 1 existing
   const char* dataFolder;  // nullptr: not given
   bool replaceData;
-  const char* log;         // nullptr: not given
+  const char* log;  // nullptr: not given
   bool help;
 };
 
@@ -46,15 +46,17 @@ const Accepted kAccepted[] = {
     {"", RunMode::kInteractive, 0, nullptr, 0, -1, nullptr, false, nullptr, false},
     {"/SILENT", RunMode::kSilent, 0, nullptr, 0, -1, nullptr, false, nullptr, false},
     {"-verysilent", RunMode::kVerySilent, 0, nullptr, 0, -1, nullptr, false, nullptr, false},
-    {"/VerySilent /drive=d", RunMode::kVerySilent, 'D', nullptr, 0, -1, nullptr, false, nullptr, false},
+    {"/VerySilent /drive=d", RunMode::kVerySilent, 'D', nullptr, 0, -1, nullptr, false, nullptr,
+     false},
     {"/DRIVE=E:", RunMode::kInteractive, 'E', nullptr, 0, -1, nullptr, false, nullptr, false},
-    {"/PROXY=proxy.winkel.lan:8080", RunMode::kInteractive, 0, "proxy.winkel.lan", 8080, -1, nullptr,
-     false, nullptr, false},
-    {"/PROXY=10.0.0.1:1 /SILENT", RunMode::kSilent, 0, "10.0.0.1", 1, -1, nullptr, false, nullptr, false},
+    {"/PROXY=proxy.winkel.lan:8080", RunMode::kInteractive, 0, "proxy.winkel.lan", 8080, -1,
+     nullptr, false, nullptr, false},
+    {"/PROXY=10.0.0.1:1 /SILENT", RunMode::kSilent, 0, "10.0.0.1", 1, -1, nullptr, false, nullptr,
+     false},
     {"-proxy=p:65535", RunMode::kInteractive, 0, "p", 65535, -1, nullptr, false, nullptr, false},
     {"/DATA=new", RunMode::kInteractive, 0, nullptr, 0, 0, nullptr, false, nullptr, false},
-    {"/DATA=Existing /DATADIR=D:\\GEGEVENS", RunMode::kInteractive, 0, nullptr, 0, 1, "D:\\GEGEVENS",
-     false, nullptr, false},
+    {"/DATA=Existing /DATADIR=D:\\GEGEVENS", RunMode::kInteractive, 0, nullptr, 0, 1,
+     "D:\\GEGEVENS", false, nullptr, false},
     {"/DATADIR=\"C:\\Mijn winkel\\\" /REPLACEDATA", RunMode::kInteractive, 0, nullptr, 0, -1,
      "C:\\Mijn winkel\\", true, nullptr, false},
     {"/LOG=\"C:\\log map\\setup.log\"", RunMode::kInteractive, 0, nullptr, 0, -1, nullptr, false,

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-using app::kExitInstalled;
 using app::kExitCancelled;
-using app::kExitProgramFailed;
 using app::kExitDataFailed;
+using app::kExitInstalled;
+using app::kExitProgramFailed;
 using app::kExitShortcutFailed;
 using app::RunOutcome;
 

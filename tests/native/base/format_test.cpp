@@ -17,10 +17,10 @@ TEST(ClosingPeriod, AddedUnlessTheTextEndsInACodeUpTo0x2E) {
       {"a-", "a-"},
       {"a,", "a,"},
       {"regel ", "regel "},
-      {"map/", "map/."},   // "/" is 0x2F
+      {"map/", "map/."},  // "/" is 0x2F
       {"4", "4."},
       {"geïnstalleerd", "geïnstalleerd."},
-      {"ï", "ï."},         // the last character, not its last byte
+      {"ï", "ï."},  // the last character, not its last byte
       {"Cannot open file C:\\x\\default.mo", "Cannot open file C:\\x\\default.mo."},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::WithClosingPeriod(c.text), c.shown) << c.text;

@@ -47,18 +47,16 @@ TEST_P(RefusedName, IsRefusedAsUnsafe) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, RefusedName,
-                         testing::Values("", "/etc/passwd", "\\Windows\\evil.dll",
-                                         "\\\\server\\share\\x", "//server/share/x", "C:/evil.txt",
-                                         "c:evil.txt", "C:\\evil.txt", "../evil.txt",
-                                         "a/../../evil.txt", "a/..", "a\\..\\..\\evil.txt", "...",
-                                         "a/.../b", ".. /evil.txt", "a/evil. ", "file.txt:stream",
-                                         "NUL", "sub/com1.txt", "lpt9", "aux .txt", "a\x01z", "a*b",
-                                         "a?b", "a|b", "a<b", "a>b", "a\"b", ".",
-                                         // Devices as Windows sees them: superscript digits,
-                                         // digit 0, consoles, any case, any extension.
-                                         "COM\xC2\xB2", "LPT\xC2\xB9.txt", "bin/COM\xC2\xB3.log",
-                                         "com0", "Lpt0.log", "CONIN$", "conout$.txt",
-                                         "prn.a.b", "a/Nul .txt/b"));
+INSTANTIATE_TEST_SUITE_P(
+    Names, RefusedName,
+    testing::Values("", "/etc/passwd", "\\Windows\\evil.dll", "\\\\server\\share\\x",
+                    "//server/share/x", "C:/evil.txt", "c:evil.txt", "C:\\evil.txt", "../evil.txt",
+                    "a/../../evil.txt", "a/..", "a\\..\\..\\evil.txt", "...", "a/.../b",
+                    ".. /evil.txt", "a/evil. ", "file.txt:stream", "NUL", "sub/com1.txt", "lpt9",
+                    "aux .txt", "a\x01z", "a*b", "a?b", "a|b", "a<b", "a>b", "a\"b", ".",
+                    // Devices as Windows sees them: superscript digits,
+                    // digit 0, consoles, any case, any extension.
+                    "COM\xC2\xB2", "LPT\xC2\xB9.txt", "bin/COM\xC2\xB3.log", "com0", "Lpt0.log",
+                    "CONIN$", "conout$.txt", "prn.a.b", "a/Nul .txt/b"));
 
 }  // namespace

@@ -28,8 +28,8 @@ std::string Setuptool(const std::string& command, const std::string& archive,
                       const std::string& folder, const std::string& password = kPassword) {
   const std::string passwordFile = folder + ".password";
   WriteBytes(passwordFile, password);
-  return std::string(SETUPTOOL) + " " + command + " --password-file " + Quoted(passwordFile) +
-         " " + Quoted(archive) + " " + Quoted(folder) + " > /dev/null 2>&1";
+  return std::string(SETUPTOOL) + " " + command + " --password-file " + Quoted(passwordFile) + " " +
+         Quoted(archive) + " " + Quoted(folder) + " > /dev/null 2>&1";
 }
 
 TEST(SetuptoolPack, MakesWhatInfoZipUnzipUnpacksByteForByte) {
@@ -83,12 +83,17 @@ TEST(SetuptoolPack, RefusesBadArguments) {
       // A password on the command line is refused: process lists show it.
       {"pack --password pw a.zip " + Quoted(dir.path().string()), 2},
       {"unpack --password pw a.zip " + Quoted(dir / "out"), 2},
-      {"pack --password-file " + pw + " " + Quoted(dir / "a.zip") + " " + Quoted(dir / "missing"), 1},
+      {"pack --password-file " + pw + " " + Quoted(dir / "a.zip") + " " + Quoted(dir / "missing"),
+       1},
       {"pack --password-file " + Quoted(dir / "no-pw") + " " + Quoted(dir / "a.zip") + " " +
-           Quoted(dir.path().string()), 1},
-      {"unpack --password-file " + pw + " " + Quoted(dir / "missing.zip") + " " + Quoted(dir / "out"), 1},
+           Quoted(dir.path().string()),
+       1},
+      {"unpack --password-file " + pw + " " + Quoted(dir / "missing.zip") + " " +
+           Quoted(dir / "out"),
+       1},
       {"unpack --password-file " + Quoted(dir / "no-pw") + " " + Quoted(dir / "missing.zip") + " " +
-           Quoted(dir / "out"), 1},
+           Quoted(dir / "out"),
+       1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Shell(std::string(SETUPTOOL) + " " + c.args + " > /dev/null 2>&1"), c.status)

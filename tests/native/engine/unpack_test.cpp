@@ -105,42 +105,43 @@ TEST_P(SoundArchive, UnpacksEveryEntryBelowTheBase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Archives, SoundArchive,
-    testing::Values(SoundCase{"ZipStoredWithFolders",
-                              {{"bin/", "<folder>"},
-                               {"bin/tool.dll", RandomBytes(700 * 1024, 1)},
-                               {"FOTO/", "<folder>"},
-                               {"FOTO/a.jpg", RandomBytes(20000, 2)},
-                               {"leeg/", "<folder>"},
-                               {"leeg.txt", ""}},
-                              "zip -q -r -0 -P {pw} {zip} .",
-                              {}},
-                    SoundCase{"ZipDeflated",
-                              {{"lees mij.txt", Text(20000)},
-                               {"bin/", "<folder>"},
-                               {"bin/data.bin", RandomBytes(600 * 1024, 3)},
-                               {"bin/sub/", "<folder>"},
-                               {"bin/sub/klein.txt", "klein"},
-                               {"leeg.txt", ""}},
-                              "zip -q -r -9 -P {pw} {zip} .",
-                              {}},
-                    SoundCase{
-                        "ZipWithoutPassword", {{"a.txt", Text(100)}}, "zip -q -r {zip} .", {}},
-                    SoundCase{"ZipStreamedWithDataDescriptor",
-                              {{"data.txt", Text(30000)}},
-                              "zip -q -P {pw} - - < data.txt > {zip}",
-                              {{"-", Text(30000)}}},
-                    SoundCase{"ZipLatin1NameReadAsCp437",
-                              {{"l\xE9gume.txt", "groente"}},
-                              "zip -q -P {pw} {zip} *",
-                              {{"l\xCE\x98gume.txt", "groente"}}},
-                    SoundCase{"SetuptoolPackWithUtf8Names",
-                              {{"caf\xC3\xA9/", "<folder>"},
-                               {"caf\xC3\xA9/cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65.txt", Text(500)},
-                               {"bin/", "<folder>"},
-                               {"bin/tool.dll", RandomBytes(300 * 1024, 4)},
-                               {"leeg.txt", ""}},
-                              "printf %s {pw} > ../pw && {setuptool} pack --password-file ../pw {zip} . > /dev/null",
-                              {}}),
+    testing::Values(
+        SoundCase{"ZipStoredWithFolders",
+                  {{"bin/", "<folder>"},
+                   {"bin/tool.dll", RandomBytes(700 * 1024, 1)},
+                   {"FOTO/", "<folder>"},
+                   {"FOTO/a.jpg", RandomBytes(20000, 2)},
+                   {"leeg/", "<folder>"},
+                   {"leeg.txt", ""}},
+                  "zip -q -r -0 -P {pw} {zip} .",
+                  {}},
+        SoundCase{"ZipDeflated",
+                  {{"lees mij.txt", Text(20000)},
+                   {"bin/", "<folder>"},
+                   {"bin/data.bin", RandomBytes(600 * 1024, 3)},
+                   {"bin/sub/", "<folder>"},
+                   {"bin/sub/klein.txt", "klein"},
+                   {"leeg.txt", ""}},
+                  "zip -q -r -9 -P {pw} {zip} .",
+                  {}},
+        SoundCase{"ZipWithoutPassword", {{"a.txt", Text(100)}}, "zip -q -r {zip} .", {}},
+        SoundCase{"ZipStreamedWithDataDescriptor",
+                  {{"data.txt", Text(30000)}},
+                  "zip -q -P {pw} - - < data.txt > {zip}",
+                  {{"-", Text(30000)}}},
+        SoundCase{"ZipLatin1NameReadAsCp437",
+                  {{"l\xE9gume.txt", "groente"}},
+                  "zip -q -P {pw} {zip} *",
+                  {{"l\xCE\x98gume.txt", "groente"}}},
+        SoundCase{
+            "SetuptoolPackWithUtf8Names",
+            {{"caf\xC3\xA9/", "<folder>"},
+             {"caf\xC3\xA9/cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65.txt", Text(500)},
+             {"bin/", "<folder>"},
+             {"bin/tool.dll", RandomBytes(300 * 1024, 4)},
+             {"leeg.txt", ""}},
+            "printf %s {pw} > ../pw && {setuptool} pack --password-file ../pw {zip} . > /dev/null",
+            {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
@@ -266,7 +267,8 @@ std::vector<FailureCase> FailureCases() {
        }),
        {DZ_E_METHOD}},
       {"NotAZipArchive", [](const TempDir& dir) { return Save(dir, Text(100)); }, {DZ_E_NOT_ZIP}},
-      {"EntriesShareTheirData", [](const TempDir& dir) { return Save(dir, SharingData(63)); },
+      {"EntriesShareTheirData",
+       [](const TempDir& dir) { return Save(dir, SharingData(63)); },
        {DZ_E_DIRECTORY}},
       {"DataRunsIntoTheDirectory",
        [](const TempDir& dir) {
@@ -282,7 +284,9 @@ std::vector<FailureCase> FailureCases() {
        },
        {DZ_E_NO_ROOM}},
       {"DeviceNameInCp437",
-       [](const TempDir& dir) { return Save(dir, CraftStored({{"bin/COM\xFD", "device"}})); },
+       [](const TempDir& dir) {
+         return Save(dir, CraftStored({{"bin/COM\xFD", "device"}}));
+       },
        {DZ_E_UNSAFE_NAME}},
       {"ArchiveMissing", [](const TempDir& dir) { return dir / "missing.zip"; }, {DZ_E_OPEN}},
       {"BaseFolderMissing", ZipReplacements, {DZ_E_BASE_FOLDER}, kPassword.c_str(), true},
@@ -367,7 +371,8 @@ TEST(Unpack, ChecksTheRoomBeforeTheFirstEntry) {
   if (Shell("mount -t tmpfs -o size=256k tmpfs " + Quoted(base.string()) + " 2>/dev/null") != 0)
     GTEST_SKIP() << "no rights to mount a small file system";
   const std::string data = RandomBytes(256 * 1024, 9);
-  const EngineRun fits = RunEngine({Save(dir, CraftStored({{"all.bin", data}})), base.string(), nullptr});
+  const EngineRun fits =
+      RunEngine({Save(dir, CraftStored({{"all.bin", data}})), base.string(), nullptr});
   EXPECT_EQ(fits.result, 1);
   EXPECT_EQ(ReadBytes(base / "all.bin"), data);
   fs::remove(base / "all.bin");
@@ -376,8 +381,9 @@ TEST(Unpack, ChecksTheRoomBeforeTheFirstEntry) {
   Shell("umount " + Quoted(base.string()));
   EXPECT_EQ(over.result, 0);
   EXPECT_EQ(over.error_numbers, std::set<int>{DZ_E_NO_ROOM});
-  EXPECT_EQ(over.errors, std::vector<std::string>{"Not enough room in " + base.string() +
-                                                  ": the archive needs 262145 bytes, 262144 are free"});
+  EXPECT_EQ(over.errors,
+            std::vector<std::string>{"Not enough room in " + base.string() +
+                                     ": the archive needs 262145 bytes, 262144 are free"});
 }
 
 // Unpacking again over files of the same names needs only what the archive
@@ -394,12 +400,18 @@ struct RoomCase {
 constexpr size_t K = 1024;
 
 const RoomCase kRoomCases[] = {
-    {"the same files again", {{"a", 64 * K}, {"b", 64 * K}, {"c", 64 * K}},
-     {{"a", 64 * K}, {"b", 64 * K}, {"c", 64 * K}}, 0},
-    {"grown and new files", {{"a", 64 * K}, {"b", 64 * K}},
-     {{"a", 96 * K}, {"b", 64 * K}, {"c", 32 * K}}, 0},
-    {"one byte more than the room", {{"a", 64 * K}, {"b", 64 * K}, {"c", 64 * K}},
-     {{"a", 64 * K}, {"b", 64 * K}, {"c", 64 * K + 1}}, 64 * K + 1},
+    {"the same files again",
+     {{"a", 64 * K}, {"b", 64 * K}, {"c", 64 * K}},
+     {{"a", 64 * K}, {"b", 64 * K}, {"c", 64 * K}},
+     0},
+    {"grown and new files",
+     {{"a", 64 * K}, {"b", 64 * K}},
+     {{"a", 96 * K}, {"b", 64 * K}, {"c", 32 * K}},
+     0},
+    {"one byte more than the room",
+     {{"a", 64 * K}, {"b", 64 * K}, {"c", 64 * K}},
+     {{"a", 64 * K}, {"b", 64 * K}, {"c", 64 * K + 1}},
+     64 * K + 1},
     {"a smaller file and a new one", {{"a", 192 * K}}, {{"a", 32 * K}, {"b", 32 * K}}, 0},
     {"beside a larger file, its own size", {{"a", 160 * K}}, {{"a", 96 * K}}, 0},
     {"beside a larger file, one byte more", {{"a", 160 * K}}, {{"a", 96 * K + 1}}, 96 * K + 1},

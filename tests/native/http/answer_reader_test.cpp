@@ -15,11 +15,11 @@ using platform::AnswerSource;
 using platform::Connection;
 using platform::DiscardBody;
 using platform::HttpClient;
+using platform::kReadTimeoutMs;
 using platform::OutputStream;
 using platform::ReceiveBody;
 using platform::SetupError;
 using platform::SocketError;
-using platform::kReadTimeoutMs;
 
 namespace {
 
@@ -216,8 +216,10 @@ TEST(AnswerReader, LooksOnceMoreWhenTheWindowHasRunOut) {
   } cases[] = {
       {"all of it waiting", {{0, std::string(2048, 'b')}}, "", 2048},
       {"nothing waiting", {{1, std::string(2048, 'b')}}, timedOut.c_str(), 0},
-      {"a little waiting, then nothing", {{0, std::string(10, 'b')}, {1, std::string(2038, 'b')}},
-       timedOut.c_str(), 10},
+      {"a little waiting, then nothing",
+       {{0, std::string(10, 'b')}, {1, std::string(2038, 'b')}},
+       timedOut.c_str(),
+       10},
   };
   for (const auto& c : cases) {
     int64_t now = 0;
@@ -265,7 +267,8 @@ TEST(AnswerReader, MessagePassesDoNotCountAgainstThePace) {
     ++passes;
   };
   const std::string body(5000, 'b');
-  client.Connect = [&](const std::string&, int32_t, int, int, const std::function<void()>& waiting) {
+  client.Connect = [&](const std::string&, int32_t, int, int,
+                       const std::function<void()>& waiting) {
     return std::make_unique<PassingConnection>(
         "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + body, 1000, waiting);
   };
@@ -293,10 +296,10 @@ TEST(Body, FramingStorageAndEvents) {
   const BodyCase cases[] = {
       {"length", "Content-Length: 5", "helloEXTRA", "", "hello", "B5 W5 E"},
       {"length zero", "Content-Length: 0", "ignored", "", "", ""},
-      {"length zero chunked", "Content-Length: 0\r\nTransfer-Encoding: chunked", "2\r\nab\r\n0\r\n\r\n",
-       "", "ab", "B2 W2 E"},
-      {"length over chunked", "Content-Length: 4\r\nTransfer-Encoding: chunked", "2\r\nab\r\n0\r\n\r\n",
-       "", "2\r\na", "B4 W4 E"},
+      {"length zero chunked", "Content-Length: 0\r\nTransfer-Encoding: chunked",
+       "2\r\nab\r\n0\r\n\r\n", "", "ab", "B2 W2 E"},
+      {"length over chunked", "Content-Length: 4\r\nTransfer-Encoding: chunked",
+       "2\r\nab\r\n0\r\n\r\n", "", "2\r\na", "B4 W4 E"},
       {"chunked", "Transfer-Encoding: Chunked",
        "5\r\nHello\r\nB;ext=1\r\n, chunked\r\n\r\n3\r\n!!!\r\n0\r\nTrailer: x\r\n\r\n", "",
        "Hello, chunked\r\n!!!", "B5 W5 E B11 W11 E B3 W3 E"},
@@ -304,8 +307,8 @@ TEST(Body, FramingStorageAndEvents) {
        "'zz' is not a valid integer value", "", ""},
       {"chunk without its line end", "Transfer-Encoding: chunked", "2\r\nabc\r\n0\r\n\r\n",
        "'c' is not a valid integer value", "ab", "B2 W2 E"},
-      {"chunked cut", "Transfer-Encoding: chunked", "5\r\nHello\r\n10\r\nhalf", "Connection Closed Gracefully.",
-       "Hellohalf", "B5 W5 E B16 W4 E"},
+      {"chunked cut", "Transfer-Encoding: chunked", "5\r\nHello\r\n10\r\nhalf",
+       "Connection Closed Gracefully.", "Hellohalf", "B5 W5 E B16 W4 E"},
       {"chunked cut before size", "Transfer-Encoding: chunked", "5\r\nHello\r\n",
        "Connection Closed Gracefully.", "Hello", "B5 W5 E"},
       {"until close", "", "all of it", "", "all of it", "B0 W9 E"},
@@ -316,10 +319,11 @@ TEST(Body, FramingStorageAndEvents) {
       {"short body", "Content-Length: 100", "only ten b", "Connection Closed Gracefully.",
        "only ten b", "B100 W10 E"},
       // The trailer is held to the bounds of a head (the status line aside).
-      {"trailer of 100 lines", "Transfer-Encoding: chunked", "2\r\nab\r\n0\r\n" + Trailer(4000, 100),
-       "", "ab", "B2 W2 E"},
-      {"trailer of 101 lines", "Transfer-Encoding: chunked", "2\r\nab\r\n0\r\n" + Trailer(4000, 101),
-       "The server's answer body is too large.", "ab", "B2 W2 E"},
+      {"trailer of 100 lines", "Transfer-Encoding: chunked",
+       "2\r\nab\r\n0\r\n" + Trailer(4000, 100), "", "ab", "B2 W2 E"},
+      {"trailer of 101 lines", "Transfer-Encoding: chunked",
+       "2\r\nab\r\n0\r\n" + Trailer(4000, 101), "The server's answer body is too large.", "ab",
+       "B2 W2 E"},
       {"trailer of 65536 bytes", "Transfer-Encoding: chunked",
        "2\r\nab\r\n0\r\n" + Trailer(65536, 8), "", "ab", "B2 W2 E"},
       {"trailer of 65537 bytes", "Transfer-Encoding: chunked",
@@ -373,7 +377,8 @@ TEST(Body, TakesBytesWithTheHeadFirstThenBlocks) {
   EXPECT_EQ(stream.data, body);
   ASSERT_FALSE(events.counts.empty());
   // The first piece is what came along with the head.
-  EXPECT_EQ(events.counts.front(), 32768 - static_cast<int32_t>(head.statusLine.size() + 2 + 24 + 2));
+  EXPECT_EQ(events.counts.front(),
+            32768 - static_cast<int32_t>(head.statusLine.size() + 2 + 24 + 2));
   EXPECT_LE(LargestStep(events.counts), 32768);
   EXPECT_EQ(events.counts.back(), 100000);
 }
@@ -462,9 +467,15 @@ TEST(Body, DiscardTakesAtMost64KiB) {
       {"length at the bound", "Content-Length: 65536", {{"d", 65536}}, "B65536 W65536 E", ""},
       {"until close, endless", "", {{"d", forever}}, "B0 W65536 E", ""},
       {"endless chunks", "Transfer-Encoding: chunked", {{"4\r\nabcd\r\n", forever}}, nullptr, ""},
-      {"endless trailer", "Transfer-Encoding: chunked", {{"0\r\n", 3}, {"X: y\r\n", forever}}, "",
+      {"endless trailer",
+       "Transfer-Encoding: chunked",
+       {{"0\r\n", 3}, {"X: y\r\n", forever}},
+       "",
        ""},
-      {"endless trailer line", "Transfer-Encoding: chunked", {{"0\r\n", 3}, {"y", forever}}, "",
+      {"endless trailer line",
+       "Transfer-Encoding: chunked",
+       {{"0\r\n", 3}, {"y", forever}},
+       "",
        "Max line length exceeded."},
   };
   for (const auto& c : cases) {

@@ -66,10 +66,18 @@ bool Unescape(const std::string& text, std::string& out) {
     }
     if (++i == text.size()) return false;
     switch (text[i]) {
-      case 'r': out += '\r'; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case '\\': out += '\\'; break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case '\\':
+        out += '\\';
+        break;
       case 'x': {
         if (i + 2 >= text.size()) return false;
         const int high = HexDigit(text[i + 1]);
@@ -79,7 +87,8 @@ bool Unescape(const std::string& text, std::string& out) {
         i += 2;
         break;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
   return true;
@@ -97,8 +106,7 @@ Expected ReadExpectations(const fs::path& file) {
     const size_t blank = rest.find(' ');
     const std::string key = rest.substr(0, blank);
     std::string value;
-    const bool readable =
-        Unescape(blank == std::string::npos ? "" : rest.substr(blank + 1), value);
+    const bool readable = Unescape(blank == std::string::npos ? "" : rest.substr(blank + 1), value);
     if (!readable) {
       e.faults.push_back(line);
     } else if (key == "code") {

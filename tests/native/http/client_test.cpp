@@ -16,8 +16,8 @@
 #include "tests/native/http/test_support.h"
 
 using platform::HttpClient;
-using platform::SetupError;
 using platform::kWaitSliceMs;
+using platform::SetupError;
 
 namespace {
 
@@ -147,7 +147,8 @@ TEST_F(Client, ProxyTargets) {
       {"absolute target, Host names the file server", "127.0.0.1", scripted_server::Port(),
        "http://files.example:8080/molvenar/ok",
        "GET http://files.example:8080/molvenar/ok HTTP/1.1\r\nHost: files.example:8080\r\n", ""},
-      {"port 80 left out", "127.0.0.1", scripted_server::Port(), "http://files.example:80/molvenar/ok",
+      {"port 80 left out", "127.0.0.1", scripted_server::Port(),
+       "http://files.example:80/molvenar/ok",
        "GET http://files.example/molvenar/ok HTTP/1.1\r\nHost: files.example\r\n", ""},
       {"empty address goes direct", "", 3128, CaseUrl("ok"),
        "GET /molvenar/ok HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n", ""},

@@ -19,9 +19,9 @@
 using platform::HttpClient;
 using platform::SetupError;
 
-using transfer::DownloadFile;
-using transfer::DownloadArchive;
 using transfer::ApplyProxySettings;
+using transfer::DownloadArchive;
+using transfer::DownloadFile;
 
 namespace {
 
@@ -122,8 +122,9 @@ TEST_F(Download, FileThatCannotBeExtended) {
   const std::string message = Archive("big");
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, previous);
-  EXPECT_EQ(message,
-            "System Error.  Code: 223.\r\nThe file size exceeds the limit allowed and cannot be saved.");
+  EXPECT_EQ(
+      message,
+      "System Error.  Code: 223.\r\nThe file size exceeds the limit allowed and cannot be saved.");
   EXPECT_EQ(Contents(destination), "");
 }
 

@@ -48,8 +48,7 @@ TEST(Url, PartsAndHostHeader) {
        "files.example"},
       {"HTTP://files.example:8080/molvenar/", "files.example", 8080, "/molvenar/",
        "files.example:8080"},
-      {"http://files.example:80/a b%20c?x=1", "files.example", 80, "/a b%20c?x=1",
-       "files.example"},
+      {"http://files.example:80/a b%20c?x=1", "files.example", 80, "/a b%20c?x=1", "files.example"},
       {"http://10.0.0.1", "10.0.0.1", 80, "/", "10.0.0.1"},
   };
   for (const auto& c : cases) {
@@ -119,16 +118,16 @@ TEST(Judgement, FirstMatchingRowDecides) {
     const char* location;  // nullptr: no Location header
     Verdict verdict;
   } cases[] = {
-      {200, nullptr, Verdict::kStoreBody},  {201, nullptr, Verdict::kStoreBody},
-      {206, nullptr, Verdict::kStoreBody},  {299, nullptr, Verdict::kStoreBody},
-      {204, nullptr, Verdict::kNoBody},     {200, "/elsewhere", Verdict::kReject},
+      {200, nullptr, Verdict::kStoreBody},   {201, nullptr, Verdict::kStoreBody},
+      {206, nullptr, Verdict::kStoreBody},   {299, nullptr, Verdict::kStoreBody},
+      {204, nullptr, Verdict::kNoBody},      {200, "/elsewhere", Verdict::kReject},
       {204, "/elsewhere", Verdict::kReject}, {200, "", Verdict::kStoreBody},
-      {300, nullptr, Verdict::kReject},     {301, nullptr, Verdict::kReject},
-      {302, "/x", Verdict::kReject},        {304, nullptr, Verdict::kReject},
-      {399, nullptr, Verdict::kReject},     {401, nullptr, Verdict::kReject},
-      {407, nullptr, Verdict::kReject},     {404, nullptr, Verdict::kReject},
-      {500, nullptr, Verdict::kReject},     {101, nullptr, Verdict::kReject},
-      {199, nullptr, Verdict::kReject},     {-1, nullptr, Verdict::kReject},
+      {300, nullptr, Verdict::kReject},      {301, nullptr, Verdict::kReject},
+      {302, "/x", Verdict::kReject},         {304, nullptr, Verdict::kReject},
+      {399, nullptr, Verdict::kReject},      {401, nullptr, Verdict::kReject},
+      {407, nullptr, Verdict::kReject},      {404, nullptr, Verdict::kReject},
+      {500, nullptr, Verdict::kReject},      {101, nullptr, Verdict::kReject},
+      {199, nullptr, Verdict::kReject},      {-1, nullptr, Verdict::kReject},
   };
   for (const auto& c : cases) {
     AnswerHead head;

@@ -17,9 +17,9 @@
 using platform::HttpClient;
 using platform::SetupError;
 
-using transfer::DownloadTries;
-using transfer::DownloadArchive;
 using transfer::ApplyProxySettings;
+using transfer::DownloadArchive;
+using transfer::DownloadTries;
 
 namespace {
 
@@ -91,7 +91,8 @@ TEST_F(Resume, ResetAt40PercentThenTheRest) {
   EXPECT_EQ(heads, (std::vector<std::string>{Head("resume-after-reset"),
                                              Head("resume-after-reset", kFrom40000)}));
   EXPECT_EQ(record->waitsMs, std::vector<int>{1000});
-  EXPECT_EQ(record->messages, std::vector<std::string>{"Socket Error # 10054\r\nConnection reset by peer."});
+  EXPECT_EQ(record->messages,
+            std::vector<std::string>{"Socket Error # 10054\r\nConnection reset by peer."});
   // The bar shows the whole file: the second body counts on from 40000.
   EXPECT_EQ(events.Text(), "B100000 W40000 E B100000 W100000 E");
 }
@@ -99,11 +100,12 @@ TEST_F(Resume, ResetAt40PercentThenTheRest) {
 TEST_F(Resume, StallPastTheLimitThenTheRestByDate) {
   EXPECT_EQ(Archive("resume-after-stall"), "");
   EXPECT_EQ(Contents(destination), kWhole);
-  EXPECT_EQ(heads, (std::vector<std::string>{
-                       Head("resume-after-stall"),
-                       Head("resume-after-stall", "Range: bytes=40000-\r\n"
+  EXPECT_EQ(heads, (std::vector<std::string>{Head("resume-after-stall"),
+                                             Head("resume-after-stall",
+                                                  "Range: bytes=40000-\r\n"
                                                   "If-Range: Tue, 15 Dec 2026 10:00:00 GMT\r\n")}));
-  EXPECT_EQ(record->messages, std::vector<std::string>{"Socket Error # 10060\r\nConnection timed out."});
+  EXPECT_EQ(record->messages,
+            std::vector<std::string>{"Socket Error # 10060\r\nConnection timed out."});
 }
 
 // A 200 to the ranged request starts the file over; anything else that does
@@ -167,11 +169,11 @@ TEST_F(Resume, EveryTryFailingKeepsTheLastMessage) {
   EXPECT_EQ(heads, std::vector<std::string>(5, Head("failing-every-try")));
   EXPECT_EQ(record->waitsMs, (std::vector<int>{1000, 2000, 4000, 8000}));
   EXPECT_EQ(record->slept, 15000);
-  EXPECT_EQ(record->messages,
-            (std::vector<std::string>{"Socket Error # 10054\r\nConnection reset by peer.",
-                                      "HTTP/1.1 503 Service Unavailable",
-                                      "Socket Error # 10060\r\nConnection timed out.",
-                                      "HTTP/1.1 500 Internal Server Error"}));
+  EXPECT_EQ(
+      record->messages,
+      (std::vector<std::string>{
+          "Socket Error # 10054\r\nConnection reset by peer.", "HTTP/1.1 503 Service Unavailable",
+          "Socket Error # 10060\r\nConnection timed out.", "HTTP/1.1 500 Internal Server Error"}));
 }
 
 // Given up during the wait: no further try, the failure as it stands.

@@ -22,7 +22,7 @@ const LookupCase kLookups[] = {
     {"WAARSCHUWING", "AVERTISSEMENT"},
     {"Bent u zeker ?", "Êtes-vous sûr ?"},
     {"Twee\nregels", "Deux\nlignes"},
-    {"%d bestand", "%d fichier"},   // plural entry: singular id, first form
+    {"%d bestand", "%d fichier"},    // plural entry: singular id, first form
     {"%d bestanden", std::nullopt},  // the plural id is no id of its own
     {"waarschuwing", std::nullopt},  // byte for byte, not case-insensitive
     {"WAARSCHUWING ", std::nullopt},

@@ -31,13 +31,13 @@ const ConversionCase kConversions[] = {
     {"&Yes", "&Ja", true},
     {"Error %d: %s", "%s: %d", false},  // order swapped
     {"Error %d", "Fout %s", false},     // type changed
-    {"Code %.8x", "Code %x", false},     // precision changed
-    {"Error %d", "Fout", false},         // conversion dropped
-    {"Klaar", "Klaar %s", false},        // conversion added to a plain text
+    {"Code %.8x", "Code %x", false},    // precision changed
+    {"Error %d", "Fout", false},        // conversion dropped
+    {"Klaar", "Klaar %s", false},       // conversion added to a plain text
     {"Klaar", "Klaar %n", false},
-    {"Klaar", "100% klaar", false},      // "% k" is no conversion
-    {"Fout %d", "Fout %", false},        // cut off
-    {"Fout %", "Fout %", false},         // a broken format is never replaced
+    {"Klaar", "100% klaar", false},  // "% k" is no conversion
+    {"Fout %d", "Fout %", false},    // cut off
+    {"Fout %", "Fout %", false},     // a broken format is never replaced
     {"%1$s", "%1$s", true},
 };
 

@@ -66,14 +66,9 @@ struct FileChoiceCase {
 };
 
 const FileChoiceCase kFileChoices[] = {
-    {"nl_BE", {"nl_BE", "nl"}, "nl_BE"},
-    {"nl_BE", {"nl"}, "nl"},
-    {"nl", {"nl"}, "nl"},
-    {"nl_NL", {"nl_BE"}, nullptr},
-    {"C", {}, nullptr},
-    {"", {""}, nullptr},
-    {"a/b", {"a/b", "a/"}, nullptr},
-    {"x:y", {"x:y"}, nullptr},
+    {"nl_BE", {"nl_BE", "nl"}, "nl_BE"}, {"nl_BE", {"nl"}, "nl"},   {"nl", {"nl"}, "nl"},
+    {"nl_NL", {"nl_BE"}, nullptr},       {"C", {}, nullptr},        {"", {""}, nullptr},
+    {"a/b", {"a/b", "a/"}, nullptr},     {"x:y", {"x:y"}, nullptr},
 };
 
 TEST(TextDomain, OpensFullCodeThenTwoLetterCatalogue) {

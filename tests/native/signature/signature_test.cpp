@@ -17,6 +17,7 @@ using platform::SetupError;
 using platform::kSignedTailSize;
 using transfer::CheckArchiveSignature;
 
+using platform::kCommentSize;
 using platform::ParseSignatureComment;
 using platform::PrivateKeyP256;
 using platform::PublicKeyP256;
@@ -25,7 +26,6 @@ using platform::ReplacedComment;
 using platform::SignatureComment;
 using platform::SignatureVerdict;
 using platform::SignedNamePrefix;
-using platform::kCommentSize;
 
 namespace {
 
@@ -60,9 +60,9 @@ TEST(SignatureComment, ReadsBackOnlyItsOwnExactLayout) {
   ASSERT_EQ(upper.substr(36, 2), "0e");
   upper[37] = 'E';
   // The first layout's mark is no longer taken.
-  for (const std::string& bad : {text.substr(1), text + " ", "X" + text.substr(1), upper,
-                                 text.substr(0, 31) + "0" + text.substr(32),
-                                 "MOLVENAR-SIG-1 " + text.substr(15)})
+  for (const std::string& bad :
+       {text.substr(1), text + " ", "X" + text.substr(1), upper,
+        text.substr(0, 31) + "0" + text.substr(32), "MOLVENAR-SIG-1 " + text.substr(15)})
     EXPECT_FALSE(ParseSignatureComment(bad)) << bad;
 }
 
@@ -71,9 +71,9 @@ TEST(SignatureComment, ReadsBackOnlyItsOwnExactLayout) {
 TEST(SignatureComment, TheSignedNameEndsInAZeroByte) {
   EXPECT_EQ(SignedNamePrefix("main.zip"), std::string("main.zip\0", 9));
   EXPECT_EQ(SignedNamePrefix("upgrade.zip"), std::string("upgrade.zip\0", 12));
-  for (const std::string& bad : {std::string(), std::string("main\0.zip", 9),
-                                 std::string("DATA/data.zip"), std::string("DATA\\data.zip"),
-                                 std::string("C:data.zip")})
+  for (const std::string& bad :
+       {std::string(), std::string("main\0.zip", 9), std::string("DATA/data.zip"),
+        std::string("DATA\\data.zip"), std::string("C:data.zip")})
     EXPECT_FALSE(SignedNamePrefix(bad)) << bad;
 }
 
@@ -119,7 +119,7 @@ TEST(SignedArchives, StillUnpackWithInfoZipAndSetuptool) {
             0);
   EXPECT_EQ(TreeDiff(TreeOf(dir.path() / "unzip"), content), "");
   ASSERT_EQ(Shell(Setuptool("unpack --password-file " + Quoted(ARCHIVE_PASSWORD_FILE) + " " +
-                      Quoted(Case("valid.zip")) + " " + Quoted(dir / "setuptool"))),
+                            Quoted(Case("valid.zip")) + " " + Quoted(dir / "setuptool"))),
             0);
   EXPECT_EQ(TreeDiff(TreeOf(dir.path() / "setuptool"), content), "");
 }
@@ -225,13 +225,19 @@ TEST(SetuptoolSignature, KeygenSignVerifyFromTheCommandLine) {
   // Signed for its own name, main.zip; --name gives the name to check for
   // (or to sign for) when the file is called otherwise.
   EXPECT_EQ(Shell(Setuptool("verify --key " + Quoted(pub) + " --name main.zip " + Quoted(zip))), 0);
-  EXPECT_EQ(Shell(Setuptool("verify --key " + Quoted(pub) + " --name upgrade.zip " + Quoted(zip))), 1);
+  EXPECT_EQ(Shell(Setuptool("verify --key " + Quoted(pub) + " --name upgrade.zip " + Quoted(zip))),
+            1);
   const std::string release = dir / "release-upgrade.zip";
   WriteBytes(release, ReadBytes(Case("unsigned.zip")));
-  ASSERT_EQ(Shell(Setuptool("sign --key " + Quoted(priv) + " --name upgrade.zip " + Quoted(release))), 0);
+  ASSERT_EQ(
+      Shell(Setuptool("sign --key " + Quoted(priv) + " --name upgrade.zip " + Quoted(release))), 0);
   EXPECT_EQ(Shell(Setuptool("verify --key " + Quoted(pub) + " " + Quoted(release))), 1);
-  EXPECT_EQ(Shell(Setuptool("verify --key " + Quoted(pub) + " --name upgrade.zip " + Quoted(release))), 0);
-  EXPECT_EQ(Shell(Setuptool("sign --key " + Quoted(priv) + " --name DATA/data.zip " + Quoted(release))), 1);
+  EXPECT_EQ(
+      Shell(Setuptool("verify --key " + Quoted(pub) + " --name upgrade.zip " + Quoted(release))),
+      0);
+  EXPECT_EQ(
+      Shell(Setuptool("sign --key " + Quoted(priv) + " --name DATA/data.zip " + Quoted(release))),
+      1);
   EXPECT_EQ(Shell(Setuptool("sign --name main.zip " + Quoted(release))), 2);
   EXPECT_EQ(Shell(Setuptool("verify --key " + Quoted(Case("key.pub.pem")) + " " + Quoted(zip))), 1);
   // The private key is not a public key, and the other way round.

@@ -10,17 +10,17 @@
 
 using platform::HeaderList;
 
-using transfer::kDownloadTries;
-using transfer::ScheduledWaitMs;
 using transfer::IsRetriedStatus;
-using transfer::RetryAfter;
+using transfer::IsTheRest;
+using transfer::kDownloadTries;
+using transfer::RangeFrom;
 using transfer::ReadRetryAfter;
 using transfer::ResumeBasis;
 using transfer::ResumeBasisOf;
-using transfer::RangeFrom;
-using transfer::IsTheRest;
-using transfer::WaitClock;
+using transfer::RetryAfter;
+using transfer::ScheduledWaitMs;
 using transfer::WaitBetweenTries;
+using transfer::WaitClock;
 
 namespace {
 
@@ -57,9 +57,11 @@ TEST(DownloadTries, RetryAfter) {
       {{"Retry-After: Tue, 15 Dec 2026 10:00:31 GMT"}, RetryAfter::kTooLong, 0},
       {{"Retry-After: Tue, 15 Dec 2026 09:59:00 GMT"}, RetryAfter::kWait, 0},
       {{"Date: Tue, 15 Dec 2026 11:00:00 GMT", "Retry-After: Tue, 15 Dec 2026 11:00:05 GMT"},
-       RetryAfter::kWait, 5000},
+       RetryAfter::kWait,
+       5000},
       {{"Date: Tue, 15 Dec 2026 09:00:00 GMT", "Retry-After: Tue, 15 Dec 2026 10:00:05 GMT"},
-       RetryAfter::kTooLong, 0},
+       RetryAfter::kTooLong,
+       0},
       {{"Retry-After: Tuesday, 15-Dec-26 10:00:10 GMT"}, RetryAfter::kWait, 10000},
       {{"Retry-After: Tue Dec 15 10:00:10 2026"}, RetryAfter::kWait, 10000},
   };
@@ -82,11 +84,17 @@ TEST(DownloadTries, ResumeBasis) {
   } cases[] = {
       {{"Content-Length: 100", "ETag: \"v1\""}, true, 100, "\"v1\""},
       {{"Content-Length: 100", "ETag: \"v1\"", "Last-Modified: Tue, 15 Dec 2026 10:00:00 GMT"},
-       true, 100, "\"v1\""},
+       true,
+       100,
+       "\"v1\""},
       {{"Content-Length: 100", "ETag: W/\"v1\"", "Last-Modified: Tue, 15 Dec 2026 10:00:00 GMT"},
-       true, 100, "Tue, 15 Dec 2026 10:00:00 GMT"},
-      {{"Content-Length: 2147483647", "Last-Modified: Tue, 15 Dec 2026 10:00:00 GMT"}, true,
-       2147483647, "Tue, 15 Dec 2026 10:00:00 GMT"},
+       true,
+       100,
+       "Tue, 15 Dec 2026 10:00:00 GMT"},
+      {{"Content-Length: 2147483647", "Last-Modified: Tue, 15 Dec 2026 10:00:00 GMT"},
+       true,
+       2147483647,
+       "Tue, 15 Dec 2026 10:00:00 GMT"},
       // Nothing to make sure the rest belongs to the same file.
       {{"Content-Length: 100"}, false, 0, ""},
       {{"Content-Length: 100", "ETag: W/\"v1\""}, false, 0, ""},
@@ -119,18 +127,12 @@ TEST(DownloadTries, TheRestIsCheckedStrictly) {
     const char* length;
     bool rest;
   } cases[] = {
-      {"bytes 40000-99999/100000", "60000", true},
-      {" bytes 40000-99999/100000 ", "60000", true},
-      {"bytes 39999-99999/100000", "60001", false},
-      {"bytes 40000-99998/100000", "59999", false},
-      {"bytes 40000-99999/*", "60000", false},
-      {"bytes 40000-99999/100001", "60000", false},
-      {"bytes 40000-99999/100000", "59999", false},
-      {"bytes 40000-99999/100000", nullptr, false},
-      {"bytes 040000-99999/100000", "60000", false},
-      {"Bytes 40000-99999/100000", "60000", false},
-      {"bytes=40000-99999/100000", "60000", false},
-      {nullptr, "60000", false},
+      {"bytes 40000-99999/100000", "60000", true},   {" bytes 40000-99999/100000 ", "60000", true},
+      {"bytes 39999-99999/100000", "60001", false},  {"bytes 40000-99998/100000", "59999", false},
+      {"bytes 40000-99999/*", "60000", false},       {"bytes 40000-99999/100001", "60000", false},
+      {"bytes 40000-99999/100000", "59999", false},  {"bytes 40000-99999/100000", nullptr, false},
+      {"bytes 040000-99999/100000", "60000", false}, {"Bytes 40000-99999/100000", "60000", false},
+      {"bytes=40000-99999/100000", "60000", false},  {nullptr, "60000", false},
   };
   for (const auto& c : cases) {
     HeaderList headers;
@@ -145,7 +147,8 @@ struct FakeClock {
   int64_t now = 5000;
   std::vector<int> sleeps;
   WaitClock Clock() {
-    return {[this] { return now; }, [this](int ms) {
+    return {[this] { return now; },
+            [this](int ms) {
               sleeps.push_back(ms);
               now += ms;
             }};

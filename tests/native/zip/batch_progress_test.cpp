@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"counts that would overflow", 100, {INT64_MAX, INT64_MAX}, {100, 100}}),
     [](const testing::TestParamInfo<ProgressCase>& info) {
       std::string name = info.param.what;
-      for (char& ch : name) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
 

@@ -51,13 +51,14 @@ uint32_t Get32(const std::string& s, size_t at) {
 class DirectoryReadTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const fs::path dir = fs::temp_directory_path() / ("zip_directory_read_" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("zip_directory_read_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "content" / "sub");
     std::ofstream(dir / "content" / "a.txt") << "alpha";
     std::ofstream(dir / "content" / "sub" / "b.txt") << "beta beta beta";
-    const std::string cmd = "cd '" + (dir / "content").string() +
-                            "' && zip -q -r -P 'pass wd ' ../test.zip a.txt sub";
+    const std::string cmd =
+        "cd '" + (dir / "content").string() + "' && zip -q -r -P 'pass wd ' ../test.zip a.txt sub";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     archive_ = new std::string(ReadFile(dir / "test.zip"));
     fs::remove_all(dir);
@@ -105,7 +106,10 @@ TEST_P(DirectoryDamageTest, StatusTellsWhatWasFound) {
 
 const DamageCase kDamage[] = {
     {"comment after the end record",
-     [](std::string a, size_t end, size_t) { Put16(a, end + 20, 7); return a + "comment"; },
+     [](std::string a, size_t end, size_t) {
+       Put16(a, end + 20, 7);
+       return a + "comment";
+     },
      DirectoryStatus::kRead},
     {"no end record", [](std::string a, size_t end, size_t) { return a.substr(0, end); },
      DirectoryStatus::kNoEndRecord},
@@ -113,20 +117,38 @@ const DamageCase kDamage[] = {
      DirectoryStatus::kNoEndRecord},
     {"empty file", [](const std::string&, size_t, size_t) { return std::string(); },
      DirectoryStatus::kNoEndRecord},
-    {"entry signature broken", [](std::string a, size_t, size_t dir) { a[dir] = 'X'; return a; },
+    {"entry signature broken",
+     [](std::string a, size_t, size_t dir) {
+       a[dir] = 'X';
+       return a;
+     },
      DirectoryStatus::kDamaged},
     {"more entries than records",
-     [](std::string a, size_t end, size_t) { Put16(a, end + 8, 4); Put16(a, end + 10, 4); return a; },
+     [](std::string a, size_t end, size_t) {
+       Put16(a, end + 8, 4);
+       Put16(a, end + 10, 4);
+       return a;
+     },
      DirectoryStatus::kDamaged},
     {"directory beyond the end record",
-     [](std::string a, size_t end, size_t) { Put32(a, end + 12, 0x10000); return a; },
+     [](std::string a, size_t end, size_t) {
+       Put32(a, end + 12, 0x10000);
+       return a;
+     },
      DirectoryStatus::kDamaged},
-    {"split over disks", [](std::string a, size_t end, size_t) { Put16(a, end + 4, 1); return a; },
+    {"split over disks",
+     [](std::string a, size_t end, size_t) {
+       Put16(a, end + 4, 1);
+       return a;
+     },
      DirectoryStatus::kDamaged},
     {"only an end record, no entries",
      [](const std::string& a, size_t end, size_t) {
        std::string e = a.substr(end);
-       Put16(e, 8, 0); Put16(e, 10, 0); Put32(e, 12, 0); Put32(e, 16, 0);
+       Put16(e, 8, 0);
+       Put16(e, 10, 0);
+       Put32(e, 12, 0);
+       Put32(e, 16, 0);
        return e;
      },
      DirectoryStatus::kRead},
@@ -159,7 +181,9 @@ TEST_F(DirectoryReadTest, FilesAreOpenedReadAndClosed) {
 class FailingSource : public ByteSource {
  public:
   uint64_t Size() const override { return 1000; }
-  size_t ReadAt(uint64_t, void*, size_t) override { throw zipformat::FormatError(zipformat::Fault::kUnreadable, "gone"); }
+  size_t ReadAt(uint64_t, void*, size_t) override {
+    throw zipformat::FormatError(zipformat::Fault::kUnreadable, "gone");
+  }
 };
 
 TEST(DirectoryRead, FailedReadIsUnreadableNotDamaged) {

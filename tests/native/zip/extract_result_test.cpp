@@ -31,34 +31,58 @@ TEST_P(ExtractResultTest, CodeAndMessageOfTheLastFailure) {
 
 const ResultCase kCases[] = {
     {"nothing failed", [](ExtractResult&) {}, 0, ""},
-    {"engine error, slashes turned", [](ExtractResult& r) { r.EngineError(5, "bin/tool.dll: bad password"); },
-     5, "bin\\tool.dll: bad password"},
-    {"informational message records nothing", [](ExtractResult& r) { r.EngineError(0, "Loaded x"); }, 0, ""},
+    {"engine error, slashes turned",
+     [](ExtractResult& r) { r.EngineError(5, "bin/tool.dll: bad password"); }, 5,
+     "bin\\tool.dll: bad password"},
+    {"informational message records nothing",
+     [](ExtractResult& r) { r.EngineError(0, "Loaded x"); }, 0, ""},
     {"message number is the low eight bits", [](ExtractResult& r) { r.EngineError(0x107, "crc"); },
      0x107, "crc"},
-    {"message number 0 gives no text", [](ExtractResult& r) { r.EngineError(0x200, "lost"); }, 0x200, ""},
-    {"no text recorded", [](ExtractResult& r) { r.EngineError(9, ""); }, 9, "Resource missing for 9"},
+    {"message number 0 gives no text", [](ExtractResult& r) { r.EngineError(0x200, "lost"); },
+     0x200, ""},
+    {"no text recorded", [](ExtractResult& r) { r.EngineError(9, ""); }, 9,
+     "Resource missing for 9"},
     {"skip keeps the earlier text",
-     [](ExtractResult& r) { r.EngineError(5, "wrong password"); r.EngineSkip(14); }, 14, "wrong password"},
+     [](ExtractResult& r) {
+       r.EngineError(5, "wrong password");
+       r.EngineSkip(14);
+     },
+     14, "wrong password"},
     {"skip alone brings no text", [](ExtractResult& r) { r.EngineSkip(14); }, 14, ""},
     {"skip without reason changes nothing",
-     [](ExtractResult& r) { r.EngineError(6, "data"); r.EngineSkip(0); }, 6, "data"},
+     [](ExtractResult& r) {
+       r.EngineError(6, "data");
+       r.EngineSkip(0);
+     },
+     6, "data"},
     {"last failure wins",
-     [](ExtractResult& r) { r.EngineError(6, "data"); r.EngineError(7, "crc"); }, 7, "crc"},
-    {"own text without detail", [](ExtractResult& r) { r.Own(OwnFailure::kNoZipFileName); },
-     1001, "Error - no zip file specified!"},
-    {"own text with detail", [](ExtractResult& r) { r.Own(OwnFailure::kBaseDirMissing, "C:\\X\\"); },
-     1004, "Extract directory 'C:\\X\\' must exist"},
-    {"detail with a percent sign", [](ExtractResult& r) { r.Own(OwnFailure::kBaseDirNotWritable, "C:\\100%s\\"); },
-     1005, "Cannot write to C:\\100%s\\"},
+     [](ExtractResult& r) {
+       r.EngineError(6, "data");
+       r.EngineError(7, "crc");
+     },
+     7, "crc"},
+    {"own text without detail", [](ExtractResult& r) { r.Own(OwnFailure::kNoZipFileName); }, 1001,
+     "Error - no zip file specified!"},
+    {"own text with detail",
+     [](ExtractResult& r) { r.Own(OwnFailure::kBaseDirMissing, "C:\\X\\"); }, 1004,
+     "Extract directory 'C:\\X\\' must exist"},
+    {"detail with a percent sign",
+     [](ExtractResult& r) { r.Own(OwnFailure::kBaseDirNotWritable, "C:\\100%s\\"); }, 1005,
+     "Cannot write to C:\\100%s\\"},
     {"own failure after an engine error",
-     [](ExtractResult& r) { r.EngineError(5, "x"); r.Own(OwnFailure::kEngineOldOrCorrupt, "C:\\D.dll"); },
+     [](ExtractResult& r) {
+       r.EngineError(5, "x");
+       r.Own(OwnFailure::kEngineOldOrCorrupt, "C:\\D.dll");
+     },
      1007, "Unable to load C:\\D.dll - It is old or corrupt"},
     {"result -1", [](ExtractResult& r) { r.EngineResult(-1); }, 1101, "DLL Error - User Cancelled"},
     {"result -2", [](ExtractResult& r) { r.EngineResult(-2); }, 1102, "DLL Error - Aborting"},
-    {"result -3", [](ExtractResult& r) { r.EngineResult(-3); }, 1103, "DLL Error - Exception in handler "},
-    {"result -4", [](ExtractResult& r) { r.EngineResult(-4); }, 1104, "DLL Error - Not enough memory"},
-    {"result -5", [](ExtractResult& r) { r.EngineResult(-5); }, 1105, "DLL Error - Invalid structure"},
+    {"result -3", [](ExtractResult& r) { r.EngineResult(-3); }, 1103,
+     "DLL Error - Exception in handler "},
+    {"result -4", [](ExtractResult& r) { r.EngineResult(-4); }, 1104,
+     "DLL Error - Not enough memory"},
+    {"result -5", [](ExtractResult& r) { r.EngineResult(-5); }, 1105,
+     "DLL Error - Invalid structure"},
     {"result -6", [](ExtractResult& r) { r.EngineResult(-6); }, 1100, "critical DLL Error -6"},
     {"result -7", [](ExtractResult& r) { r.EngineResult(-7); }, 1100, "critical DLL Error -7"},
 };

@@ -19,9 +19,22 @@ namespace {
 class HugeArchive : public ByteSource {
  public:
   HugeArchive(uint64_t size, uint32_t directory) : size_(size) {
-    const uint8_t record[22] = {0x50, 0x4B, 0x05, 0x06, 0, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0xFE,
-                                static_cast<uint8_t>(directory), static_cast<uint8_t>(directory >> 8),
-                                static_cast<uint8_t>(directory >> 16), static_cast<uint8_t>(directory >> 24)};
+    const uint8_t record[22] = {0x50,
+                                0x4B,
+                                0x05,
+                                0x06,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0xFF,
+                                0xFE,
+                                0xFF,
+                                0xFE,
+                                static_cast<uint8_t>(directory),
+                                static_cast<uint8_t>(directory >> 8),
+                                static_cast<uint8_t>(directory >> 16),
+                                static_cast<uint8_t>(directory >> 24)};
     std::memcpy(end_, record, sizeof record);
     const uint64_t offset = size - 22 - directory;
     for (int i = 0; i < 4; ++i) end_[16 + i] = static_cast<uint8_t>(offset >> (8 * i));
@@ -32,7 +45,8 @@ class HugeArchive : public ByteSource {
     n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
     std::memset(buffer, 0, n);
     for (size_t i = 0; i < n; ++i)
-      if (offset + i >= size_ - 22) static_cast<uint8_t*>(buffer)[i] = end_[offset + i - (size_ - 22)];
+      if (offset + i >= size_ - 22)
+        static_cast<uint8_t*>(buffer)[i] = end_[offset + i - (size_ - 22)];
     return n;
   }
 

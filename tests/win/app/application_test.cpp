@@ -4,9 +4,9 @@
 
 #include "app/application.h"
 
-using app::ProcessMessages;
-using app::BusyCursor;
 using app::ApplyBusyCursor;
+using app::BusyCursor;
+using app::ProcessMessages;
 
 namespace {
 
@@ -38,9 +38,7 @@ TEST(Application, BusyCursorShowsTheHourglassWhileItLives) {
   {
     BusyCursor busy;
     EXPECT_EQ(GetCursor(), wait);
-    {
-      BusyCursor nested;
-    }
+    { BusyCursor nested; }
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     EXPECT_TRUE(ApplyBusyCursor());
     EXPECT_EQ(GetCursor(), wait);

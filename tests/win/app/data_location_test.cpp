@@ -8,8 +8,8 @@
 
 #include "app/data_location.h"
 
-using app::DataLocationRoom;
 using app::DataLocationFits;
+using app::DataLocationRoom;
 using app::DataLocationRoomAsTyped;
 
 namespace {
@@ -21,7 +21,8 @@ DWORD APIENTRY MappedS(LPCWSTR local, DWORD level, LPVOID buffer, LPDWORD size) 
   const std::wstring path = local;
   if (path.size() < 3 || _wcsnicmp(path.c_str(), L"S:\\", 3) != 0) return ERROR_NOT_CONNECTED;
   const std::wstring unc = L"\\\\fileserver\\winkel\\" + path.substr(3);
-  const DWORD needed = static_cast<DWORD>(sizeof(UNIVERSAL_NAME_INFOW) + (unc.size() + 1) * sizeof(wchar_t));
+  const DWORD needed =
+      static_cast<DWORD>(sizeof(UNIVERSAL_NAME_INFOW) + (unc.size() + 1) * sizeof(wchar_t));
   if (*size < needed) {
     *size = needed;
     return ERROR_MORE_DATA;
@@ -72,5 +73,6 @@ TEST(DataLocation, RoomIsToldInTheTermsTheUserTyped) {
 TEST(DataLocation, ExtractionFolderIsTheNetworkFormOfAMappedDrive) {
   EXPECT_EQ(platform::ExtractionFolder(L"S:\\winkel\\gegevens", MappedS),
             L"\\\\fileserver\\winkel\\winkel\\gegevens\\");
-  EXPECT_EQ(platform::ExtractionFolder(L"C:\\winkel\\gegevens\\", MappedS), L"C:\\winkel\\gegevens\\");
+  EXPECT_EQ(platform::ExtractionFolder(L"C:\\winkel\\gegevens\\", MappedS),
+            L"C:\\winkel\\gegevens\\");
 }

@@ -13,12 +13,12 @@ using platform::DefaultAnswer;
 using platform::InitTranslation;
 using platform::SetupError;
 
-using app::SetApplicationTitle;
-using app::SetMainWindow;
-using app::RunHandler;
-using app::ShowErrorMessage;
 using app::AskConfirmation;
 using app::CancelQuestion;
+using app::RunHandler;
+using app::SetApplicationTitle;
+using app::SetMainWindow;
+using app::ShowErrorMessage;
 
 namespace {
 

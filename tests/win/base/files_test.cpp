@@ -21,8 +21,8 @@ class HeldFiles : public testing::Test {
   void SetUp() override {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    folder_ = std::wstring(temp) + L"held_files_" + std::to_wstring(GetCurrentProcessId()) +
-              L"_" + std::to_wstring(counter_++) + L"\\";
+    folder_ = std::wstring(temp) + L"held_files_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+              std::to_wstring(counter_++) + L"\\";
     ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
     from_ = folder_ + L"new.tmp";
     to_ = folder_ + L"target.dll";
@@ -127,7 +127,8 @@ TEST_F(HeldFiles, OtherFailuresEndAtOnce) {
 
 // The download's file is created the same way: a held file is waited for.
 TEST_F(HeldFiles, CreatesAFileOnceItIsLetGo) {
-  const HANDLE exclusive = CreateFileW(to_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE exclusive =
+      CreateFileW(to_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
   std::thread scanner([exclusive] {
     Sleep(400);

@@ -46,38 +46,36 @@ TEST_F(IntegerEditTest, TypedCharactersAreFiltered) {
       {L"", 0, 0, L"8a0", L"80"},
       {L"", 0, 0, L"-5", L"-5"},
       {L"", 0, 0, L"+5", L"+5"},
-      {L"", 0, 0, L"5-", L"5"},        // a sign only at the first position
-      {L"-5", 0, 0, L"+", L"-5"},      // and only one
-      {L"-5", 0, 0, L"7", L"7-5"},     // digits go anywhere
+      {L"", 0, 0, L"5-", L"5"},     // a sign only at the first position
+      {L"-5", 0, 0, L"+", L"-5"},   // and only one
+      {L"-5", 0, 0, L"7", L"7-5"},  // digits go anywhere
       {L"12", 0, 0, L"-", L"-12"},
       {L"12", 1, 1, L"-", L"12"},
-      {L"-5", 0, 2, L"+7", L"+7"},     // typed over the sign it replaces
+      {L"-5", 0, 2, L"+7", L"+7"},  // typed over the sign it replaces
       {L"12", 2, 2, L"x.3 ", L"123"},
   };
   for (const EditCase& c : cases) {
     HWND edit = MakeEdit(c.before, c.selStart, c.selEnd);
     for (const wchar_t* p = c.input; *p; ++p) SendMessageW(edit, WM_CHAR, *p, 1);
-    EXPECT_EQ(WindowText(edit), c.after) << "typing " << testing::PrintToString(std::wstring(c.input))
-                                         << " into " << testing::PrintToString(std::wstring(c.before));
+    EXPECT_EQ(WindowText(edit), c.after)
+        << "typing " << testing::PrintToString(std::wstring(c.input)) << " into "
+        << testing::PrintToString(std::wstring(c.before));
     DestroyWindow(edit);
   }
 }
 
 TEST_F(IntegerEditTest, PastedTextKeepsWhatTypingWouldTake) {
   const EditCase cases[] = {
-      {L"", 0, 0, L"8a0", L"80"},
-      {L"", 0, 0, L"-12-3", L"-123"},
-      {L"5", 1, 1, L"-7", L"57"},
-      {L"5", 0, 0, L"+1", L"+15"},
-      {L"-5", 0, 2, L"+x9", L"+9"},
-      {L"42", 0, 0, L"abc", L"42"},
+      {L"", 0, 0, L"8a0", L"80"},  {L"", 0, 0, L"-12-3", L"-123"}, {L"5", 1, 1, L"-7", L"57"},
+      {L"5", 0, 0, L"+1", L"+15"}, {L"-5", 0, 2, L"+x9", L"+9"},   {L"42", 0, 0, L"abc", L"42"},
   };
   for (const EditCase& c : cases) {
     HWND edit = MakeEdit(c.before, c.selStart, c.selEnd);
     SetClipboardText(host_.Handle(), c.input);
     SendMessageW(edit, WM_PASTE, 0, 0);
-    EXPECT_EQ(WindowText(edit), c.after) << "pasting " << testing::PrintToString(std::wstring(c.input))
-                                         << " into " << testing::PrintToString(std::wstring(c.before));
+    EXPECT_EQ(WindowText(edit), c.after)
+        << "pasting " << testing::PrintToString(std::wstring(c.input)) << " into "
+        << testing::PrintToString(std::wstring(c.before));
     DestroyWindow(edit);
   }
 }
@@ -87,13 +85,20 @@ TEST_F(IntegerEditTest, ValueIsTheTextAsA32BitIntegerOrZero) {
     const wchar_t* text;
     int32_t value;
   } cases[] = {
-      {L"", 0},           {L"-", 0},
-      {L"+", 0},          {L"80", 80},
-      {L"+80", 80},       {L"-80", -80},
-      {L"007", 7},        {L"2147483647", 2147483647},
-      {L"2147483648", 0}, {L"-2147483648", INT32_MIN},
-      {L"-2147483649", 0}, {L"99999999999999999999", 0},
-      {L"1-2", 0},        {L"8 0", 0},
+      {L"", 0},
+      {L"-", 0},
+      {L"+", 0},
+      {L"80", 80},
+      {L"+80", 80},
+      {L"-80", -80},
+      {L"007", 7},
+      {L"2147483647", 2147483647},
+      {L"2147483648", 0},
+      {L"-2147483648", INT32_MIN},
+      {L"-2147483649", 0},
+      {L"99999999999999999999", 0},
+      {L"1-2", 0},
+      {L"8 0", 0},
   };
   HWND edit = MakeEdit(L"", 0, 0);
   EXPECT_TRUE(GetWindowLongW(edit, GWL_STYLE) & ES_RIGHT);

@@ -59,8 +59,14 @@ TEST_F(PageContainerTest, OutOfRangeOrCurrentIndexChangesNothing) {
     int set;
     int expected;
   } steps[] = {
-      {1, 1}, {-1, 1}, {kPages, 1}, {1, 1}, {kPages - 1, kPages - 1},
-      {kPages, kPages - 1}, {kPages - 1, kPages - 1}, {0, 0},
+      {1, 1},
+      {-1, 1},
+      {kPages, 1},
+      {1, 1},
+      {kPages - 1, kPages - 1},
+      {kPages, kPages - 1},
+      {kPages - 1, kPages - 1},
+      {0, 0},
   };
   for (const auto& step : steps) {
     pages_.SetPageIndex(step.set);
@@ -89,10 +95,9 @@ TEST_F(PageContainerTest, ACommandIsReflectedToItsControlOnce) {
       {"on a panel in a page", CreatePanel(pages_.Page(0), 0, 0, 100, 50, platform::kPanelWhite)},
   };
   for (const auto& place : places) {
-    HWND button = CreateWindowExW(0, L"BUTTON", L"...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0,
-                                  0, 20, 20, place.parent,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(7)),
-                                  GetModuleHandleW(nullptr), nullptr);
+    HWND button = CreateWindowExW(
+        0, L"BUTTON", L"...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 20, 20, place.parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(7)), GetModuleHandleW(nullptr), nullptr);
     int reflected = 0;
     SetWindowSubclass(button, Count::Proc, 1, reinterpret_cast<DWORD_PTR>(&reflected));
     SendMessageW(button, BM_CLICK, 0, 0);

@@ -23,9 +23,9 @@ using platform::SetupError;
 using platform::Widen;
 using platform::WithSystemText;
 
-using transfer::DownloadFile;
-using transfer::DownloadArchive;
 using transfer::ApplyProxySettings;
+using transfer::DownloadArchive;
+using transfer::DownloadFile;
 
 namespace {
 

@@ -29,8 +29,8 @@ std::wstring BesideThisProgram(const wchar_t* name) {
 class SetupIcon : public testing::Test {
  protected:
   void SetUp() override {
-    setup_ = LoadLibraryExW(BesideThisProgram(L"Setup.exe").c_str(), nullptr,
-                            LOAD_LIBRARY_AS_DATAFILE);
+    setup_ =
+        LoadLibraryExW(BesideThisProgram(L"Setup.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(setup_, nullptr);
   }
   void TearDown() override { FreeLibrary(setup_); }

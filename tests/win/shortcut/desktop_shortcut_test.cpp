@@ -18,14 +18,15 @@
 using platform::SetupError;
 using platform::Widen;
 
-using shortcut::TShellLink;
-using shortcut::wsNormal;
-using shortcut::wsMaximized;
 using shortcut::CreateDesktopShortcut;
+using shortcut::TShellLink;
+using shortcut::wsMaximized;
+using shortcut::wsNormal;
 
 namespace {
 
-const std::string kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const std::string kShellFolders =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const std::string kUserShellFolders =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 constexpr char kInstallFolder[] = "C:\\MOLVENAR\\";
@@ -79,9 +80,12 @@ const DesktopCase kDesktopCases[] = {
      "Bureaublad\\"},
     {"expandable value used unexpanded", Desktop::kFolder, REG_EXPAND_SZ, "%USERPROFILE%", true,
      "%USERPROFILE%\\"},
-    {"empty text gives the shell desktop", Desktop::kEmptyText, REG_SZ, "", true, "shell-desktop\\"},
-    {"empty data gives the shell desktop", Desktop::kEmptyData, REG_SZ, "", true, "shell-desktop\\"},
-    {"missing value gives the shell desktop", Desktop::kNoValue, REG_SZ, "", true, "shell-desktop\\"},
+    {"empty text gives the shell desktop", Desktop::kEmptyText, REG_SZ, "", true,
+     "shell-desktop\\"},
+    {"empty data gives the shell desktop", Desktop::kEmptyData, REG_SZ, "", true,
+     "shell-desktop\\"},
+    {"missing value gives the shell desktop", Desktop::kNoValue, REG_SZ, "", true,
+     "shell-desktop\\"},
     {"absent key is created", Desktop::kNoKey, REG_SZ, "", true, "shell-desktop\\"},
     {"no desktop at all writes nothing", Desktop::kNoValue, REG_SZ, "", false, nullptr},
 };
@@ -101,10 +105,18 @@ TEST_P(DesktopCases, WritesTheLinkWhereTheRegistrySays) {
       ASSERT_TRUE(CreateDirectoryA((scratch.path() + c.folder).c_str(), nullptr));
       SetText(kShellFolders, "Desktop", c.type, scratch.path() + c.folder);
       break;
-    case Desktop::kEmptyText: SetText(kShellFolders, "Desktop", c.type, ""); break;
-    case Desktop::kEmptyData: SetValue(kShellFolders, "Desktop", c.type, nullptr, 0); break;
-    case Desktop::kNoValue: DeleteValue(kShellFolders, "Desktop"); break;
-    case Desktop::kNoKey: DeleteKey(kShellFolders); break;
+    case Desktop::kEmptyText:
+      SetText(kShellFolders, "Desktop", c.type, "");
+      break;
+    case Desktop::kEmptyData:
+      SetValue(kShellFolders, "Desktop", c.type, nullptr, 0);
+      break;
+    case Desktop::kNoValue:
+      DeleteValue(kShellFolders, "Desktop");
+      break;
+    case Desktop::kNoKey:
+      DeleteKey(kShellFolders);
+      break;
   }
   ASSERT_EQ(KeyExists(kShellFolders), c.setup != Desktop::kNoKey);
 
@@ -174,9 +186,9 @@ TEST_F(DesktopShortcut, DwordValueRaisesAndWritesNothing) {
 // Greek and Cyrillic letters have no place in code page 1252: through the
 // ANSI calls they became "?", and the shortcut silently went nowhere.
 TEST_F(DesktopShortcut, FolderNameOutsideTheCodePage) {
-  const std::string desktop =
-      scratch.path() + "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 "
-                       "\xD0\xA1\xD1\x82\xD0\xBE\xD0\xBB";
+  const std::string desktop = scratch.path() +
+                              "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 "
+                              "\xD0\xA1\xD1\x82\xD0\xBE\xD0\xBB";
   ASSERT_TRUE(CreateDirectoryW(Widen(desktop).c_str(), nullptr));
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Widen(kShellFolders).c_str(), 0, nullptr, 0,

@@ -6,8 +6,8 @@ namespace {
 // checks then fail on what is missing.
 HKEY OpenOrCreate(const std::string& path) {
   HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                      &key, nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS) {
     return nullptr;
   }
   return key;
@@ -38,7 +38,8 @@ RegistrySnapshot::~RegistrySnapshot() {
   HKEY key = OpenOrCreate(path_);
   if (!key) return;
   for (const Value& v : *values_) {
-    RegSetValueExA(key, v.name.c_str(), 0, v.type, v.data.data(), static_cast<DWORD>(v.data.size()));
+    RegSetValueExA(key, v.name.c_str(), 0, v.type, v.data.data(),
+                   static_cast<DWORD>(v.data.size()));
   }
   RegCloseKey(key);
 }

@@ -21,9 +21,9 @@ using platform::Widen;
 
 using shortcut::TShellLink;
 using shortcut::TWindowState;
-using shortcut::wsNormal;
-using shortcut::wsMinimized;
 using shortcut::wsMaximized;
+using shortcut::wsMinimized;
+using shortcut::wsNormal;
 
 namespace {
 
@@ -71,7 +71,8 @@ class RecordingLink final : public IShellLinkW, public IPersistFile {
     *out = nullptr;
     if (iid == IID_IUnknown) *out = static_cast<IShellLinkW*>(this);
     if (iid == IID_IShellLinkW && behaviour_.hasShellLink) *out = static_cast<IShellLinkW*>(this);
-    if (iid == IID_IPersistFile && behaviour_.hasPersistFile) *out = static_cast<IPersistFile*>(this);
+    if (iid == IID_IPersistFile && behaviour_.hasPersistFile)
+      *out = static_cast<IPersistFile*>(this);
     if (!*out) return E_NOINTERFACE;
     AddRef();
     return S_OK;
@@ -127,7 +128,8 @@ class RecordingLink final : public IShellLinkW, public IPersistFile {
     });
   }
   STDMETHODIMP GetShowCmd(int* v) override {
-    return Get("GetShowCmd", [&] { return Fails() ? E_FAIL : (*v = behaviour_.showCommand, S_OK); });
+    return Get("GetShowCmd",
+               [&] { return Fails() ? E_FAIL : (*v = behaviour_.showCommand, S_OK); });
   }
   STDMETHODIMP GetWorkingDirectory(LPWSTR b, int n) override {
     return Get("GetWorkingDirectory", [&] { return PutText(b, n, "C:\\P\\", Fails()); });
@@ -192,9 +194,8 @@ class ShellLinkCalls : public testing::Test {
     ASSERT_TRUE(com.ok());
     calls.clear();
     liveObjects = 0;
-    ASSERT_HRESULT_SUCCEEDED(CoRegisterClassObject(CLSID_ShellLink, &factory,
-                                                   CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                                   &cookie));
+    ASSERT_HRESULT_SUCCEEDED(CoRegisterClassObject(CLSID_ShellLink, &factory, CLSCTX_INPROC_SERVER,
+                                                   REGCLS_MULTIPLEUSE, &cookie));
   }
   void TearDown() override { CoRevokeClassObject(cookie); }
 
@@ -210,15 +211,15 @@ TEST_F(ShellLinkCalls, WriteMakesTheCallsInOrder) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"", wsMinimized,
+      {"",
+       wsMinimized,
        {"QueryInterface(IShellLinkW)", "QueryInterface(IPersistFile)", "SetArguments()",
-        "SetDescription(Molvenar)", "SetHotkey(1601)",
-        "SetPath(C:\\MOLVENAR\\Molvenar.EXE)", "SetShowCmd(6)",
-        "SetWorkingDirectory(C:\\MOLVENAR\\)", "Save(C:\\x\\Molvenar.lnk,0)"}},
-      {"C:\\i.dll", wsMaximized,
+        "SetDescription(Molvenar)", "SetHotkey(1601)", "SetPath(C:\\MOLVENAR\\Molvenar.EXE)",
+        "SetShowCmd(6)", "SetWorkingDirectory(C:\\MOLVENAR\\)", "Save(C:\\x\\Molvenar.lnk,0)"}},
+      {"C:\\i.dll",
+       wsMaximized,
        {"QueryInterface(IShellLinkW)", "QueryInterface(IPersistFile)", "SetArguments()",
-        "SetDescription(Molvenar)", "SetHotkey(1601)",
-        "SetIconLocation(C:\\i.dll,9)",
+        "SetDescription(Molvenar)", "SetHotkey(1601)", "SetIconLocation(C:\\i.dll,9)",
         "SetPath(C:\\MOLVENAR\\Molvenar.EXE)", "SetShowCmd(3)",
         "SetWorkingDirectory(C:\\MOLVENAR\\)", "Save(C:\\x\\Molvenar.lnk,0)"}},
   };
@@ -252,10 +253,16 @@ TEST_F(ShellLinkCalls, ReadMakesTheCallsInOrder) {
        wsMaximized},
       {true, "", "", "", "", "", 0, 0, wsMinimized},
   };
-  const std::vector<std::string> expected = {
-      "QueryInterface(IShellLinkW)", "QueryInterface(IPersistFile)",
-      "Load(C:\\x\\Molvenar.lnk,0)", "GetArguments(256)", "GetDescription(256)", "GetHotkey",
-      "GetIconLocation(256)", "GetPath(256,2)", "GetShowCmd", "GetWorkingDirectory(256)"};
+  const std::vector<std::string> expected = {"QueryInterface(IShellLinkW)",
+                                             "QueryInterface(IPersistFile)",
+                                             "Load(C:\\x\\Molvenar.lnk,0)",
+                                             "GetArguments(256)",
+                                             "GetDescription(256)",
+                                             "GetHotkey",
+                                             "GetIconLocation(256)",
+                                             "GetPath(256,2)",
+                                             "GetShowCmd",
+                                             "GetWorkingDirectory(256)"};
   for (const Case& c : cases) {
     calls.clear();
     factory.behaviour.getsFail = c.getsFail;
@@ -288,7 +295,7 @@ TEST_F(ShellLinkCalls, ReadMapsShowCommands) {
   // Commands other than 1, 3 and 6 were chosen by some other program: the
   // component keeps the state it had.
   const Case cases[] = {
-      {1, wsMaximized, wsNormal},  {3, wsNormal, wsMaximized},     {6, wsNormal, wsMinimized},
+      {1, wsMaximized, wsNormal},    {3, wsNormal, wsMaximized},    {6, wsNormal, wsMinimized},
       {0, wsMaximized, wsMaximized}, {2, wsMinimized, wsMinimized}, {7, wsMaximized, wsMaximized},
   };
   for (const Case& c : cases) {
@@ -319,13 +326,29 @@ TEST_F(ShellLinkCalls, FailuresRaiseAndReleaseEverything) {
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {"creation fails, system has a text", E_OUTOFMEMORY, true, true, SystemText(E_OUTOFMEMORY),
+      {"creation fails, system has a text",
+       E_OUTOFMEMORY,
+       true,
+       true,
+       SystemText(E_OUTOFMEMORY),
        {}},
-      {"creation fails, system has no text", static_cast<HRESULT>(0x8004F123), true, true,
-       "OLE error 8004f123", {}},
-      {"no IShellLinkW", S_OK, false, true, "Interface not supported",
+      {"creation fails, system has no text",
+       static_cast<HRESULT>(0x8004F123),
+       true,
+       true,
+       "OLE error 8004f123",
+       {}},
+      {"no IShellLinkW",
+       S_OK,
+       false,
+       true,
+       "Interface not supported",
        {"QueryInterface(IShellLinkW)"}},
-      {"no IPersistFile", S_OK, true, false, "Interface not supported",
+      {"no IPersistFile",
+       S_OK,
+       true,
+       false,
+       "Interface not supported",
        {"QueryInterface(IShellLinkW)", "QueryInterface(IPersistFile)"}},
   };
   ASSERT_FALSE(SystemText(E_OUTOFMEMORY).empty());

@@ -15,9 +15,9 @@ using platform::SetupError;
 
 using shortcut::TShellLink;
 using shortcut::TWindowState;
-using shortcut::wsNormal;
-using shortcut::wsMinimized;
 using shortcut::wsMaximized;
+using shortcut::wsMinimized;
+using shortcut::wsNormal;
 
 namespace {
 
@@ -49,8 +49,8 @@ const LinkCase kCases[] = {
      wsNormal, true, true, "C:\\MOLVENAR\\", 1},
     {"a working folder of its own is used", kProgram, "D:\\DATA\\", "-a /b", "x", "", 0, 0,
      wsNormal, true, true, "D:\\DATA\\", 1},
-    {"no icon location when the icon file is empty", kProgram, "", "", "", "", 7, 0, wsNormal,
-     true, true, "C:\\MOLVENAR\\", 1},
+    {"no icon location when the icon file is empty", kProgram, "", "", "", "", 7, 0, wsNormal, true,
+     true, "C:\\MOLVENAR\\", 1},
     {"icon location and hot key", kProgram, "", "", "", "C:\\MOLVENAR\\icons.dll", 2, 0x0641,
      wsNormal, true, true, "C:\\MOLVENAR\\", 1},
     {"minimized writes 6", kProgram, "", "", "", "", 0, 0, wsMinimized, true, true,
@@ -62,8 +62,8 @@ const LinkCase kCases[] = {
     {"a drive letter alone is a folder", "D:Molvenar.EXE", "", "", "", "", 0, 0, wsNormal, true,
      false, "D:", 1},
     {"texts outside the code page", kProgram, "", "-n \xCE\xB5\xCE\xBB",
-     "\xD0\x9C\xD0\xBE\xD0\xBB\xD0\xB2\xD0\xB5\xD0\xBD\xD0\xB0\xD1\x80", "", 0, 0, wsNormal,
-     true, true, "C:\\MOLVENAR\\", 1},
+     "\xD0\x9C\xD0\xBE\xD0\xBB\xD0\xB2\xD0\xB5\xD0\xBD\xD0\xB0\xD1\x80", "", 0, 0, wsNormal, true,
+     true, "C:\\MOLVENAR\\", 1},
     {"save into a missing folder raises and writes nothing", kProgram, "", "", "", "", 0, 0,
      wsNormal, false, true, "C:\\MOLVENAR\\", 1},
 };

@@ -17,9 +17,9 @@
 using platform::SetupError;
 using platform::Widen;
 
+using platform::kCommentSize;
 using platform::ParseSignatureComment;
 using platform::PublicKeyP256;
-using platform::kCommentSize;
 using platform::SignatureVerdict;
 using platform::VerifyArchiveFile;
 using transfer::BuiltInPublisherKey;

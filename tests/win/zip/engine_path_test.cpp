@@ -12,7 +12,8 @@ struct PathCase {
 class EnginePathTest : public testing::TestWithParam<PathCase> {};
 
 TEST_P(EnginePathTest, JoinsTheFolderAndTheLibraryName) {
-  EXPECT_EQ(platform::EngineLibraryPath(GetParam().dllDirectory, "C:\\Program\\"), GetParam().expected);
+  EXPECT_EQ(platform::EngineLibraryPath(GetParam().dllDirectory, "C:\\Program\\"),
+            GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -22,7 +23,6 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"\\\\server\\share\\", "\\\\server\\share\\DelZip179.dll"},
                     PathCase{".\\engine\\", "C:\\Program\\.\\engine\\DelZip179.dll"},
                     PathCase{"..\\engine", "C:\\Program\\..\\engine\\DelZip179.dll"},
-                    PathCase{"", "DelZip179.dll"},
-                    PathCase{"\\", "DelZip179.dll"}));
+                    PathCase{"", "DelZip179.dll"}, PathCase{"\\", "DelZip179.dll"}));
 
 }  // namespace

@@ -25,9 +25,9 @@ using platform::TranslateText;
 using platform::Widen;
 using platform::WithSystemText;
 
-using transfer::EmbeddedData;
 using transfer::ConfigureZipMaster;
 using transfer::DeployExtractionEngine;
+using transfer::EmbeddedData;
 using transfer::ExtractArchive;
 using transfer::ZipMasterTotalProgress;
 
@@ -82,7 +82,8 @@ TEST(DeployExtractionEngine, LibraryHeldOpenStaysWholeAndUntouched) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   int passes = 0;
   zip.ProcessMessages = [&] { ++passes; };
-  const std::string raised = Raised([&] { DeployExtractionEngine(zip, Payload("new"), folder.Path()); });
+  const std::string raised =
+      Raised([&] { DeployExtractionEngine(zip, Payload("new"), folder.Path()); });
   CloseHandle(held);
   // Waited for the whole time, with the window's messages passed, then given
   // up with the system's reason.
@@ -151,18 +152,17 @@ TEST_P(ExtractArchiveRaiseTest, FailureRaisesUnzipErrorAndKeepsTheArchive) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExtractArchiveRaiseTest,
-    testing::Values(
-        RaiseCase{"engine_error", "message:5:FOTO/a.jpg: wrong password;skip:5", false,
-                  [](const std::string&) { return "5: FOTO\\a.jpg: wrong password"; }},
-        RaiseCase{"engine_skip_only", "skip:14", false,
-                  [](const std::string&) { return "14: "; }},
-        RaiseCase{"engine_result", "result:-2", false,
-                  [](const std::string&) { return "1102: DLL Error - Aborting"; }},
-        RaiseCase{"own_failure", "", true,
-                  [](const std::string& f) {
-                    return "1006: Failed to load " + f + "DelZip179.dll\r\n" +
-                           SystemText(ERROR_MOD_NOT_FOUND);
-                  }}),
+    testing::Values(RaiseCase{"engine_error", "message:5:FOTO/a.jpg: wrong password;skip:5", false,
+                              [](const std::string&) { return "5: FOTO\\a.jpg: wrong password"; }},
+                    RaiseCase{"engine_skip_only", "skip:14", false,
+                              [](const std::string&) { return "14: "; }},
+                    RaiseCase{"engine_result", "result:-2", false,
+                              [](const std::string&) { return "1102: DLL Error - Aborting"; }},
+                    RaiseCase{"own_failure", "", true,
+                              [](const std::string& f) {
+                                return "1006: Failed to load " + f + "DelZip179.dll\r\n" +
+                                       SystemText(ERROR_MOD_NOT_FOUND);
+                              }}),
     [](const testing::TestParamInfo<RaiseCase>& info) { return info.param.what; });
 
 TEST(ZipMasterTotalProgress, SetsThePositionAndLeavesTheRange) {

@@ -58,7 +58,8 @@ extern "C" {
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   // The mode the loader ran under, for the test of quiet loading.
-  if (reason == DLL_PROCESS_ATTACH) SetEnv(L"FAKE_ENGINE_ERROR_MODE", std::to_string(GetErrorMode()));
+  if (reason == DLL_PROCESS_ATTACH)
+    SetEnv(L"FAKE_ENGINE_ERROR_MODE", std::to_string(GetErrorMode()));
   return TRUE;
 }
 
@@ -82,16 +83,17 @@ __declspec(dllexport) int32_t DZ_API DZ_UnzExec(const DZExecParams* p) {
   }
   if (aborted) return DZ_RESULT_CANCELLED;
   SetEnv(L"FAKE_ENGINE_SEEN",
-         std::string("archive=") + p->archive + "|base=" + p->base_folder +
-             "|options=" + std::to_string(p->options) +
-             "|password=[" + (p->password ? p->password : "(null)") + "]" +
-             "|requests=" + std::to_string(p->password_req_count) +
+         std::string("archive=") + p->archive + "|base=" + p->base_folder + "|options=" +
+             std::to_string(p->options) + "|password=[" + (p->password ? p->password : "(null)") +
+             "]" + "|requests=" + std::to_string(p->password_req_count) +
              "|verbose=" + std::to_string(p->verbose) + "|trace=" + std::to_string(p->trace) +
              "|names=" + std::to_string(p->name_count) + "|answer=" + answer);
   return result;
 }
 
-__declspec(dllexport) int32_t DZ_API DZ_ZipExec(const DZExecParams*) { return DZ_RESULT_UNSUPPORTED; }
+__declspec(dllexport) int32_t DZ_API DZ_ZipExec(const DZExecParams*) {
+  return DZ_RESULT_UNSUPPORTED;
+}
 __declspec(dllexport) int32_t DZ_API DZ_Version(void) { return FAKE_VERSION; }
 __declspec(dllexport) int32_t DZ_API DZ_PrivVersion(void) { return FAKE_VERSION * 10000; }
 __declspec(dllexport) void DZ_API DZ_Abort(void) { aborted = 1; }

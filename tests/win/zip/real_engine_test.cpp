@@ -21,9 +21,9 @@ using platform::SetupError;
 using platform::TranslateText;
 using platform::Widen;
 
-using transfer::EmbeddedData;
 using transfer::ConfigureZipMaster;
 using transfer::DeployExtractionEngine;
+using transfer::EmbeddedData;
 using transfer::ExtractArchive;
 using transfer::ZipMasterTotalProgress;
 
@@ -41,7 +41,9 @@ class RealEngineTest : public testing::Test {
   }
 
   std::string Unpacked(const std::string& base, const char* name) { return ReadAll(base + name); }
-  std::string Original(const char* name) { return ReadAll(FixturePath(std::string("content\\") + name)); }
+  std::string Original(const char* name) {
+    return ReadAll(FixturePath(std::string("content\\") + name));
+  }
 
   TestFolder folder_;
   std::string install_;

@@ -24,8 +24,10 @@ void RemoveTree(const std::wstring& folder) {
     do {
       const std::wstring name = data.cFileName;
       if (name == L"." || name == L"..") continue;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(folder + name + L"\\");
-      else DeleteFileW((folder + name).c_str());
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(folder + name + L"\\");
+      else
+        DeleteFileW((folder + name).c_str());
     } while (FindNextFileW(find, &data));
     FindClose(find);
   }
@@ -38,10 +40,12 @@ TestFolder::TestFolder() {
   static std::atomic<int> counter{0};
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  const std::wstring path = std::wstring(temp) + L"ziptest" + std::to_wstring(GetCurrentProcessId()) +
-                            L"_" + std::to_wstring(++counter) + L"\\";
+  const std::wstring path = std::wstring(temp) + L"ziptest" +
+                            std::to_wstring(GetCurrentProcessId()) + L"_" +
+                            std::to_wstring(++counter) + L"\\";
   RemoveTree(path);
-  if (!CreateDirectoryW(path.c_str(), nullptr)) throw std::runtime_error("cannot create test folder");
+  if (!CreateDirectoryW(path.c_str(), nullptr))
+    throw std::runtime_error("cannot create test folder");
   path_ = Narrow(path);
 }
 

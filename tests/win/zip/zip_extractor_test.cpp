@@ -89,23 +89,29 @@ const FailureCase kFailures[] = {
        Name(z, p.work + "notzip.zip");
      },
      "", [](const Places&) { return "This archive is not a valid Zip archive"; }, 1003, false},
-    {"base folder missing", [](ZipExtractor& z, const Places& p) { z.ExtrBaseDir = p.work + "nope"; }, "",
-     [](const Places& p) { return "Extract directory '" + p.work + "nope\\' must exist"; }, 1004, false},
-    {"base folder not writable", [](ZipExtractor& z, const Places&) { z.ExtrBaseDir = "Z:\\proc\\"; }, "",
+    {"base folder missing",
+     [](ZipExtractor& z, const Places& p) { z.ExtrBaseDir = p.work + "nope"; }, "",
+     [](const Places& p) { return "Extract directory '" + p.work + "nope\\' must exist"; }, 1004,
+     false},
+    {"base folder not writable",
+     [](ZipExtractor& z, const Places&) { z.ExtrBaseDir = "Z:\\proc\\"; }, "",
      [](const Places&) { return "Cannot write to Z:\\proc\\"; }, 1005, false},
-    {"engine not in its folder", [](ZipExtractor& z, const Places& p) { z.DLLDirectory = p.work; }, "",
+    {"engine not in its folder", [](ZipExtractor& z, const Places& p) { z.DLLDirectory = p.work; },
+     "",
      [](const Places& p) {
        return "Failed to load " + p.work + "DelZip179.dll\r\n" + SystemText(ERROR_MOD_NOT_FOUND);
      },
      1006, false},
     {"no engine folder set", [](ZipExtractor& z, const Places&) { z.DLLDirectory = ""; }, "",
      [](const Places&) { return "Failed to load DelZip179.dll"; }, 1006, false},
-    {"engine too old", [](ZipExtractor& z, const Places& p) { z.DLLDirectory = p.Engine("fake_v178"); }, "",
-     [](const Places&) { return "Unable to load fake engine fake_v178 - It is old or corrupt"; }, 1007,
-     false},
-    {"engine too new", [](ZipExtractor& z, const Places& p) { z.DLLDirectory = p.Engine("fake_v301"); }, "",
-     [](const Places&) { return "Unable to load fake engine fake_v301 - It is old or corrupt"; }, 1007,
-     false},
+    {"engine too old",
+     [](ZipExtractor& z, const Places& p) { z.DLLDirectory = p.Engine("fake_v178"); }, "",
+     [](const Places&) { return "Unable to load fake engine fake_v178 - It is old or corrupt"; },
+     1007, false},
+    {"engine too new",
+     [](ZipExtractor& z, const Places& p) { z.DLLDirectory = p.Engine("fake_v301"); }, "",
+     [](const Places&) { return "Unable to load fake engine fake_v301 - It is old or corrupt"; },
+     1007, false},
     {"engine export missing",
      [](ZipExtractor& z, const Places& p) { z.DLLDirectory = p.Engine("fake_no_path"); }, "",
      [](const Places& p) {
@@ -118,19 +124,19 @@ const FailureCase kFailures[] = {
      [](const Places&) { return "DLL Error - Invalid structure"; }, 1105, true},
     {"engine other negative result", [](ZipExtractor&, const Places&) {}, "result:-7",
      [](const Places&) { return "critical DLL Error -7"; }, 1100, true},
-    {"engine error with its text",
-     [](ZipExtractor&, const Places&) {}, "message:5:bin/tool.dll: wrong password;skip:5",
+    {"engine error with its text", [](ZipExtractor&, const Places&) {},
+     "message:5:bin/tool.dll: wrong password;skip:5",
      [](const Places&) { return "bin\\tool.dll: wrong password"; }, 5, true},
-    {"informational messages only", [](ZipExtractor&, const Places&) {}, "message:0:Unpacking a.txt",
-     [](const Places&) { return ""; }, 0, true},
+    {"informational messages only", [](ZipExtractor&, const Places&) {},
+     "message:0:Unpacking a.txt", [](const Places&) { return ""; }, 0, true},
     {"handler failed",
      [](ZipExtractor& z, const Places&) {
        z.OnTotalProgress = [](ZipExtractor&, int64_t, int32_t perCent) {
          if (perCent != 101) throw std::runtime_error("handler failed");
        };
      },
-     "total:10;progress:5;progress:5", [](const Places&) { return "DLL Error - Exception in handler "; },
-     1103, false},
+     "total:10;progress:5;progress:5",
+     [](const Places&) { return "DLL Error - Exception in handler "; }, 1103, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, FailureTableTest, testing::ValuesIn(kFailures),
@@ -144,7 +150,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, FailureTableTest, testing::ValuesIn(kFailures),
 TEST_F(ComponentTest, NamingAnArchiveReadsItsDirectoryAtOnce) {
   std::vector<std::pair<int64_t, int32_t>> events;
   int pumps = 0;
-  zip_.OnTotalProgress = [&](ZipExtractor&, int64_t total, int32_t perCent) { events.emplace_back(total, perCent); };
+  zip_.OnTotalProgress = [&](ZipExtractor&, int64_t total, int32_t perCent) {
+    events.emplace_back(total, perCent);
+  };
   zip_.ProcessMessages = [&] { ++pumps; };
 
   zip_.SetZipFileName(places_.archive);
@@ -166,12 +174,15 @@ TEST_F(ComponentTest, ProgressFollowsTheEngineThenEndsTheBatch) {
   zip_.SetZipFileName(places_.archive);
   std::vector<std::pair<int64_t, int32_t>> events;
   int pumps = 0;
-  zip_.OnTotalProgress = [&](ZipExtractor&, int64_t total, int32_t perCent) { events.emplace_back(total, perCent); };
+  zip_.OnTotalProgress = [&](ZipExtractor&, int64_t total, int32_t perCent) {
+    events.emplace_back(total, perCent);
+  };
   zip_.ProcessMessages = [&] { ++pumps; };
 
   zip_.Extract();
   EXPECT_EQ(zip_.ErrCode(), 0);
-  EXPECT_EQ(events, (std::vector<std::pair<int64_t, int32_t>>{{1000, 25}, {1000, 50}, {1000, 100}, {0, 101}}));
+  EXPECT_EQ(events, (std::vector<std::pair<int64_t, int32_t>>{
+                        {1000, 25}, {1000, 50}, {1000, 100}, {0, 101}}));
   EXPECT_EQ(pumps, 6);  // five reports and the end of the batch
 }
 
