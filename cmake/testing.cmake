@@ -29,14 +29,15 @@ function(setup_add_gtest name)
                        LABELS "${T_LABELS}")
 endfunction()
 
-# add_child_folders(): every folder below the current one that holds a
-# CMakeLists.txt, so a component's tests or benchmark need no registration.
-function(add_child_folders)
-  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  foreach(child ${children})
-    if(EXISTS ${child}/CMakeLists.txt)
-      add_subdirectory(${child})
+# add_folders(DIR...): the named folders below the current one, each with a
+# CMakeLists.txt; a folder named but missing stops the configure.
+function(add_folders)
+  foreach(dir ${ARGN})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      file(RELATIVE_PATH here ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+      message(FATAL_ERROR "${here}/${dir}/CMakeLists.txt is missing")
     endif()
+    add_subdirectory(${dir})
   endforeach()
 endfunction()
 
