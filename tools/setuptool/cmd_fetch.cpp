@@ -5,12 +5,12 @@
 
 #include "platform/base/error.h"
 #include "tools/setuptool/command.h"
+#include "tools/setuptool/proxy_arg.h"
 #include "transfer/download.h"
 
 using platform::HttpClient;
 using platform::SetupError;
 
-using transfer::ApplyProxySettings;
 using transfer::DownloadFile;
 using transfer::DownloadTries;
 using transfer::kDownloadTries;
@@ -67,25 +67,11 @@ class ProgressLine {
   int32_t announced_ = 0;
 };
 
-bool ParseProxy(const std::string& text, HttpClient& client) {
-  const size_t colon = text.rfind(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
-  try {
-    size_t used = 0;
-    const int port = std::stoi(text.substr(colon + 1), &used);
-    if (used != text.size() - colon - 1) return false;
-    ApplyProxySettings(client, true, text.substr(0, colon), port);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 int Fetch(const std::vector<std::string>& args) {
   HttpClient client;
   size_t at = 0;
   if (args.size() == 4 && args[0] == "--proxy") {
-    if (!ParseProxy(args[1], client)) {
+    if (!ApplyProxyArgument(args[1], client)) {
       std::fprintf(stderr, "setuptool fetch: --proxy takes HOST:PORT\n");
       return 2;
     }

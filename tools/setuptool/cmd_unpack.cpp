@@ -5,25 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_abi.h"
 #include "tools/setuptool/command.h"
+#include "tools/setuptool/engine_unpack.h"
 #include "tools/setuptool/password_file.h"
 
 namespace tools {
 
 namespace {
-
-struct Outcome {
-  int errors = 0;
-};
-
-void DZ_API OnReport(const DZReport* r, void* user) {
-  auto& outcome = *static_cast<Outcome*>(user);
-  if (r->kind == DZ_REPORT_MESSAGE && r->error != 0) {
-    ++outcome.errors;
-    std::fprintf(stderr, "error %d: %s\n", r->error, r->text ? r->text : "");
-  }
-}
 
 int UnpackCommand(const std::vector<std::string>& args) {
   if (args.size() != 4 || args[0] != "--password-file") {
@@ -39,21 +27,15 @@ int UnpackCommand(const std::vector<std::string>& args) {
   }
   std::error_code ec;
   std::filesystem::create_directories(args[3], ec);  // the tool's choice; the engine never does
-  Outcome outcome;
-  DZExecParams p{};
-  p.size = sizeof p;
-  p.archive = args[2].c_str();
-  p.base_folder = args[3].c_str();
-  p.options = DZ_OPT_DIR_NAMES | DZ_OPT_OVERWRITE;
-  p.password = password.c_str();
-  p.callback = OnReport;
-  p.user = &outcome;
-  const int32_t result = DZ_UnzExec(&p);
-  if (result < 0) {
-    std::fprintf(stderr, "unpack failed: engine result %d\n", result);
+  const EngineUnpack outcome =
+      UnpackWithEngine(args[2], args[3], password, [](int error, const std::string& text) {
+        std::fprintf(stderr, "error %d: %s\n", error, text.c_str());
+      });
+  if (outcome.result < 0) {
+    std::fprintf(stderr, "unpack failed: engine result %d\n", outcome.result);
     return 1;
   }
-  std::printf("Unpacked %d entries into %s\n", result, args[3].c_str());
+  std::printf("Unpacked %d entries into %s\n", outcome.result, args[3].c_str());
   return outcome.errors == 0 ? 0 : 1;
 }
 

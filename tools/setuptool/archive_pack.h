@@ -1,0 +1,19 @@
+#pragma once
+// Packing a folder into an archive the engine reads, with the format code
+// the engine reads it with: what `setuptool pack` and `setuptool release`
+// upload.
+#include <cstddef>
+#include <string>
+
+namespace tools {
+
+// Packs every folder and regular file below `folder` into `archive`, names
+// in order, Deflate with traditional encryption under `password`. Other
+// kinds of file are left out, each named on stderr. The archive is written
+// beside its place and renamed there once complete; an archive lying
+// inside the folder is not packed into itself. Returns the number of
+// entries; throws on any failure, leaving an earlier archive as it was.
+size_t PackFolder(const std::string& password, const std::string& archive,
+                  const std::string& folder);
+
+}  // namespace tools
