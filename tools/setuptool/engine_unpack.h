@@ -16,8 +16,8 @@ struct EngineUnpack {
 
 // Unpacks `archive` into `folder`, which must exist (the engine never
 // creates it). Each error the engine reports goes to `onError` as it comes.
-EngineUnpack UnpackWithEngine(const std::string& archive, const std::string& folder,
-                              const std::string& password,
-                              const std::function<void(int error, const std::string& text)>& onError);
+EngineUnpack UnpackWithEngine(
+    const std::string& archive, const std::string& folder, const std::string& password,
+    const std::function<void(int error, const std::string& text)>& onError);
 
 }  // namespace tools

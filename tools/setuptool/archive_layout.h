@@ -1,0 +1,41 @@
+#pragma once
+// What the wizard relies on finding in its archives, read from an archive's
+// central directory with the names mapped as the engine writes them.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "zipformat/zip_directory.h"
+
+namespace tools {
+
+// The program the desktop shortcut points at: the install folder, which
+// main.zip and upgrade.zip are unpacked into, + this name.
+inline const std::vector<std::string> kProgramFile = {"Molvenar.EXE"};
+// What makes a folder a data set, below the folder data.zip is unpacked into.
+inline const std::vector<std::string> kDataSetMark = {"GLOBAL", "WINKEL.DAT"};
+// The longest entry name of data.zip a build allows for unless told
+// otherwise (SETUP_DATA_LONGEST_NAME's default).
+constexpr int kDefaultDataLongestName = 64;
+
+// The entries of the archive at `path`; throws SetupError when it is not a
+// ZIP archive or its directory cannot be read.
+std::vector<zipformat::ZipEntry> ReadArchiveEntries(const std::string& path);
+
+// Whether a file lands at `parts` below the folder the archive is unpacked
+// into, names compared as Windows compares them: without regard to case.
+bool HoldsFile(const std::vector<zipformat::ZipEntry>& entries,
+               const std::vector<std::string>& parts);
+
+// "GLOBAL/WINKEL.DAT"
+std::string PathText(const std::vector<std::string>& parts);
+
+struct LongestName {
+  size_t length = 0;  // UTF-16 units, as the wizard measures paths
+  std::string name;   // as written below the folder, "\" between folders
+};
+// The longest path an entry takes below the folder it is unpacked into.
+// Entries the engine refuses to write are not counted.
+LongestName LongestEntryName(const std::vector<zipformat::ZipEntry>& entries);
+
+}  // namespace tools

@@ -1,0 +1,343 @@
+// setuptool check-server: fetches the three archives from a server as the
+// wizard does, with its own client, request and tries, and says per archive
+// what the wizard would make of the answer, and what would hurt later (no
+// resuming, proxies keeping an old copy) though it succeeds today.
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/error.h"
+#include "platform/http/cookie_date.h"
+#include "platform/http/http_client.h"
+#include "platform/http/http_message.h"
+#include "platform/signature/archive_verify.h"
+#include "platform/signature/openssl_keys.h"
+#include "tools/setuptool/archive_layout.h"
+#include "tools/setuptool/command.h"
+#include "tools/setuptool/engine_unpack.h"
+#include "tools/setuptool/file_sha256.h"
+#include "tools/setuptool/password_file.h"
+#include "tools/setuptool/proxy_arg.h"
+#include "tools/setuptool/release_record.h"
+#include "tools/setuptool/scratch_folder.h"
+#include "transfer/download.h"
+#include "transfer/download_tries.h"
+
+using platform::EqualsIgnoringCase;
+using platform::HeaderList;
+using platform::HttpClient;
+using platform::SetupError;
+using platform::SignatureVerdict;
+using platform::Trim;
+
+namespace tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kUsage[] =
+    "BASE_URL [--proxy HOST:PORT] [--key PUBLIC] [--password-file FILE] [--release release.txt]";
+// Where every Setup.exe asks, below its host.
+constexpr char kWizardPath[] = "/molvenar/";
+
+struct CheckArgs {
+  std::string baseUrl;
+  std::optional<std::string> proxy, key, passwordFile, release;
+};
+
+std::optional<CheckArgs> ParseArgs(const std::vector<std::string>& args) {
+  CheckArgs parsed;
+  bool haveUrl = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::optional<std::string>* option = arg == "--proxy"           ? &parsed.proxy
+                                         : arg == "--key"           ? &parsed.key
+                                         : arg == "--password-file" ? &parsed.passwordFile
+                                         : arg == "--release"       ? &parsed.release
+                                                                    : nullptr;
+    if (option) {
+      if (*option || i + 1 == args.size()) return std::nullopt;
+      *option = args[++i];
+    } else if (!haveUrl && arg.compare(0, 2, "--") != 0) {
+      parsed.baseUrl = arg;
+      haveUrl = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!haveUrl) return std::nullopt;
+  return parsed;
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return lower;
+}
+
+// The report of one archive: lines of findings, and whether the wizard
+// would get through it.
+class Report {
+ public:
+  void Ok(const std::string& text) { Line("ok     ", text); }
+  void Warn(const std::string& text) { Line("warning", text); }
+  void Fail(const std::string& text) {
+    Line("FAIL   ", text);
+    failed_ = true;
+  }
+  void Skip(const std::string& text) { Line("-      ", text); }
+  void Status(const std::string& text) { Line("status ", text); }
+  bool Failed() const { return failed_; }
+
+ private:
+  void Line(const char* mark, const std::string& text) {
+    std::printf("  %s %s\n", mark, text.c_str());
+  }
+  bool failed_ = false;
+};
+
+// A proxy between the server and a shop may hand out an archive it kept
+// from before an upload for as long as the answer lets it.
+void ReportCaching(const HeaderList& headers, Report& report) {
+  std::string directives;
+  for (const std::string& value : headers.FindAll("Cache-Control"))
+    directives += (directives.empty() ? "" : ", ") + std::string(Trim(value));
+  std::optional<long long> maxAge;
+  std::istringstream list(Lower(directives));
+  for (std::string item; std::getline(list, item, ',');) {
+    const std::string directive(Trim(item));
+    if (directive == "no-store" || directive == "no-cache" || directive == "private") {
+      report.Ok("Cache-Control: " + directives + ": proxies do not hand out a kept copy unasked");
+      return;
+    }
+    for (const std::string key : {"s-maxage=", "max-age="}) {
+      if (directive.compare(0, key.size(), key) != 0) continue;
+      try {
+        const long long seconds = std::stoll(directive.substr(key.size()));
+        // s-maxage speaks for shared caches and wins over max-age.
+        if (!maxAge || key == "s-maxage=") maxAge = seconds;
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  const std::string advice = "; send \"Cache-Control: no-cache\"";
+  if (maxAge) {
+    if (*maxAge <= 0)
+      report.Ok("Cache-Control: " + directives + ": proxies ask the server again every time");
+    else
+      report.Warn("Cache-Control: " + directives + " lets a proxy hand out an old copy for up to " +
+                  std::to_string(*maxAge) + " seconds after an upload" + advice);
+    return;
+  }
+  if (const std::string* expires = headers.Find("Expires")) {
+    const std::optional<int64_t> until = platform::ParseCookieDate(Trim(*expires));
+    const std::string* date = headers.Find("Date");
+    const std::optional<int64_t> now =
+        date ? platform::ParseCookieDate(Trim(*date)) : std::optional<int64_t>(std::time(nullptr));
+    if (until && now && *until > *now)
+      report.Warn("Expires: " + std::string(Trim(*expires)) +
+                  " lets a proxy hand out an old copy until then" + advice);
+    else
+      report.Ok("Expires: " + std::string(Trim(*expires)) + ": already stale for proxies");
+    return;
+  }
+  report.Warn(
+      "no Cache-Control or Expires: a proxy may keep a copy by a rule of its own (often a tenth of "
+      "its age since Last-Modified) and hand it out after an upload" +
+      advice);
+}
+
+// Whether a download that breaks off can go on where it stopped, by the
+// wizard's own rule.
+void ReportResuming(const HeaderList& headers, Report& report) {
+  const std::optional<transfer::ResumeBasis> basis = transfer::ResumeBasisOf(headers);
+  const std::string* ranges = headers.Find("Accept-Ranges");
+  if (!basis) {
+    report.Warn(
+        "a broken download starts over: resuming needs a Content-Length with a strong ETag or a "
+        "Last-Modified");
+  } else if (ranges && EqualsIgnoringCase(Trim(*ranges), "none")) {
+    report.Warn("a broken download starts over: the server says Accept-Ranges: none");
+  } else {
+    const bool byTag = basis->validator.front() == '"';
+    report.Ok(std::string("a broken download goes on where it stopped (") +
+              (byTag ? "ETag " : "Last-Modified ") + basis->validator +
+              (ranges ? ", Accept-Ranges: " + std::string(Trim(*ranges)) : std::string()) + ")");
+  }
+}
+
+struct Checks {
+  const platform::PublicKeyP256* key = nullptr;
+  const std::string* password = nullptr;
+  const ReleaseRecord* release = nullptr;
+};
+
+// One archive as the wizard meets it; false when the wizard would fail.
+bool CheckArchive(HttpClient& client, const std::string& url, const std::string& name,
+                  const Checks& checks, const ScratchFolder& work) {
+  std::printf("%s (%s)\n", name.c_str(), url.c_str());
+  Report report;
+  const std::string file = work / name;
+  transfer::DownloadTries tries;
+  tries.onRetry = [&](int number, const std::string& message, int waitMs) {
+    report.Warn("try " + std::to_string(number) + " failed: " + message + "; trying again in " +
+                std::to_string(waitMs) + " ms");
+  };
+  std::string failure;
+  try {
+    transfer::DownloadFile(client, url, file, tries);
+  } catch (const SetupError& e) {
+    failure = e.what();
+  }
+  const HeaderList& headers = client.ResponseHeaders();
+  const int code = client.ResponseCode();
+  if (!client.ResponseText().empty()) report.Status(client.ResponseText());
+  // Socket messages hold a line break; the report keeps one line each.
+  for (size_t at; (at = failure.find("\r\n")) != std::string::npos;) failure.replace(at, 2, " ");
+  const std::string* location = headers.Find("Location");
+  if ((code >= 300 && code <= 399 && code != 304) || (location && !location->empty())) {
+    report.Fail("a redirect to " + (location ? *location : std::string("nowhere")) +
+                ": Setup.exe never follows one and stops with \"" + failure + "\"");
+  } else if (!failure.empty()) {
+    report.Fail("Setup.exe stops with \"" + failure + "\"");
+  }
+  if (!failure.empty()) {
+    std::printf("  => Setup.exe would fail on %s\n", name.c_str());
+    return false;
+  }
+
+  const std::string* encoding = headers.Find("Content-Encoding");
+  if (encoding && !Trim(*encoding).empty() && !EqualsIgnoringCase(Trim(*encoding), "identity"))
+    report.Fail("Content-Encoding: " + std::string(Trim(*encoding)) +
+                ": Setup.exe stores the bytes as they come, still encoded; the server must not "
+                "compress the archives");
+  if (const std::string* length = headers.Find("Content-Length"))
+    report.Ok("Content-Length: " + std::string(Trim(*length)));
+  else
+    report.Warn(
+        "no Content-Length: a download cut short cannot be told from a whole one, and the "
+        "progress bar shows no length");
+  ReportResuming(headers, report);
+  ReportCaching(headers, report);
+
+  std::vector<zipformat::ZipEntry> entries;
+  try {
+    entries = ReadArchiveEntries(file);
+    report.Ok("a ZIP archive of " + std::to_string(fs::file_size(file)) + " bytes, " +
+              std::to_string(entries.size()) + " entries");
+  } catch (const SetupError& e) {
+    const std::string* type = headers.Find("Content-Type");
+    report.Fail(std::string(e.what()) + " (" + std::to_string(fs::file_size(file)) + " bytes" +
+                (type ? ", Content-Type: " + std::string(Trim(*type)) : std::string()) +
+                "): not the archive; an error page sent with status 200?");
+  }
+
+  if (checks.key) {
+    const SignatureVerdict verdict = platform::VerifyArchiveFile(file, name, *checks.key);
+    if (verdict == SignatureVerdict::kValid)
+      report.Ok("signature valid for " + name + ", key " +
+                platform::HexText(checks.key->id.data(), checks.key->id.size()));
+    else
+      report.Fail("signature: " + platform::VerdictText(verdict) +
+                  "; Setup.exe built with this key deletes it unopened");
+  } else {
+    report.Skip("signature not checked (no --key)");
+  }
+
+  if (checks.password) {
+    const std::string folder = work / ("unpacked-" + name);
+    fs::create_directory(folder);
+    std::string firstError;
+    const EngineUnpack outcome =
+        UnpackWithEngine(file, folder, *checks.password, [&](int error, const std::string& text) {
+          if (firstError.empty()) firstError = "error " + std::to_string(error) + ": " + text;
+        });
+    if (outcome.Succeeded())
+      report.Ok("unpacked with the password: " + std::to_string(outcome.result) + " entries");
+    else if (outcome.result < 0)
+      report.Fail("the engine could not unpack it (result " + std::to_string(outcome.result) + ")");
+    else
+      report.Fail("unpacking with the password failed: " + firstError);
+  } else {
+    report.Skip("not unpacked (no --password-file)");
+  }
+
+  if (checks.release) {
+    const ArchiveRecord& expected = *checks.release->Find(name);
+    const std::string sha256 = FileSha256(file);
+    if (sha256 == expected.sha256 && fs::file_size(file) == expected.size)
+      report.Ok("SHA-256 as in release.txt");
+    else
+      report.Fail("SHA-256 " + sha256 + ", " + std::to_string(fs::file_size(file)) +
+                  " bytes: release.txt has " + expected.sha256 + ", " +
+                  std::to_string(expected.size) + " bytes; the server holds another " + name +
+                  " than the one released");
+  }
+  std::printf("  => Setup.exe would %s %s\n", report.Failed() ? "fail on" : "install",
+              name.c_str());
+  return !report.Failed();
+}
+
+int CheckServer(const CheckArgs& args) {
+  std::optional<platform::PublicKeyP256> key;
+  std::optional<std::string> password;
+  std::optional<ReleaseRecord> release;
+  if (args.key) key = platform::ReadPublicKeyFile(*args.key);
+  if (args.passwordFile) password = ReadPasswordFile(*args.passwordFile);
+  if (args.release) release = ReadReleaseRecordFile(*args.release);
+  if (key && release && platform::HexText(key->id.data(), key->id.size()) != release->keyId)
+    std::printf("note: %s was made with key %s, not the one of %s\n", args.release->c_str(),
+                release->keyId.c_str(), args.key->c_str());
+
+  std::string base = args.baseUrl;
+  if (base.empty() || base.back() != '/') base += '/';
+  const platform::Url url = platform::ParseUrl(base);
+  if (url.path != kWizardPath)
+    std::printf("note: Setup.exe asks for %s below its host; this checks %s\n", kWizardPath,
+                url.path.c_str());
+
+  HttpClient client;
+  if (args.proxy && !ApplyProxyArgument(*args.proxy, client))
+    throw SetupError("--proxy takes HOST:PORT");
+  const fs::path temp = fs::temp_directory_path();
+  const ScratchFolder work((temp / "setuptool-check-").string());
+  const Checks checks{key ? &*key : nullptr, password ? &*password : nullptr,
+                      release ? &*release : nullptr};
+  std::vector<std::string> failing;
+  for (const std::string& name : kReleaseArchives)
+    if (!CheckArchive(client, base + name, name, checks, work)) failing.push_back(name);
+  if (failing.empty()) {
+    std::printf("check-server: Setup.exe would install all three archives from %s\n", base.c_str());
+    return 0;
+  }
+  std::string names;
+  for (const std::string& name : failing) names += (names.empty() ? "" : ", ") + name;
+  std::printf("check-server: Setup.exe would fail on %s\n", names.c_str());
+  return 1;
+}
+
+int CheckServerCommand(const std::vector<std::string>& args) {
+  const std::optional<CheckArgs> parsed = ParseArgs(args);
+  if (!parsed) {
+    std::fprintf(stderr, "usage: setuptool check-server %s\n", kUsage);
+    return 2;
+  }
+  try {
+    return CheckServer(*parsed);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "check-server failed: %s\n", e.what());
+    return 2;
+  }
+}
+
+}  // namespace
+
+SETUPTOOL_COMMAND("check-server", kUsage, CheckServerCommand);
+
+}  // namespace tools
