@@ -37,6 +37,10 @@ tests/native/http/case_table_test.cpp), and the server skips them too. TEXT may 
   lf TEXT            send TEXT followed by LF only
   raw TEXT           send TEXT exactly
   fill COUNT TEXT    send COUNT bytes made of TEXT repeated
+  file PATH          send the bytes of the file PATH below the --dir folder
+                     (a real archive under a header of the case's making)
+  length PATH        send the header line "Content-Length: N", N the size of
+                     that file
   pause MS           send what came before, then wait MS milliseconds
   forever TEXT       send TEXT again and again until the client lets go
                      (--render writes it once); nothing after it is played
@@ -79,9 +83,10 @@ def unescape(text):
     return ESCAPE.sub(one, text)
 
 
-def load_case(path, number=1):
+def load_case(path, number=1, root=None):
     """Returns the script of the number-th answer as a list of (command,
-    payload bytes); past the last answer, the last."""
+    payload bytes); past the last answer, the last. root: the --dir folder,
+    which "file" and "length" read below."""
     answers = [[]]
     with open(path, "rb") as f:
         for line_number, raw in enumerate(f.read().split(b"\n"), 1):
@@ -106,6 +111,15 @@ def load_case(path, number=1):
                     raise ValueError(f"{path}:{line_number}: fill needs a text")
                 n = int(count)
                 steps.append(("send", (unit * (n // len(unit) + 1))[:n]))
+            elif command in ("file", "length"):
+                if not root:
+                    raise ValueError(f"{path}:{line_number}: {command} needs --dir")
+                served = os.path.join(root, rest.decode())
+                if command == "length":
+                    steps.append(("send", b"Content-Length: %d\r\n" % os.path.getsize(served)))
+                else:
+                    with open(served, "rb") as body:
+                        steps.append(("send", body.read()))
             elif command == "pause":
                 steps.append(("pause", int(rest)))
             elif command == "forever":
@@ -173,7 +187,7 @@ class Server:
                     with self.count_lock:
                         self.plays[case] = self.plays.get(case, 0) + 1
                         turn = self.plays[case]
-                    play(conn, load_case(case, turn))
+                    play(conn, load_case(case, turn, self.args.dir))
                     return
                 served = self.file_for(path)
                 if served:
@@ -314,9 +328,9 @@ def parse_args(argv):
     return args
 
 
-def render(path):
+def render(path, root):
     out = sys.stdout.buffer
-    for command, payload in load_case(path):
+    for command, payload in load_case(path, root=root):
         if command in ("close", "reset"):
             break
         if command in ("send", "forever"):
@@ -328,7 +342,7 @@ def render(path):
 def main(argv):
     args = parse_args(argv)
     if args.render:
-        render(args.render)
+        render(args.render, args.dir)
         return 0
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
