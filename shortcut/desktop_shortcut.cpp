@@ -36,7 +36,7 @@ void CreateDesktopShortcut(TShellLink& link, const std::string& installFolder) {
   RegistryKey key(HKEY_CURRENT_USER, kShellFoldersKey);
   if (!key.IsOpen()) return;
   link.Description = "Molvenar";
-  link.ProgramFile = installFolder + "Molvenar.EXE";
+  link.ProgramFile = installFolder + kProgramFileName;
   std::string desktop = key.ReadText(L"Desktop");
   // An empty value would make "\Molvenar.lnk", the root of whatever drive is
   // current; the shell's own answer is the desktop the user sees.

@@ -7,6 +7,9 @@
 
 namespace shortcut {
 
+// The order program the shortcut starts, at the top of the install folder.
+inline constexpr char kProgramFileName[] = "Molvenar.EXE";
+
 // Fills link (Description, ProgramFile, LinkFile; the rest keep their values)
 // and writes it into the desktop folder that the per-user "Shell Folders" key
 // names, or the shell's desktop folder when the key names none. installFolder

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "shortcut/desktop_shortcut.h"
 #include "zipformat/zip_directory.h"
 
 namespace tools {
 
 // The program the desktop shortcut points at: the install folder, which
 // main.zip and upgrade.zip are unpacked into, + this name.
-inline const std::vector<std::string> kProgramFile = {"Molvenar.EXE"};
+inline const std::vector<std::string> kProgramFile = {shortcut::kProgramFileName};
 // What makes a folder a data set, below the folder data.zip is unpacked into.
 inline const std::vector<std::string> kDataSetMark = {"GLOBAL", "WINKEL.DAT"};
 // The longest entry name of data.zip a build allows for unless told
