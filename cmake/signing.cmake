@@ -8,7 +8,8 @@
 # or any signing command, for keys that never leave a hardware token or a
 # cloud key service. The command is a template: @FILE@ is the program to
 # sign; with @SIGNED@ in it, the command writes the signed program there and
-# the build renames it over the program, else it signs @FILE@ in place.
+# the build renames it over the program, else it signs @FILE@ in place;
+# @TIMESTAMP_URL@ is SETUP_SIGN_TIMESTAMP_URL.
 set(SETUP_SIGN_CERT "" CACHE FILEPATH "Code-signing certificate (PEM or DER, chain included); empty: no signing")
 set(SETUP_SIGN_KEY "" CACHE FILEPATH "Private key of the code-signing certificate")
 set(SETUP_SIGN_KEY_PASSWORD_FILE "" CACHE FILEPATH
@@ -46,6 +47,11 @@ elseif(SETUP_SIGN_COMMAND)
   if(NOT SETUP_SIGN_COMMAND MATCHES "@FILE@")
     message(FATAL_ERROR "SETUP_SIGN_COMMAND must name the program to sign as @FILE@: ${SETUP_SIGN_COMMAND}")
   endif()
+  if(SETUP_SIGN_TIMESTAMP_URL AND NOT SETUP_SIGN_COMMAND MATCHES "@TIMESTAMP_URL@")
+    message(FATAL_ERROR "SETUP_SIGN_TIMESTAMP_URL is given, but SETUP_SIGN_COMMAND does not pass it on: "
+                        "put @TIMESTAMP_URL@ where the command takes its time-stamp server")
+  endif()
+  string(REPLACE "@TIMESTAMP_URL@" "${SETUP_SIGN_TIMESTAMP_URL}" _sign_command "${_sign_command}")
   set(SETUP_SIGNING_SUMMARY "on, with the command SETUP_SIGN_COMMAND")
 endif()
 if(_sign_command)
@@ -69,7 +75,8 @@ if(_sign_command)
   if(SETUP_SIGN_TIMESTAMP_URL)
     string(APPEND SETUP_SIGNING_SUMMARY ", time stamps from ${SETUP_SIGN_TIMESTAMP_URL}")
   elseif(SETUP_SIGN_COMMAND)
-    string(APPEND SETUP_SIGNING_SUMMARY ", time stamp as the command makes it")
+    string(APPEND SETUP_SIGNING_SUMMARY
+      ", no SETUP_SIGN_TIMESTAMP_URL: a time stamp only if the command makes one itself")
   else()
     string(APPEND SETUP_SIGNING_SUMMARY
       ", no time-stamp server (SETUP_SIGN_TIMESTAMP_URL): the signature ends with the certificate")

@@ -15,6 +15,7 @@
 #   version=V     -DSETUP_VERSION=V
 #   sign          a certificate and key as files
 #   command       -DSETUP_SIGN_COMMAND with a time-stamp server
+#   command-no-ts the same, but the command does not take the server
 # No output may hold the password.
 cmake_minimum_required(VERSION 3.20)
 
@@ -32,6 +33,7 @@ set(rows
   "host=files.example.nl,file,key,version=2.1.0.7|ok|Molvenar Setup 2\\.1\\.0\\.7, release .*publisher key: +KEYID .*version: +2\\.1\\.0\\.7"
   "host=files.example.nl,file,sign|ok|code signing: +on, with the certificate .*no time-stamp server"
   "host=files.example.nl,file,command|ok|code signing: +on, with the command SETUP_SIGN_COMMAND, time stamps from http://ts\\.example\\.nl"
+  "host=files.example.nl,file,command-no-ts|refused|SETUP_SIGN_COMMAND does not pass it on: put @TIMESTAMP_URL@"
   "native|ok|native tree.*download URL: +http://molvenar\\.example/molvenar/ .*password: +none")
 
 if(NOT SOURCE_DIR)
@@ -96,8 +98,10 @@ foreach(row IN LISTS rows)
       list(APPEND args "-DSETUP_PUBLISHER_KEY_FILE=${work}/publisher.pub.pem")
     elseif(setting STREQUAL "sign")
       list(APPEND args "-DSETUP_SIGN_CERT=${work}/cert.pem" "-DSETUP_SIGN_KEY=${work}/key.pem")
+    elseif(setting STREQUAL "command-no-ts")
+      list(APPEND args "-DSETUP_SIGN_COMMAND=token-sign @FILE@" "-DSETUP_SIGN_TIMESTAMP_URL=http://ts.example.nl")
     elseif(setting STREQUAL "command")
-      list(APPEND args "-DSETUP_SIGN_COMMAND=token-sign --ts http://ts.example.nl @FILE@"
+      list(APPEND args "-DSETUP_SIGN_COMMAND=token-sign --ts @TIMESTAMP_URL@ @FILE@"
                        "-DSETUP_SIGN_TIMESTAMP_URL=http://ts.example.nl"
                        "-DSETUP_SIGN_VERIFY_COMMAND=token-verify @FILE@")
     endif()
