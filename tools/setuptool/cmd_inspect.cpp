@@ -40,7 +40,8 @@ struct ResourceKey {
 class PeImage {
  public:
   explicit PeImage(std::string bytes) : data_(std::move(bytes)) {
-    if (data_.size() < 0x40 || data_.compare(0, 2, "MZ") != 0) Fail("not a Windows program (no MZ header)");
+    if (data_.size() < 0x40 || data_.compare(0, 2, "MZ") != 0)
+      Fail("not a Windows program (no MZ header)");
     const uint32_t pe = U32(0x3C);
     if (Slice(pe, 24).compare(0, 4, std::string("PE\0\0", 4)) != 0) Fail("no PE signature");
     const uint16_t sections = U16(pe + 6);
@@ -81,7 +82,8 @@ class PeImage {
 
   // The bytes of the resource TYPE/NAME in its first language, if any.
   std::optional<std::string> Resource(const ResourceKey& type, const ResourceKey& name) const {
-    if (dirs_.size() <= kResourceDirectory || dirs_[kResourceDirectory].size == 0) return std::nullopt;
+    if (dirs_.size() <= kResourceDirectory || dirs_[kResourceDirectory].size == 0)
+      return std::nullopt;
     const uint32_t root = Offset(dirs_[kResourceDirectory].rva, 16);
     uint32_t dir = root;
     for (const ResourceKey* key : {&type, &name, static_cast<const ResourceKey*>(nullptr)}) {
@@ -117,7 +119,8 @@ class PeImage {
   [[noreturn]] static void Fail(const std::string& why) { throw SetupError(why); }
 
   std::string Slice(uint64_t at, uint64_t size) const {
-    if (at > data_.size() || size > data_.size() - at) Fail("an offset runs past the end of the file");
+    if (at > data_.size() || size > data_.size() - at)
+      Fail("an offset runs past the end of the file");
     return data_.substr(static_cast<size_t>(at), static_cast<size_t>(size));
   }
   uint32_t U16(uint64_t at) const {
@@ -223,7 +226,8 @@ int InspectCommand(const std::vector<std::string>& args) {
     const PeImage setup(std::move(bytes));
     const std::optional<std::string> info = setup.Resource({kRtRcdata, ""}, {0, "SETUP_INFO"});
     if (!info)
-      throw SetupError("no SETUP_INFO resource: not a Setup.exe of this project, or built before it had one");
+      throw SetupError(
+          "no SETUP_INFO resource: not a Setup.exe of this project, or built before it had one");
     std::printf("%s\n", path.c_str());
     size_t start = 0;
     while (start < info->size()) {
@@ -243,7 +247,8 @@ int InspectCommand(const std::vector<std::string>& args) {
     }
     std::printf("  %-24s %s\n", "version resource:", FileVersion(setup).c_str());
     std::printf("  %-24s %s\n", "signature:", SignatureText(setup.HasSignature()).c_str());
-    const std::optional<std::string> engine = setup.Resource({kRtRcdata, ""}, {0, "ENGINE_PAYLOAD"});
+    const std::optional<std::string> engine =
+        setup.Resource({kRtRcdata, ""}, {0, "ENGINE_PAYLOAD"});
     if (!engine) {
       std::printf("  %-24s %s\n", "engine:", "not embedded");
       return 1;
