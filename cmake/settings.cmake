@@ -2,9 +2,10 @@
 # command line (shell history and process lists keep those, and CMake drops
 # the trailing blank of a -D value); give it in a file or the environment:
 #   cmake -DSETUP_SERVER_HOST=files.example.nl -DSETUP_ARCHIVE_PASSWORD_FILE=password.txt ...
-#   SETUP_ARCHIVE_PASSWORD='abcdefg ' cmake -DSETUP_SERVER_HOST=files.example.nl ...
+#   SETUP_ARCHIVE_PASSWORD="$(cat password.txt)" cmake -DSETUP_SERVER_HOST=files.example.nl ...
 # The password is never printed by the build, nor kept in its cache.
-set(SETUP_SERVER_HOST "molvenar.example" CACHE STRING
+include(${CMAKE_CURRENT_LIST_DIR}/settings_check.cmake)
+set(SETUP_SERVER_HOST "${SETUP_DEFAULT_SERVER_HOST}" CACHE STRING
     "File server host (optionally host:port) of http://HOST/molvenar/")
 set(SETUP_ARCHIVE_PASSWORD_FILE "" CACHE FILEPATH
     "File that holds the archives' password: its contents exactly, one final line end dropped")
@@ -17,13 +18,25 @@ set(SETUP_ARCHIVE_PASSWORD_FILE "" CACHE FILEPATH
 unset(SETUP_ARCHIVE_PASSWORD CACHE)
 set(SETUP_PUBLISHER_KEY_FILE "" CACHE FILEPATH
     "Public key (PEM, P-256) the archives must be signed with; empty: no check")
+set(SETUP_VERSION 1.0.0.0 CACHE STRING
+    "Version of Setup.exe and DelZip179.dll: four numbers from 0 to 65535, e.g. 2.1.0.7")
+# The project's own test and demo builds say so; a release never does, and
+# only a release is held to the guards of setup_check_release_*.
+option(SETUP_TEST_BUILD "A test or demo build (loopback server, test password): never a release" OFF)
 set(SETUP_DATA_LONGEST_NAME 64 CACHE STRING
     "Characters of the longest entry name in data.zip; deeper data locations are refused")
 if(NOT SETUP_DATA_LONGEST_NAME MATCHES "^[1-9][0-9]?[0-9]?$" OR SETUP_DATA_LONGEST_NAME GREATER 200)
   message(FATAL_ERROR "SETUP_DATA_LONGEST_NAME must be a number from 1 to 200")
 endif()
 
-include(${CMAKE_CURRENT_LIST_DIR}/settings_check.cmake)
+setup_check_version("${SETUP_VERSION}")
+# A release build (a Windows tree, which makes Setup.exe) is refused with a
+# host that no shop can reach before anything else is said about the host.
+set(_setup_release OFF)
+if(WIN32 AND NOT SETUP_TEST_BUILD)
+  set(_setup_release ON)
+  setup_check_release_host("${SETUP_SERVER_HOST}")
+endif()
 
 # Where the password comes from: the file, then the environment. Setup.exe
 # cannot unpack a single archive without the right one, so a Windows build
@@ -64,6 +77,9 @@ elseif(WIN32)
 endif()
 if(_setup_password_source)
   setup_check_password("${_setup_password}" "${_setup_password_from}")
+  if(_setup_release)
+    setup_check_release_password("${_setup_password}" "${_setup_password_from}")
+  endif()
 endif()
 set(SETUP_ARCHIVE_PASSWORD_SOURCE "${_setup_password_source}" CACHE INTERNAL
     "Where the archive password came from")
@@ -95,3 +111,23 @@ elseif(_setup_password_source)
   file(CHMOD ${SETUP_ARCHIVE_PASSWORD_FILE_FOR_TOOLS} PERMISSIONS OWNER_READ OWNER_WRITE)
 endif()
 unset(_setup_password)
+
+# The version, for the version resources of Setup.exe and DelZip179.dll
+# (windres reads this header; the log reads the resource back).
+string(REPLACE "." "," SETUP_VERSION_COMMAS "${SETUP_VERSION}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/setup_version.h.in
+               ${CMAKE_BINARY_DIR}/generated/setup_version.h @ONLY)
+
+# What the configure summary says; never the password.
+set(SETUP_DOWNLOAD_URL "http://${SETUP_SERVER_HOST}/molvenar/")
+set(SETUP_PASSWORD_FROM "none (the native tree builds no Setup.exe)")
+if(_setup_password_source)
+  set(SETUP_PASSWORD_FROM "from ${_setup_password_from}")
+  if(SETUP_ARCHIVE_PASSWORD_FILE)
+    string(APPEND SETUP_PASSWORD_FROM " (${SETUP_ARCHIVE_PASSWORD_FILE})")
+  endif()
+endif()
+set(SETUP_PUBLISHER_KEY_ID "none")
+if(SETUP_PUBLISHER_KEY_FILE)
+  publisher_key_id(SETUP_PUBLISHER_KEY_ID "${SETUP_PUBLISHER_KEY_FILE}")
+endif()

@@ -56,3 +56,73 @@ function(setup_check_server_host value)
     endif()
   endforeach()
 endfunction()
+
+# setup_check_version(VALUE): four numbers from 0 to 65535, as a version
+# resource holds them.
+function(setup_check_version value)
+  set(bad "SETUP_VERSION \"${value}\" is not four numbers from 0 to 65535 separated by dots, e.g. 2.1.0.7")
+  if(NOT value MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
+    message(FATAL_ERROR "${bad}")
+  endif()
+  foreach(i 1 2 3 4)
+    string(LENGTH "${CMAKE_MATCH_${i}}" part_len)
+    if(part_len GREATER 5 OR CMAKE_MATCH_${i} GREATER 65535)
+      message(FATAL_ERROR "${bad}")
+    endif()
+  endforeach()
+endfunction()
+
+# The host a configure gets when none is given: a name no PC can reach.
+set(SETUP_DEFAULT_SERVER_HOST "molvenar.example")
+
+set(_setup_test_build_hint
+    "Only the project's own test and demo builds may, and they say so with -DSETUP_TEST_BUILD=ON.")
+
+# setup_check_release_host(VALUE): refuses, for a release, the default host
+# and a loopback host: the Setup.exe built would fail on every shop's PC.
+function(setup_check_release_host value)
+  set(fix "Give the file server the shops reach with -DSETUP_SERVER_HOST=HOST[:PORT].")
+  string(TOLOWER "${value}" host)
+  string(REGEX REPLACE ":[0-9]+$" "" host "${host}")
+  if(host STREQUAL SETUP_DEFAULT_SERVER_HOST)
+    message(FATAL_ERROR
+      "SETUP_SERVER_HOST is the default ${SETUP_DEFAULT_SERVER_HOST}, a name no PC can reach: this "
+      "Setup.exe would fail on every PC. ${fix} ${_setup_test_build_hint}")
+  endif()
+  if(host MATCHES "^127\\.[0-9]+\\.[0-9]+\\.[0-9]+$" OR host MATCHES "^(.+\\.)?localhost$"
+     OR value MATCHES "^\\[?::1\\]?(:[0-9]+)?$")
+    message(FATAL_ERROR
+      "SETUP_SERVER_HOST \"${value}\" is a loopback host: each PC's Setup.exe would ask itself for the "
+      "archives. ${fix} ${_setup_test_build_hint}")
+  endif()
+endfunction()
+
+# setup_private_host(VAR VALUE): VAR true when VALUE is an address of a
+# private range (a shop chain's own network), which a release may use.
+function(setup_private_host var value)
+  string(REGEX REPLACE ":[0-9]+$" "" host "${value}")
+  set(private OFF)
+  if(host MATCHES "^10\\.[0-9]+\\.[0-9]+\\.[0-9]+$" OR host MATCHES "^192\\.168\\.[0-9]+\\.[0-9]+$")
+    set(private ON)
+  elseif(host MATCHES "^172\\.([0-9]+)\\.[0-9]+\\.[0-9]+$" AND CMAKE_MATCH_1 GREATER 15
+         AND CMAKE_MATCH_1 LESS 32)
+    set(private ON)
+  endif()
+  set(${var} ${private} PARENT_SCOPE)
+endfunction()
+
+# setup_check_release_password(VALUE FROM): refuses, for a release, the
+# passwords this project's own files show: the test builds' (scripts/build),
+# the README's example and the stand-in older build trees kept. Each is
+# known to anyone who reads the sources. The refusal never shows it.
+function(setup_check_release_password value from)
+  foreach(known "Proef12 " "abcdefg " "Wijzig1 ")
+    if(value STREQUAL known)
+      message(FATAL_ERROR
+        "The archive password from ${from} is a placeholder from this project's own files (a test "
+        "build's or an example), known to anyone who reads them. Choose the archives' own password "
+        "and give it in a file (-DSETUP_ARCHIVE_PASSWORD_FILE=FILE) or in the environment variable "
+        "SETUP_ARCHIVE_PASSWORD. ${_setup_test_build_hint}")
+    endif()
+  endforeach()
+endfunction()

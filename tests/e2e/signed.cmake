@@ -18,7 +18,10 @@ add_custom_command(OUTPUT ${signing}/publisher.pem ${signing}/publisher.pub.pem
 publisher_key_source(signed_key_source publisher_key_e2e ${signing}/publisher.pub.pem)
 add_executable(Setup-signed WIN32 ${CMAKE_SOURCE_DIR}/app/main.cpp ${signed_key_source})
 target_link_options(Setup-signed PRIVATE -municode)
-target_link_libraries(Setup-signed PRIVATE setup_app setup_app_resources)
+# Its own resources: inspect must name the key this program carries. The
+# build does not sign this copy.
+setup_program_resources(setup_signed_resources ${signing}/publisher.pub.pem off)
+target_link_libraries(Setup-signed PRIVATE setup_app setup_signed_resources)
 if(TARGET engine_payload_res)
   target_link_libraries(Setup-signed PRIVATE engine_payload_res)
 endif()

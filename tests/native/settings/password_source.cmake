@@ -52,7 +52,7 @@ foreach(row IN LISTS rows)
   file(WRITE "${src}/CMakeLists.txt"
     "cmake_minimum_required(VERSION 3.20)\nproject(password_source NONE)\n"
     "include(\"${SOURCE_DIR}/cmake/settings.cmake\")\n")
-  set(first -S "${src}" -B "${bin}" -G Ninja -DCMAKE_MAKE_PROGRAM=${NINJA})
+  set(first -S "${src}" -B "${bin}" -G Ninja -DCMAKE_MAKE_PROGRAM=${NINJA} -DSETUP_TEST_BUILD=ON)
   if(system STREQUAL "windows")
     list(APPEND first -DCMAKE_SYSTEM_NAME=Windows)
   endif()

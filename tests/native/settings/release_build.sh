@@ -24,7 +24,7 @@ grep -q 'kServerHost\[\] = "files.example.nl"' "$header" ||
 printf '#include "%s"\n#include <cstdio>\nint main() { std::fputs(settings::kArchivePassword, stdout); }\n' \
   "$header" > "$work/show.cpp"
 c++ -std=c++17 -o "$work/show" "$work/show.cpp"
-[ "$("$work/show"; echo .)" = "abcdefg ." ] ||
+[ "$("$work/show"; echo .)" = "$(head -c 8 "$work/password.txt")." ] ||
   { echo "the password did not reach the program whole" >&2; exit 1; }
 python3 "$src/tests/artefacts/check_pe.py" setup "$work/build/release/bin/Setup.exe" \
   "$work/build/release/bin/DelZip179.dll" "$src/resources/Setup.manifest"

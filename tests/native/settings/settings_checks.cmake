@@ -1,6 +1,7 @@
 # cmake -P settings_checks.cmake: every row of the table below through the
 # configure-time checks, each in a child run, since a refusal ends a run.
-# A row: kind (password or host) | the value as hex bytes (so blanks at
+# A row: kind (password, host, version, or the release guards release-host
+# and release-password) | the value as hex bytes (so blanks at
 # either end survive) | "ok" or a regex the refusal must match.
 cmake_minimum_required(VERSION 3.20)
 
@@ -26,7 +27,29 @@ set(rows
   "host|2d612e6e6c|not a host name"                       # -a.nl
   "host|612e2e6e6c|not a host name"                       # a..nl
   "host|6120622e6e6c|not a host name"                     # "a b.nl"
-  "host||not a host name")
+  "host||not a host name"
+  "version|312e302e302e30|ok"                                # 1.0.0.0
+  "version|322e31302e36353533352e30|ok"                      # 2.10.65535.0
+  "version|312e322e33|not four numbers from 0 to 65535"      # 1.2.3
+  "version|312e322e332e3635353336|not four numbers from 0 to 65535" # 1.2.3.65536
+  "version|312e322e332e342e35|not four numbers from 0 to 65535" # 1.2.3.4.5
+  "version|76312e322e332e34|not four numbers from 0 to 65535" # v1.2.3.4
+  "release-host|66696c65732e6578616d706c652e6e6c|ok"         # files.example.nl
+  "release-host|3139322e3136382e31302e323a38303830|ok"       # 192.168.10.2:8080
+  "release-host|6d6f6c76656e61722e6578616d706c65|the default molvenar.example.*-DSETUP_SERVER_HOST=HOST.*-DSETUP_TEST_BUILD=ON" # molvenar.example
+  "release-host|4d6f6c76656e61722e4578616d706c653a3830|the default molvenar.example" # Molvenar.Example:80
+  "release-host|3132372e302e302e313a3138303830|is a loopback host.*-DSETUP_SERVER_HOST=HOST.*-DSETUP_TEST_BUILD=ON" # 127.0.0.1:18080
+  "release-host|3132372e312e322e33|is a loopback host"       # 127.1.2.3
+  "release-host|6c6f63616c686f7374|is a loopback host"       # localhost
+  "release-host|4c4f43414c484f53543a38303830|is a loopback host" # LOCALHOST:8080
+  "release-host|66696c65732e6c6f63616c686f7374|is a loopback host" # files.localhost
+  "release-host|3a3a31|is a loopback host"                   # ::1
+  "release-host|5b3a3a315d3a38303830|is a loopback host"     # [::1]:8080
+  "release-password|5871372370773220|ok"                     # Xq7#pw2 
+  "release-password|50726f6566313220|placeholder from this project's own files.*SETUP_ARCHIVE_PASSWORD_FILE=FILE" # Proef12 
+  "release-password|6162636465666720|placeholder from this project's own files" # abcdefg 
+  "release-password|57696a7a69673120|placeholder from this project's own files" # Wijzig1
+  )
 
 if(DEFINED ROW)
   # The child: decode one row's value and run its check.
@@ -47,6 +70,12 @@ if(DEFINED ROW)
   include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/settings_check.cmake)
   if(kind STREQUAL "password")
     setup_check_password("${value}" "the test")
+  elseif(kind STREQUAL "version")
+    setup_check_version("${value}")
+  elseif(kind STREQUAL "release-host")
+    setup_check_release_host("${value}")
+  elseif(kind STREQUAL "release-password")
+    setup_check_release_password("${value}" "the test")
   else()
     setup_check_server_host("${value}")
   endif()

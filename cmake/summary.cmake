@@ -1,0 +1,20 @@
+# What this configure builds into Setup.exe, said every time, so that a test
+# build cannot be taken for a release. Never the password, only where it
+# came from.
+set(_setup_kind "release")
+if(SETUP_TEST_BUILD)
+  set(_setup_kind "test build (SETUP_TEST_BUILD), not for release")
+elseif(NOT WIN32)
+  set(_setup_kind "native tree: setuptool and the portable tests, no Setup.exe")
+endif()
+setup_private_host(_setup_private "${SETUP_SERVER_HOST}")
+set(_setup_url "${SETUP_DOWNLOAD_URL}")
+if(_setup_private)
+  string(APPEND _setup_url " (a private-range address: only PCs on that network reach it)")
+endif()
+message(STATUS "Molvenar Setup ${SETUP_VERSION}, ${_setup_kind}")
+message(STATUS "  download URL:   ${_setup_url}")
+message(STATUS "  password:       ${SETUP_PASSWORD_FROM}")
+message(STATUS "  publisher key:  ${SETUP_PUBLISHER_KEY_ID}")
+message(STATUS "  code signing:   ${SETUP_SIGNING_SUMMARY}")
+message(STATUS "  version:        ${SETUP_VERSION}")
