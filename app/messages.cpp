@@ -38,6 +38,14 @@ bool AskConfirmation(std::string_view text, DefaultAnswer byDefault) {
   return yes;
 }
 
+bool AskRetry(std::string_view text) {
+  LogLine("Question: " + std::string(text));
+  const bool retry = ShowMessageBox(MainWindow(), text, ApplicationTitle(),
+                                    MB_RETRYCANCEL | MB_ICONWARNING | MB_DEFBUTTON1) == IDRETRY;
+  LogLine(retry ? "Answer: Retry" : "Answer: Cancel");
+  return retry;
+}
+
 std::string CancelQuestion() {
   std::string question = TranslateText("De installatie is niet voltooid.");
   question += '\r';

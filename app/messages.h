@@ -19,6 +19,11 @@ void ShowErrorMessage(std::string_view text);
 bool AskConfirmation(std::string_view text,
                      platform::DefaultAnswer byDefault = platform::DefaultAnswer::kYes);
 
+// The question whether to try again: Retry (the default) and Cancel, the
+// warning icon, the wizard as owner. True only for Retry; the close box
+// answers Cancel. The question and its answer are logged.
+bool AskRetry(std::string_view text);
+
 // The question Cancel asks: two looked-up lines joined by one CR.
 std::string CancelQuestion();
 
