@@ -3,7 +3,6 @@
 // they fetch and unpack let the user act meanwhile.
 #include "app/install_steps.h"
 
-#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -34,11 +33,6 @@ namespace {
 constexpr char kTooLong[] =
     "De locatie voor de gegevens is te lang. Kies een locatie van ten hoogste %d tekens.";
 
-constexpr char kFilesInUse[] =
-    "De installatie moet bestanden vervangen die nog in gebruik zijn. Sluit de volgende "
-    "programma's en probeer het opnieuw:";
-constexpr size_t kFilesInUseShown = 10;
-
 void ForceFoldersIfMissing(const std::string& folder) {
   if (!platform::IsFolder(folder)) platform::ForceFolders(folder);
 }
@@ -67,18 +61,6 @@ bool MayReplaceData(const std::string& question, const std::string& existingData
   return false;
 }
 
-// The question's text: the holders by name, or else their files, as many
-// as a box can show.
-std::string FilesInUseText(const platform::FilesInUse& found) {
-  std::string text = TranslateText(kFilesInUse);
-  for (const std::string& program : found.programs) text += "\r\n" + program;
-  if (!found.programs.empty()) return text;
-  const size_t shown = std::min(found.files.size(), kFilesInUseShown);
-  for (size_t i = 0; i < shown; ++i) text += "\r\n" + found.files[i];
-  if (found.files.size() > shown) text += "\r\n...";
-  return text;
-}
-
 std::string FoundBy(platform::InUseFinder finder) {
   return finder == platform::InUseFinder::kRestartManager ? "the Restart Manager" : "the probe";
 }
@@ -101,7 +83,7 @@ std::optional<StepResult> WhenFilesFree(const StepComponents& parts, const std::
     const platform::FilesInUse found = platform::FindFilesInUse(folder, search);
     if (parts.givenUp()) return StepResult{StepOutcome::kAbort, std::string()};
     if (!found.Any()) return std::nullopt;
-    const std::string text = FilesInUseText(found);
+    const std::string text = FilesInUseQuestion(found);
     LogLine("Files in use below " + folder + ", found by " + FoundBy(found.foundBy));
     if (StepsAskNothing()) return StepResult{silent, text};
     if (!AskRetry(text)) return StepResult{StepOutcome::kStay, std::string()};

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "platform/base/files_in_use.h"
 #include "platform/win/message_box.h"
 
 namespace app {
@@ -23,6 +24,11 @@ bool AskConfirmation(std::string_view text,
 // warning icon, the wizard as owner. True only for Retry; the close box
 // answers Cancel. The question and its answer are logged.
 bool AskRetry(std::string_view text);
+
+// The question AskRetry asks when files to be replaced are in use: the
+// looked-up request, then one line per holder by name or else per file,
+// at most ten files and then "...".
+std::string FilesInUseQuestion(const platform::FilesInUse& found);
 
 // The question Cancel asks: two looked-up lines joined by one CR.
 std::string CancelQuestion();
