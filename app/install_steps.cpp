@@ -4,8 +4,10 @@
 #include "app/install_steps.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
+#include "app/application.h"
 #include "app/data_location.h"
 #include "app/messages.h"
 #include "app/run_options.h"
@@ -15,6 +17,8 @@
 #include "platform/base/format.h"
 #include "platform/i18n/translate.h"
 #include "platform/base/files.h"
+#include "platform/base/files_in_use.h"
+#include "platform/zip/engine_library.h"
 #include "transfer/download.h"
 
 using platform::DefaultAnswer;
@@ -57,9 +61,60 @@ bool MayReplaceData(const std::string& question, const std::string& existingData
   return false;
 }
 
+std::string FoundBy(platform::InUseFinder finder) {
+  return finder == platform::InUseFinder::kRestartManager ? "the Restart Manager" : "the probe";
+}
+
+// Whether the step may replace what lies below folder: nothing there is held
+// by another program, or the user closed what held it and chose Retry.
+// Nothing, when it may; else the result that ends the step before anything
+// is changed: Cancel (kStay, nothing more to show), a silent run (its
+// `silent` outcome, the list as its message, for the log) or the user gave
+// up meanwhile (kAbort, the abort page already shown).
+std::optional<StepResult> WhenFilesFree(const StepComponents& parts, const std::string& folder,
+                                        platform::InUseSearch search, StepOutcome silent) {
+  // This run holds its own program and its log; it replaces neither.
+  search.skippedFiles.push_back(
+      platform::FileContaining(reinterpret_cast<const void*>(&WhenFilesFree)));
+  if (!SetupLogPath().empty()) search.skippedFiles.push_back(SetupLogPath());
+  // A large tree keeps the window answering; Cancel is heard there.
+  search.passing = [] { ProcessMessages(); };
+  for (;;) {
+    const platform::FilesInUse found = platform::FindFilesInUse(folder, search);
+    if (parts.givenUp()) return StepResult{StepOutcome::kAbort, std::string()};
+    if (!found.Any()) return std::nullopt;
+    const std::string text = FilesInUseQuestion(found);
+    LogLine("Files in use below " + folder + ", found by " + FoundBy(found.foundBy));
+    if (StepsAskNothing()) return StepResult{silent, text};
+    if (!AskRetry(text)) return StepResult{StepOutcome::kStay, std::string()};
+  }
+}
+
+// What the program step looks at: the program folder, without the data set
+// when it lies below it (the step replaces none of it), and without the
+// engine: written first, a held engine fails by itself, with its own
+// message, before anything is changed or fetched.
+platform::InUseSearch ProgramFolderSearch(const std::string& installFolder,
+                                          const std::string& dataFolder) {
+  platform::InUseSearch search;
+  search.skippedFolders = {dataFolder + "DATA"};
+  search.skippedFiles = {installFolder + platform::kEngineFileName};
+  return search;
+}
+
 }  // namespace
 
-StepResult InstallProgram(const StepComponents& parts, const std::string& installFolder) {
+StepResult InstallProgram(const StepComponents& parts, const std::string& installFolder,
+                          const std::string& dataFolder) {
+  // Nothing is replaced while a running program holds a part of it: the
+  // upgrade would stop half-way, the program folder half old, half new.
+  if (std::optional<StepResult> ended =
+          WhenFilesFree(parts, installFolder, ProgramFolderSearch(installFolder, dataFolder),
+                        StepOutcome::kAbort)) {
+    if (ended->outcome == StepOutcome::kAbort && !ended->message.empty())
+      Outcome().Failed(kExitProgramFailed);
+    return *ended;
+  }
   // A folder that cannot be made shows itself in the first file written there.
   ForceFoldersIfMissing(installFolder);
   try {
@@ -97,11 +152,18 @@ StepResult InstallData(const StepComponents& parts, bool newDataSet,
   }
   // Running Setup again must not replace the shop's data unasked; No is
   // the default, since Yes destroys it.
-  if (platform::IsFile(dataFolder + "DATA\\GLOBAL\\WINKEL.DAT") &&
-      !MayReplaceData(TranslateText("Op de opgegeven locatie zijn al gegevens aanwezig. "
-                                    "Wilt u deze vervangen door een leeg gegevensbestand?"),
-                      dataFolder + "DATA\\")) {
-    return {StepOutcome::kStay, std::string()};
+  if (platform::IsFile(dataFolder + "DATA\\GLOBAL\\WINKEL.DAT")) {
+    if (!MayReplaceData(TranslateText("Op de opgegeven locatie zijn al gegevens aanwezig. "
+                                      "Wilt u deze vervangen door een leeg gegevensbestand?"),
+                        dataFolder + "DATA\\"))
+      return {StepOutcome::kStay, std::string()};
+    // The data set is replaced: the order program must have let go of it.
+    if (std::optional<StepResult> ended = WhenFilesFree(
+            parts, dataFolder + "DATA\\", platform::InUseSearch{}, StepOutcome::kStay)) {
+      if (ended->outcome == StepOutcome::kStay && !ended->message.empty())
+        Outcome().Refused(kExitDataFailed);
+      return *ended;
+    }
   }
   try {
     ForceFoldersIfMissing(dataFolder);

@@ -33,12 +33,18 @@ struct StepComponents {
 };
 
 // The engine written into installFolder, main.zip and upgrade.zip fetched,
-// checked and unpacked there. A failure ends the installation.
-StepResult InstallProgram(const StepComponents& parts, const std::string& installFolder);
+// checked and unpacked there. A failure ends the installation. First, files
+// below installFolder (its data set, dataFolder + "DATA", left out) that
+// another program holds are named to the user until they are free; Cancel
+// there leaves everything as it was (kStay). Both folders end with a
+// backslash.
+StepResult InstallProgram(const StepComponents& parts, const std::string& installFolder,
+                          const std::string& dataFolder);
 
 // A new data set (data.zip) unpacked into dataFolder + "DATA\", or an
-// existing one there checked. A location refused, or an existing data set
-// that may not be replaced, leaves the choice to the user again (kStay); a
+// existing one there checked. A location refused, an existing data set
+// that may not be replaced, or one that another program still holds and
+// the user does not close, leaves the choice to the user again (kStay); a
 // failed download or unpacking ends the installation. dataFolder ends with
 // a backslash.
 StepResult InstallData(const StepComponents& parts, bool newDataSet, const std::string& dataFolder);

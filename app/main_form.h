@@ -22,6 +22,7 @@ namespace app {
 
 // Pages of Notebook1 that the page flow and the steps name.
 constexpr int kProxySettingsPage = 3;
+constexpr int kInstallMainPage = 4;
 constexpr int kDataPage = 5;
 constexpr int kInstallDataPage = 6;
 constexpr int kEindePage = 7;
@@ -91,7 +92,7 @@ class TfrmMain {
   std::string InstallFolder() const;
   // The installation steps behind Next on the proxy and the data pages,
   // with the pages their outcomes lead to (page_flow.cpp).
-  void InstallProgramStep();
+  StepOutcome InstallProgramStep();
   StepOutcome InstallDataStep();
   StepComponents StepParts();
 

@@ -1,5 +1,7 @@
 #include "app/messages.h"
 
+#include <algorithm>
+
 #include "app/application.h"
 #include "app/run_options.h"
 #include "app/setup_log.h"
@@ -36,6 +38,27 @@ bool AskConfirmation(std::string_view text, DefaultAnswer byDefault) {
       MainWindow(), texts, [] { return Widen(TranslateText("WAARSCHUWING")); }, byDefault);
   LogLine(yes ? "Answer: Yes" : "Answer: No");
   return yes;
+}
+
+bool AskRetry(std::string_view text) {
+  LogLine("Question: " + std::string(text));
+  const bool retry = ShowMessageBox(MainWindow(), text, ApplicationTitle(),
+                                    MB_RETRYCANCEL | MB_ICONWARNING | MB_DEFBUTTON1) == IDRETRY;
+  LogLine(retry ? "Answer: Retry" : "Answer: Cancel");
+  return retry;
+}
+
+std::string FilesInUseQuestion(const platform::FilesInUse& found) {
+  constexpr size_t kFilesShown = 10;
+  std::string text = TranslateText(
+      "De installatie moet bestanden vervangen die nog in gebruik zijn. Sluit de volgende "
+      "programma's en probeer het opnieuw:");
+  for (const std::string& program : found.programs) text += "\r\n" + program;
+  if (!found.programs.empty()) return text;
+  const size_t shown = std::min(found.files.size(), kFilesShown);
+  for (size_t i = 0; i < shown; ++i) text += "\r\n" + found.files[i];
+  if (found.files.size() > shown) text += "\r\n...";
+  return text;
 }
 
 std::string CancelQuestion() {

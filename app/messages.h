@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "platform/base/files_in_use.h"
 #include "platform/win/message_box.h"
 
 namespace app {
@@ -18,6 +19,16 @@ void ShowErrorMessage(std::string_view text);
 // whose Yes destroys something makes No the default.
 bool AskConfirmation(std::string_view text,
                      platform::DefaultAnswer byDefault = platform::DefaultAnswer::kYes);
+
+// The question whether to try again: Retry (the default) and Cancel, the
+// warning icon, the wizard as owner. True only for Retry; the close box
+// answers Cancel. The question and its answer are logged.
+bool AskRetry(std::string_view text);
+
+// The question AskRetry asks when files to be replaced are in use: the
+// looked-up request, then one line per holder by name or else per file,
+// at most ten files and then "...".
+std::string FilesInUseQuestion(const platform::FilesInUse& found);
 
 // The question Cancel asks: two looked-up lines joined by one CR.
 std::string CancelQuestion();

@@ -61,23 +61,28 @@ class NextDisabled {
   const TfrmMain& form_;
 };
 
-// Back on the data page when the data step ends there (a refused location,
-// a kept data set), on every way out, a lookup that raises included: the
-// choices are as the user left them and Next can be tried again. A Cancel
-// answered meanwhile keeps the abort page.
-class BackToDataPage {
+// Back on the page a step started from when it ends there (a refused data
+// location, a kept data set, files in use that the user would not close),
+// on every way out, a lookup that raises included: the choices are as the
+// user left them and Next can be tried again. A Cancel answered meanwhile
+// keeps the abort page.
+class BackToStartPage {
  public:
-  explicit BackToDataPage(PageContainer& pages) : pages_(pages) {}
-  ~BackToDataPage() {
-    if (active_ && pages_.PageIndex() == kInstallDataPage) pages_.SetPageIndex(kDataPage);
+  // start: the page the step started from; working: the page it works on.
+  BackToStartPage(PageContainer& pages, int start, int working)
+      : pages_(pages), start_(start), working_(working) {}
+  ~BackToStartPage() {
+    if (active_ && pages_.PageIndex() == working_) pages_.SetPageIndex(start_);
   }
-  BackToDataPage(const BackToDataPage&) = delete;
-  BackToDataPage& operator=(const BackToDataPage&) = delete;
+  BackToStartPage(const BackToStartPage&) = delete;
+  BackToStartPage& operator=(const BackToStartPage&) = delete;
   // The step goes on after all.
   void Dismiss() { active_ = false; }
 
  private:
   PageContainer& pages_;
+  int start_;
+  int working_;
   bool active_ = true;
 };
 
@@ -94,7 +99,7 @@ void TfrmMain::btNEXTClick() {
   if (page == kProxySettingsPage || page == kDataPage) focus.emplace(*this);
   switch (page) {
     case kProxySettingsPage:
-      InstallProgramStep();
+      if (InstallProgramStep() == StepOutcome::kStay) return;
       break;
     case kDataPage:
       if (InstallDataStep() == StepOutcome::kStay) return;
@@ -157,7 +162,7 @@ StepComponents TfrmMain::StepParts() {
 // The steps run inside btNEXTClick, on the page after the one Next was
 // clicked on; only their first pass over pending messages and the
 // components' passes let the user act meanwhile.
-void TfrmMain::InstallProgramStep() {
+StepOutcome TfrmMain::InstallProgramStep() {
   NextDisabled nextDisabled(*this);
   Notebook1.SetPageIndex(Notebook1.PageIndex() + 1);
   BusyCursor busy;
@@ -169,12 +174,22 @@ void TfrmMain::InstallProgramStep() {
           (IsChecked(PROXY_USE) ? "proxy " + Narrow(WindowText(PROXY_SERVER)) + ":" +
                                       std::to_string(IntegerEditValue(PROXY_POORT))
                                 : std::string("no proxy")));
-  SetWindowTextW(GegevensLocatie, Widen(StartingDataLocation(installFolder)).c_str());
-  const StepResult result = InstallProgram(StepParts(), installFolder);
+  const std::string dataLocation = StartingDataLocation(installFolder);
+  SetWindowTextW(GegevensLocatie, Widen(dataLocation).c_str());
+  BackToStartPage back(Notebook1, kProxySettingsPage, kInstallMainPage);
+  const StepResult result =
+      InstallProgram(StepParts(), installFolder, WithTrailingBackslash(dataLocation));
+  if (result.outcome == StepOutcome::kStay) {
+    if (!result.message.empty()) ShowErrorMessage(result.message);
+    return StepOutcome::kStay;
+  }
+  back.Dismiss();
   if (result.outcome == StepOutcome::kAbort) {
     ShowAbortPage();
-    ShowErrorMessage(result.message);
+    // Empty when the user gave up meanwhile: the abort page says it all.
+    if (!result.message.empty()) ShowErrorMessage(result.message);
   }
+  return result.outcome;
 }
 
 StepOutcome TfrmMain::InstallDataStep() {
@@ -192,7 +207,7 @@ StepOutcome TfrmMain::InstallDataStep() {
                       : "Data installation: the existing data set in ") +
           dataFolder);
   {
-    BackToDataPage back(Notebook1);
+    BackToStartPage back(Notebook1, kDataPage, kInstallDataPage);
     const StepResult result = InstallData(StepParts(), newDataSet, dataFolder);
     if (result.outcome == StepOutcome::kStay) {
       if (!result.message.empty()) ShowErrorMessage(result.message);
@@ -201,7 +216,7 @@ StepOutcome TfrmMain::InstallDataStep() {
     back.Dismiss();
     if (result.outcome == StepOutcome::kAbort) {
       ShowAbortPage();
-      ShowErrorMessage(result.message);
+      if (!result.message.empty()) ShowErrorMessage(result.message);
     }
   }
   BringFinishToFront();

@@ -14,6 +14,7 @@ namespace app {
 namespace {
 
 HANDLE g_log = INVALID_HANDLE_VALUE;
+std::string g_logPath;
 
 std::string OneLine(std::string_view text) {
   std::string line;
@@ -48,12 +49,16 @@ bool OpenSetupLog(const std::string& path) {
   // Others may read it while the run goes on; an earlier run's lines stay.
   g_log = CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (g_log != INVALID_HANDLE_VALUE) g_logPath = path;
   return g_log != INVALID_HANDLE_VALUE;
 }
+
+const std::string& SetupLogPath() { return g_logPath; }
 
 void CloseSetupLog() {
   if (g_log != INVALID_HANDLE_VALUE) CloseHandle(g_log);
   g_log = INVALID_HANDLE_VALUE;
+  g_logPath.clear();
 }
 
 void LogLine(std::string_view text) {

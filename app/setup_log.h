@@ -15,6 +15,9 @@ std::string DefaultLogPath();
 // the run goes on without a log.
 bool OpenSetupLog(const std::string& path);
 void CloseSetupLog();
+// The open log's path as given to OpenSetupLog; empty when none is open.
+// This run holds it, so no search for files in use counts it.
+const std::string& SetupLogPath();
 
 // "YYYY-MM-DD HH:MM:SS.mmm " + text. A line break inside the text, as a
 // message box shows one, is written as "↵" so the event keeps one line.

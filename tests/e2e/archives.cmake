@@ -8,6 +8,8 @@
 #   empty-upgrade/  good main.zip and data.zip, an upgrade.zip without
 #             entries (what a publisher serves when there is no upgrade)
 #   bomb/     data.zip whose entries share their data (a zip bomb)
+# and, beside them, standin/Molvenar.EXE: the order program's stand-in that
+# main.zip carries, for scenarios that start it without installing it.
 add_executable(molvenar-standin WIN32 ${CMAKE_CURRENT_LIST_DIR}/standin/molvenar.cpp)
 target_link_options(molvenar-standin PRIVATE -municode)
 
@@ -21,12 +23,14 @@ add_custom_command(
          ${E2E_ARCHIVES}/good/data.zip ${E2E_ARCHIVES}/damaged/main.zip
          ${E2E_ARCHIVES}/big/main.zip ${E2E_ARCHIVES}/big/data.zip
          ${E2E_ARCHIVES}/empty-upgrade/upgrade.zip
-         ${E2E_ARCHIVES}/bomb/data.zip
+         ${E2E_ARCHIVES}/bomb/data.zip ${E2E_ARCHIVES}/standin/Molvenar.EXE
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging} ${E2E_ARCHIVES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${E2E_ARCHIVES}/good ${E2E_ARCHIVES}/damaged ${E2E_ARCHIVES}/big
           ${E2E_ARCHIVES}/bomb
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${payload} ${staging}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:molvenar-standin> ${staging}/main/Molvenar.EXE
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:molvenar-standin>
+          ${E2E_ARCHIVES}/standin/Molvenar.EXE
   COMMAND ${pack} ${E2E_ARCHIVES}/good/main.zip ${staging}/main
   COMMAND ${pack} ${E2E_ARCHIVES}/good/upgrade.zip ${staging}/upgrade
   COMMAND ${pack} ${E2E_ARCHIVES}/good/data.zip ${staging}/data

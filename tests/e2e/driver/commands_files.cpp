@@ -1,7 +1,7 @@
 // Lines about what the installation leaves behind and what it starts from:
-// files and folders, the desktop folder in the registry, and the shortcut.
-// They run in the driver's own process, which is "another program" to the
-// wizard (hold-open).
+// files and folders, the desktop folder in the registry, the shortcut, and
+// a program left running. They run in the driver's own process, which is
+// "another program" to the wizard (hold-open).
 #include <windows.h>
 
 #include <cstdlib>
@@ -58,11 +58,101 @@ void WriteFile(Session&, const Args& args) {
   if (!out) throw SetupError("cannot write " + args[0]);
 }
 
+void CopyFile(Session&, const Args& args) {
+  const fs::path to = PathArg(args[1]);
+  std::error_code error;
+  fs::create_directories(to.parent_path(), error);
+  fs::copy_file(PathArg(args[0]), to, fs::copy_options::overwrite_existing, error);
+  if (error) throw SetupError("cannot copy " + args[0] + ": " + error.message());
+}
+
 // Opens the file without sharing and keeps it open until the driver ends.
 void HoldOpen(Session&, const Args& args) {
   const HANDLE file = CreateFileW(WindowsPath(args[0]).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw SetupError("cannot open " + args[0]);
+}
+
+// A program the scenario started, in a job that ends it with the driver,
+// so that no scenario leaves it holding files for the next one.
+class RunningProgram {
+ public:
+  ~RunningProgram() { End(); }
+
+  // Starts path in its own folder and waits until it signals the event named
+  // in its environment variable E2E_READY: it then holds what it holds.
+  void Start(const std::wstring& path, const std::wstring& arguments, DWORD limitMs) {
+    End();
+    const std::wstring eventName = L"e2e-ready-" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+    if (!ready) throw SetupError("cannot create the ready event");
+    job_ = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job_)
+      SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    SetEnvironmentVariableW(L"E2E_READY", eventName.c_str());
+    std::wstring line = L"\"" + path + L"\"";
+    if (!arguments.empty()) line += L" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    const std::wstring folder = FolderOf(path);
+    const BOOL started =
+        CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                       nullptr, folder.c_str(), &startup, &process_);
+    SetEnvironmentVariableW(L"E2E_READY", nullptr);
+    if (!started) {
+      CloseHandle(ready);
+      throw SetupError(
+          Format("cannot start %s: error %lu", platform::Narrow(path).c_str(), GetLastError()));
+    }
+    if (job_) AssignProcessToJobObject(job_, process_.hProcess);
+    ResumeThread(process_.hThread);
+    const HANDLE waits[] = {ready, process_.hProcess};
+    const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, limitMs);
+    CloseHandle(ready);
+    if (woke == WAIT_OBJECT_0 + 1) {
+      DWORD code = 0;
+      GetExitCodeProcess(process_.hProcess, &code);
+      End();
+      throw SetupError(Format("%s ended at once with %lu", platform::Narrow(path).c_str(), code));
+    }
+    if (woke != WAIT_OBJECT_0) {
+      End();
+      throw SetupError(platform::Narrow(path) + " did not say it was ready");
+    }
+  }
+
+  // Ends it and waits until it has gone, its files let go.
+  bool End() {
+    const bool running = process_.hProcess != nullptr;
+    if (running) {
+      TerminateProcess(process_.hProcess, 0);
+      WaitForSingleObject(process_.hProcess, 10000);
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+      process_ = PROCESS_INFORMATION{};
+    }
+    if (job_) CloseHandle(job_);
+    job_ = nullptr;
+    return running;
+  }
+
+ private:
+  PROCESS_INFORMATION process_{};
+  HANDLE job_ = nullptr;
+};
+
+RunningProgram g_program;
+
+// run-program PATH [ARGUMENTS]
+void RunProgram(Session& session, const Args& args) {
+  g_program.Start(WindowsPath(args[0]), args.size() > 1 ? Widen(args[1]) : std::wstring(),
+                  session.TimeoutMs());
+}
+
+void EndProgram(Session&, const Args&) {
+  if (!g_program.End()) throw SetupError("no program is running");
 }
 
 // registry-desktop sz|expand TEXT, registry-desktop dword N,
@@ -242,7 +332,10 @@ const std::vector<Command> kFileCommands = {
     {"remove", 1, 1, "PATH", Remove},
     {"mkdir", 1, 1, "FOLDER", MakeFolder},
     {"write-file", 2, 2, "PATH TEXT", WriteFile},
+    {"copy-file", 2, 2, "PATH TARGET", CopyFile},
     {"hold-open", 1, 1, "PATH", HoldOpen},
+    {"run-program", 1, 2, "PATH [ARGUMENTS]", RunProgram},
+    {"end-program", 0, 0, "", EndProgram},
     {"registry-desktop", 1, 2, "sz|expand TEXT | dword N | delete | delete-key", RegistryDesktop},
     {"expect file", 1, 1, "PATH", ExpectFile},
     {"expect folder", 1, 1, "PATH", ExpectFolder},

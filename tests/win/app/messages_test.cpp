@@ -14,7 +14,9 @@ using platform::InitTranslation;
 using platform::SetupError;
 
 using app::AskConfirmation;
+using app::AskRetry;
 using app::CancelQuestion;
+using app::FilesInUseQuestion;
 using app::RunHandler;
 using app::SetApplicationTitle;
 using app::SetMainWindow;
@@ -32,6 +34,28 @@ class MessagesTest : public ::testing::Test {
 
 TEST_F(MessagesTest, CancelQuestionIsTwoLinesJoinedByCarriageReturn) {
   EXPECT_EQ(CancelQuestion(), "De installatie is niet voltooid.\rBent u zeker ?");
+}
+
+constexpr char kInUse[] =
+    "De installatie moet bestanden vervangen die nog in gebruik zijn. Sluit de volgende "
+    "programma's en probeer het opnieuw:";
+
+// The holders by name when known, else their files: ten at most, then "...".
+TEST_F(MessagesTest, FilesInUseQuestionNamesTheHoldersOrTheirFiles) {
+  platform::FilesInUse byName;
+  byName.programs = {"Molvenar bestelprogramma", "Kladblok"};
+  EXPECT_EQ(FilesInUseQuestion(byName),
+            std::string(kInUse) + "\r\nMolvenar bestelprogramma\r\nKladblok");
+
+  platform::FilesInUse byFile;
+  std::string listed;
+  for (int i = 1; i <= 10; ++i) {
+    byFile.files.push_back("C:\\MOLVENAR\\f" + std::to_string(i));
+    listed += "\r\nC:\\MOLVENAR\\f" + std::to_string(i);
+  }
+  EXPECT_EQ(FilesInUseQuestion(byFile), kInUse + listed);
+  byFile.files.push_back("C:\\MOLVENAR\\f11");
+  EXPECT_EQ(FilesInUseQuestion(byFile), kInUse + listed + "\r\n...");
 }
 
 TEST_F(MessagesTest, ConfirmationIsYesOnlyWhenYesIsChosen) {
@@ -114,6 +138,35 @@ TEST_F(ErrorBoxTest, ErrorMessageIsShownUnchangedSystemModalWithTheErrorIcon) {
   EXPECT_EQ(seen.icon, LoadIconW(nullptr, IDI_ERROR));
   EXPECT_TRUE(seen.topmost) << "not system-modal";
   EXPECT_EQ(seen.owner, main_.Handle());
+}
+
+// The question of files in use: owned by the wizard, the warning icon,
+// Retry the default; Cancel and the close box give up.
+TEST_F(ErrorBoxTest, RetryIsTrueOnlyWhenRetryIsChosen) {
+  const struct {
+    const char* how;
+    DialogAnswer answer;
+    bool retry;
+  } cases[] = {
+      {"Retry", PressButton(L"&Retry"), true},
+      {"Enter", PressEnter(), true},
+      {"Cancel", PressButton(L"Cancel"), false},
+      {"close box", CloseBox(), false},
+  };
+  for (const auto& c : cases) {
+    DialogWatcher watcher(c.answer);
+    const bool retry = AskRetry("Sluit Molvenar.");
+    const SeenDialog seen = watcher.Result();
+    ASSERT_TRUE(seen.found) << c.how;
+    EXPECT_EQ(retry, c.retry) << c.how;
+    EXPECT_EQ(seen.caption, L"Setup");
+    EXPECT_EQ(seen.texts, std::vector<std::wstring>{L"Sluit Molvenar."});
+    EXPECT_EQ(seen.buttons, (std::vector<std::wstring>{L"&Retry", L"Cancel"}));
+    // The system's box keeps no default id to read; Enter shows Retry is
+    // the default.
+    EXPECT_EQ(seen.icon, LoadIconW(nullptr, IDI_WARNING));
+    EXPECT_EQ(seen.owner, main_.Handle());
+  }
 }
 
 }  // namespace
