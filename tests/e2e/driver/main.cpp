@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <filesystem>
 #include <sstream>
@@ -93,6 +94,10 @@ void ShootFailure(const DriverOptions& options) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // run-scenario waits for this mark to know the driver did start.
+  if (const wchar_t* started = _wgetenv(L"SETUP_E2E_STARTED")) {
+    if (FILE* mark = _wfopen(started, L"w")) std::fclose(mark);
+  }
   DriverOptions options;
   std::vector<ScenarioLine> lines;
   try {
