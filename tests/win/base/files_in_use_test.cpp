@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/utf.h"
+#include "tests/support/remove_tree.h"
 
 using platform::FilesInUse;
 using platform::FindFilesInUse;
@@ -45,27 +46,7 @@ class FilesInUseTest : public testing::Test {
       CloseHandle(program_.hProcess);
       CloseHandle(program_.hThread);
     }
-    Remove(folder_);
-  }
-
-  static void Remove(const std::wstring& folder) {
-    WIN32_FIND_DATAW data;
-    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring path = folder + L"\\" + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          Remove(path);
-        } else {
-          SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-          DeleteFileW(path.c_str());
-        }
-      } while (FindNextFileW(find, &data));
-      FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
+    tests::RemoveTree(folder_);
   }
 
   std::wstring Make(const std::wstring& name) {

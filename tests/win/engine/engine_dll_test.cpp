@@ -12,6 +12,7 @@
 #include "platform/base/files.h"
 #include "platform/base/utf.h"
 #include "engine/engine_abi.h"
+#include "tests/support/remove_tree.h"
 #include "tests/support/zip_craft.h"
 
 using platform::Narrow;
@@ -27,23 +28,6 @@ std::wstring ProgramFolder() {
   const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring folder(path, n);
   return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
-void RemoveTree(const std::wstring& folder) {
-  WIN32_FIND_DATAW data;
-  const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..") continue;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(folder + L"\\" + name);
-      else
-        DeleteFileW((folder + L"\\" + name).c_str());
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryW(folder.c_str());
 }
 
 // Names in the folder, files and folders alike, to see what was left.
@@ -123,7 +107,7 @@ class EngineDll : public testing::Test {
   }
   void TearDown() override {
     if (dll_) FreeLibrary(dll_);
-    RemoveTree(root_);
+    tests::RemoveTree(root_);
   }
 
   int32_t Unpack(const std::string& archive_bytes, Reports& reports) {

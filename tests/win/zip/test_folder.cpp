@@ -11,30 +11,11 @@
 #include <vector>
 
 #include "platform/base/utf.h"
+#include "tests/support/remove_tree.h"
 
 using platform::Narrow;
 using platform::Widen;
-
-namespace {
-
-void RemoveTree(const std::wstring& folder) {
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..") continue;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(folder + name + L"\\");
-      else
-        DeleteFileW((folder + name).c_str());
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryW(folder.c_str());
-}
-
-}  // namespace
+using tests::RemoveTree;
 
 TestFolder::TestFolder() {
   static std::atomic<int> counter{0};
