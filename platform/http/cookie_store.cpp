@@ -18,12 +18,6 @@ constexpr size_t kMaxCookies = 3000;
 constexpr size_t kMaxCookiesPerDomain = 50;
 constexpr size_t kMaxCookieBytes = 4096;  // name, value and attributes
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool HasControl(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) {
     const auto b = static_cast<unsigned char>(c);

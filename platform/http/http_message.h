@@ -60,6 +60,8 @@ class HeaderList {
 };
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+// text with its letters A to Z made lower case (header values, host names).
+std::string Lower(std::string_view text);
 std::string_view Trim(std::string_view text);
 
 // The status code of an answer's status line: the text after the first

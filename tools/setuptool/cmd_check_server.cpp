@@ -30,6 +30,7 @@
 using platform::EqualsIgnoringCase;
 using platform::HeaderList;
 using platform::HttpClient;
+using platform::Lower;
 using platform::SetupError;
 using platform::SignatureVerdict;
 using platform::Trim;
@@ -72,13 +73,6 @@ std::optional<CheckArgs> ParseArgs(const std::vector<std::string>& args) {
   }
   if (!haveUrl) return std::nullopt;
   return parsed;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return lower;
 }
 
 // The report of one archive: lines of findings, and whether the wizard
