@@ -1,6 +1,8 @@
 #include "platform/base/files.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "platform/base/error.h"
 
@@ -125,6 +127,30 @@ std::optional<uint64_t> FreeSpace(const std::string& folder) {
   if (!GetDiskFreeSpaceExW(Widen(folder).c_str(), &available, nullptr, nullptr))
     return std::nullopt;
   return available.QuadPart;
+}
+
+namespace {
+
+// Volume and index: what names one file or folder, whatever path reaches it.
+std::optional<std::pair<DWORD, uint64_t>> FileIdentity(const std::string& path) {
+  // No access asked: no other opener's sharing refuses this one.
+  const HANDLE h = CreateFileW(Widen(path).c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL ok = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  if (!ok) return std::nullopt;
+  return std::make_pair(info.dwVolumeSerialNumber,
+                        (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow);
+}
+
+}  // namespace
+
+bool SameFileObject(const std::string& a, const std::string& b) {
+  const auto first = FileIdentity(a);
+  return first && first == FileIdentity(b);
 }
 
 std::string FileContaining(const void* address) {
@@ -280,6 +306,13 @@ std::optional<uint64_t> FreeSpace(const std::string& folder) {
   struct statvfs st;
   if (statvfs(folder.c_str(), &st) != 0) return std::nullopt;
   return uint64_t{st.f_bavail} * st.f_frsize;
+}
+
+bool SameFileObject(const std::string& a, const std::string& b) {
+  struct stat first;
+  struct stat second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 std::string FileContaining(const void* address) {

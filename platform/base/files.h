@@ -65,6 +65,9 @@ void RemoveFile(const std::string& path);
 std::optional<uint64_t> FreeSpace(const std::string& folder);
 // Full path of the library or program file that holds the code at address.
 std::string FileContaining(const void* address);
+// Whether both paths exist and reach the same file or folder, however they
+// name it (another case, a short name, a link).
+bool SameFileObject(const std::string& a, const std::string& b);
 
 // True for the error a creation gives when something of that name exists.
 bool IsExistsError(unsigned long error);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/base/files.h"
 #include "platform/base/system_library.h"
 #include "platform/base/utf.h"
 
@@ -183,6 +184,14 @@ bool Probe(const std::wstring& path) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
+// A held file the walk met under another name than the one it was told to
+// leave out (a short name, another spelling of the folder, a hard link):
+// the same file all the same. Asked only of the few files found held.
+bool IsSkippedFile(const std::string& held, const InUseSearch& search) {
+  return std::any_of(search.skippedFiles.begin(), search.skippedFiles.end(),
+                     [&](const std::string& skipped) { return SameFileObject(held, skipped); });
+}
+
 }  // namespace
 
 bool IsFileInUse(const std::string& path) { return Probe(Widen(path)); }
@@ -199,7 +208,7 @@ FilesInUse FindFilesInUse(const std::string& folder, const InUseSearch& search) 
   }
   found.programs.clear();
   for (const std::wstring& file : files) {
-    if (Probe(file)) found.files.push_back(Narrow(file));
+    if (Probe(file) && !IsSkippedFile(Narrow(file), search)) found.files.push_back(Narrow(file));
     walk.Met();
   }
   if (!found.files.empty()) found.foundBy = InUseFinder::kProbe;

@@ -16,7 +16,8 @@ constexpr int kInUsePassEvery = 256;
 
 struct InUseSearch {
   // Full paths (or relative to the current directory), any case: folders
-  // not looked into, files not counted.
+  // not looked into, files not counted (a file held is also left out when
+  // it is one of these under another name).
   std::vector<std::string> skippedFolders;
   std::vector<std::string> skippedFiles;
   // Called every kInUsePassEvery files while the tree is walked and probed;

@@ -26,4 +26,8 @@ std::string FileNamePart(const std::string& path);
 // ":", or "" when it has none.
 std::string FolderPart(const std::string& path);
 
+// The path with a closing "\" unless it already ends with one; "" becomes
+// "\".
+std::string WithTrailingBackslash(std::string path);
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #ifdef _WIN32
 #include <functional>
+#include <vector>
 #endif
 
 namespace platform {
@@ -30,6 +31,10 @@ std::string TranslateFormat(std::string_view format);
 // Where the "Localization problem" report goes: by default a box that waits
 // for OK. A run that must show nothing and wait for no one gives its own.
 void SetLocalizationProblemReport(std::function<void(const std::string&)> report);
+
+// The catalogue files this process holds open now (mapped for its
+// lookups), so that it does not take them for another program's.
+std::vector<std::string> CatalogueFilesHeld();
 #endif
 
 // A component's own resource text or printf format, through the same lookup.

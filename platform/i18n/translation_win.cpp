@@ -2,7 +2,9 @@
 // catalogue files mapped into memory and the "Localization problem" box.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/base/error.h"
 #include "platform/base/utf.h"
@@ -14,9 +16,12 @@ namespace platform {
 
 namespace {
 
+// The catalogue files this process holds open, by the names it opened.
+std::vector<std::string> g_mappedFiles;
+
 class MappedCatalogue : public CatalogueImage {
  public:
-  explicit MappedCatalogue(const std::string& name) {
+  explicit MappedCatalogue(const std::string& name) : name_(name) {
     file_ = CreateFileW(Widen(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file_ == INVALID_HANDLE_VALUE) throw SetupError("Cannot open file " + name);
@@ -33,8 +38,11 @@ class MappedCatalogue : public CatalogueImage {
       throw SetupError("Cannot map file " + name + " into memory. Reason: " + reason);
     }
     size_ = GetFileSize(file_, nullptr);
+    g_mappedFiles.push_back(name_);
   }
   ~MappedCatalogue() override {
+    const auto at = std::find(g_mappedFiles.begin(), g_mappedFiles.end(), name_);
+    if (at != g_mappedFiles.end()) g_mappedFiles.erase(at);
     UnmapViewOfFile(view_);
     CloseHandle(mapping_);
     CloseHandle(file_);
@@ -45,6 +53,7 @@ class MappedCatalogue : public CatalogueImage {
   std::string_view Bytes() const override { return {static_cast<const char*>(view_), size_}; }
 
  private:
+  std::string name_;
   HANDLE file_;
   HANDLE mapping_;
   void* view_;
@@ -101,6 +110,8 @@ void ReadLocaleName(LCTYPE type, std::string& name, int& result) {
 }
 
 }  // namespace
+
+std::vector<std::string> CatalogueFilesHeld() { return g_mappedFiles; }
 
 void SetLocalizationProblemReport(std::function<void(const std::string&)> report) {
   g_problemReport = std::move(report);

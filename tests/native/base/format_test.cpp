@@ -58,4 +58,19 @@ TEST(FolderPart, IsUpToTheLastBackslashOrColon) {
   for (const auto& c : cases) EXPECT_EQ(platform::FolderPart(c.path), c.folder) << c.path;
 }
 
+TEST(WithTrailingBackslash, AddsOneOnlyWhenMissing) {
+  const struct {
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {"C:\\MOLVENAR", "C:\\MOLVENAR\\"},
+      {"C:\\MOLVENAR\\", "C:\\MOLVENAR\\"},
+      {"D:\\Winkel data\\\\", "D:\\Winkel data\\\\"},
+      {"C:", "C:\\"},
+      {"", "\\"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::WithTrailingBackslash(c.path), c.expected) << c.path;
+}
+
 }  // namespace
