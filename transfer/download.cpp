@@ -162,9 +162,16 @@ void DownloadArchive(HttpClient& client, const std::string& fileName,
 
 void ApplyProxySettings(HttpClient& client, bool useProxy, const std::string& server,
                         int32_t port) {
-  if (!useProxy) return;
-  client.ProxyParams.ProxyServer = server;
-  client.ProxyParams.ProxyPort = port;
+  // The page can be left more than once (a step that went back to it): what
+  // it shows now replaces whatever an earlier visit set.
+  client.ProxyParams.ProxyServer = useProxy ? server : std::string();
+  client.ProxyParams.ProxyPort = useProxy ? port : 0;
+}
+
+std::string ProxyInUse(const HttpClient& client) {
+  if (client.ProxyParams.ProxyServer.empty()) return "no proxy";
+  return "proxy " + client.ProxyParams.ProxyServer + ":" +
+         std::to_string(client.ProxyParams.ProxyPort);
 }
 
 }  // namespace transfer

@@ -40,9 +40,14 @@ void DownloadFile(platform::HttpClient& client, const std::string& url,
 void DownloadArchive(platform::HttpClient& client, const std::string& fileName,
                      const std::string& destinationPath, const DownloadTries& tries = {});
 
-// The proxy page's choice: when ticked, the address exactly as typed and
-// the port; when not, the client keeps what it has.
+// The proxy page's choice as a whole: when ticked, the address exactly as
+// typed and the port; when not, no proxy. A ticked box with an empty
+// address leaves the client without a proxy too.
 void ApplyProxySettings(platform::HttpClient& client, bool useProxy, const std::string& server,
                         int32_t port);
+
+// What the client's next request goes through, for the log: "proxy HOST:PORT"
+// or "no proxy".
+std::string ProxyInUse(const platform::HttpClient& client);
 
 }  // namespace transfer

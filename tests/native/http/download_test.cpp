@@ -22,6 +22,7 @@ using platform::SetupError;
 using transfer::ApplyProxySettings;
 using transfer::DownloadArchive;
 using transfer::DownloadFile;
+using transfer::ProxyInUse;
 
 namespace {
 
@@ -128,18 +129,21 @@ TEST_F(Download, FileThatCannotBeExtended) {
   EXPECT_EQ(Contents(destination), "");
 }
 
-TEST(ApplyProxySettings, TickedCopiesExactlyUntickedKeeps) {
+// The page as it is when it is left, as a whole, whatever an earlier visit
+// set: the log names what the client will use.
+TEST(ApplyProxySettings, ThePageAsItIsNow) {
   const struct {
     bool use;
     const char* server;
     int32_t port;
     const char* expectServer;
     int32_t expectPort;
+    const char* inUse;
   } cases[] = {
-      {true, " proxy.lan:8080 ", 0, " proxy.lan:8080 ", 0},
-      {true, "", 3128, "", 3128},
-      {true, "proxy.lan", -1, "proxy.lan", -1},
-      {false, "proxy.lan", 3128, "earlier", 8080},
+      {true, " proxy.lan:8080 ", 0, " proxy.lan:8080 ", 0, "proxy  proxy.lan:8080 :0"},
+      {true, "", 3128, "", 3128, "no proxy"},
+      {true, "proxy.lan", -1, "proxy.lan", -1, "proxy proxy.lan:-1"},
+      {false, "proxy.lan", 3128, "", 0, "no proxy"},
   };
   for (const auto& c : cases) {
     HttpClient client;
@@ -148,6 +152,7 @@ TEST(ApplyProxySettings, TickedCopiesExactlyUntickedKeeps) {
     ApplyProxySettings(client, c.use, c.server, c.port);
     EXPECT_EQ(client.ProxyParams.ProxyServer, c.expectServer);
     EXPECT_EQ(client.ProxyParams.ProxyPort, c.expectPort);
+    EXPECT_EQ(ProxyInUse(client), c.inUse);
   }
 }
 
