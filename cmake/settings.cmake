@@ -95,6 +95,11 @@ if(SETUP_PUBLISHER_KEY_FILE AND NOT EXISTS "${SETUP_PUBLISHER_KEY_FILE}")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/publisher_key.cmake)
 
+if(SETUP_TEST_BUILD)
+  set(SETUP_TEST_BUILD_LITERAL true)
+else()
+  set(SETUP_TEST_BUILD_LITERAL false)
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/setup_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/setup_settings.h @ONLY)
 # Only the targets that link this see the header (docs/layers.txt names them).

@@ -3,10 +3,13 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "platform/base/files.h"
+#include "platform/base/format.h"
 #include "platform/base/utf.h"
 #include "shortcut/registry_key.h"
 
 using platform::Narrow;
+using platform::WithTrailingBackslash;
 
 namespace shortcut {
 
@@ -15,7 +18,8 @@ namespace {
 constexpr wchar_t kShellFoldersKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
-// The desktop folder as the shell reports it, or "" when it cannot say.
+}  // namespace
+
 std::string ShellDesktopFolder() {
   wchar_t path[MAX_PATH] = {};
   if (FAILED(
@@ -25,25 +29,24 @@ std::string ShellDesktopFolder() {
   return Narrow(path);
 }
 
-std::string AddTrailingBackslash(std::string path) {
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path;
-}
-
-}  // namespace
-
-void CreateDesktopShortcut(TShellLink& link, const std::string& installFolder) {
+DesktopShortcutResult CreateDesktopShortcut(TShellLink& link, const std::string& installFolder,
+                                            const std::function<std::string()>& shellDesktop) {
   RegistryKey key(HKEY_CURRENT_USER, kShellFoldersKey);
-  if (!key.IsOpen()) return;
+  if (!key.IsOpen()) return {false, "the Shell Folders key cannot be opened"};
   link.Description = "Molvenar";
   link.ProgramFile = installFolder + kProgramFileName;
   std::string desktop = key.ReadText(L"Desktop");
   // An empty value would make "\Molvenar.lnk", the root of whatever drive is
   // current; the shell's own answer is the desktop the user sees.
-  if (desktop.empty()) desktop = ShellDesktopFolder();
-  if (desktop.empty()) return;
-  link.LinkFile = AddTrailingBackslash(desktop) + "Molvenar.lnk";
+  if (desktop.empty()) {
+    desktop = shellDesktop();
+    if (desktop.empty()) return {false, "neither the registry nor the shell names a desktop folder"};
+    if (!platform::IsFolder(desktop))
+      return {false, "the shell's desktop folder " + desktop + " does not exist"};
+  }
+  link.LinkFile = WithTrailingBackslash(desktop) + "Molvenar.lnk";
   link.Write();
+  return {true, std::string()};
 }
 
 }  // namespace shortcut

@@ -1,6 +1,7 @@
 #pragma once
 // Puts the installed order program's shortcut, "Molvenar.lnk", on the
 // current user's desktop.
+#include <functional>
 #include <string>
 
 #include "shortcut/shell_link.h"
@@ -10,12 +11,25 @@ namespace shortcut {
 // The order program the shortcut starts, at the top of the install folder.
 inline constexpr char kProgramFileName[] = "Molvenar.EXE";
 
+// The desktop folder as the shell reports it, or "" when it cannot say.
+std::string ShellDesktopFolder();
+
+struct DesktopShortcutResult {
+  bool written = false;
+  // Why nothing was written, for the log: no desktop folder was found.
+  std::string whyNot;
+};
+
 // Fills link (Description, ProgramFile, LinkFile; the rest keep their values)
 // and writes it into the desktop folder that the per-user "Shell Folders" key
-// names, or the shell's desktop folder when the key names none. installFolder
-// is UTF-8 and ends with a backslash. Writes nothing and says nothing when
-// neither folder can be had. Raises SetupError when "Desktop" is not a text
-// value or cannot be read, and passes on the errors of TShellLink::Write.
-void CreateDesktopShortcut(TShellLink& link, const std::string& installFolder);
+// names, or the shell's desktop folder (shellDesktop) when the key names
+// none. installFolder is UTF-8 and ends with a backslash. Writes nothing,
+// and says why in the result, when the key cannot be opened, or when neither
+// names a folder, or the shell's folder does not exist. Raises SetupError
+// when "Desktop" is not a text value or cannot be read, and passes on the
+// errors of TShellLink::Write.
+DesktopShortcutResult CreateDesktopShortcut(
+    TShellLink& link, const std::string& installFolder,
+    const std::function<std::string()>& shellDesktop = ShellDesktopFolder);
 
 }  // namespace shortcut

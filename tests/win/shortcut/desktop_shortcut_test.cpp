@@ -19,6 +19,7 @@ using platform::SetupError;
 using platform::Widen;
 
 using shortcut::CreateDesktopShortcut;
+using shortcut::DesktopShortcutResult;
 using shortcut::TShellLink;
 using shortcut::wsMaximized;
 using shortcut::wsNormal;
@@ -122,12 +123,14 @@ TEST_P(DesktopCases, WritesTheLinkWhereTheRegistrySays) {
 
   TShellLink link;
   link.WindowState = wsNormal;
-  CreateDesktopShortcut(link, kInstallFolder);
+  const DesktopShortcutResult result = CreateDesktopShortcut(link, kInstallFolder);
 
   EXPECT_TRUE(KeyExists(kShellFolders));
   EXPECT_EQ(link.Description, "Molvenar");
   EXPECT_EQ(link.ProgramFile, kProgram);
   EXPECT_FALSE(FileExists("\\Molvenar.lnk"));
+  EXPECT_EQ(result.written, c.landsIn != nullptr);
+  EXPECT_EQ(result.whyNot.empty(), c.landsIn != nullptr) << result.whyNot;
   if (!c.landsIn) {
     EXPECT_EQ(link.LinkFile, "");
     EXPECT_FALSE(FileExists(shellDesktop + "\\Molvenar.lnk"));
@@ -163,6 +166,33 @@ INSTANTIATE_TEST_SUITE_P(Table, DesktopCases, testing::ValuesIn(kDesktopCases),
                            }
                            return name;
                          });
+
+// With no "Desktop" value the shell's answer counts; one that names no
+// folder, or a folder that is not there, writes nothing and says why.
+TEST_F(DesktopShortcut, NoDesktopFromTheShellIsReported) {
+  DeleteValue(kShellFolders, "Desktop");
+  const struct {
+    std::string shellAnswer;
+    const char* why;
+  } cases[] = {
+      {"", "neither the registry nor the shell names a desktop folder"},
+      {scratch.path() + "Weg", "does not exist"},
+  };
+  for (const auto& c : cases) {
+    TShellLink link;
+    const DesktopShortcutResult result =
+        CreateDesktopShortcut(link, kInstallFolder, [&] { return c.shellAnswer; });
+    EXPECT_FALSE(result.written) << c.shellAnswer;
+    EXPECT_NE(result.whyNot.find(c.why), std::string::npos) << result.whyNot;
+    EXPECT_EQ(link.LinkFile, "");
+    EXPECT_FALSE(FileExists(c.shellAnswer + "\\Molvenar.lnk"));
+  }
+  TShellLink link;
+  const std::string there = scratch.path() + "Elders";
+  ASSERT_TRUE(CreateDirectoryA(there.c_str(), nullptr));
+  EXPECT_TRUE(CreateDesktopShortcut(link, kInstallFolder, [&] { return there; }).written);
+  EXPECT_TRUE(FileExists(there + "\\Molvenar.lnk"));
+}
 
 TEST_F(DesktopShortcut, DwordValueRaisesAndWritesNothing) {
   ASSERT_TRUE(CreateDirectoryA(shellDesktop.c_str(), nullptr));
