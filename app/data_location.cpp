@@ -5,10 +5,13 @@
 
 #include <windows.h>
 
+#include "platform/base/files.h"
+#include "platform/base/format.h"
 #include "platform/base/utf.h"
 #include "setup_settings.h"
 
 using platform::Widen;
+using platform::WithTrailingBackslash;
 
 namespace app {
 
@@ -17,6 +20,17 @@ namespace {
 constexpr char kDataSubfolder[] = "DATA\\";
 
 }  // namespace
+
+bool HoldsDataSet(const std::string& folder) {
+  return platform::IsFile(folder + "GLOBAL\\WINKEL.DAT");
+}
+
+std::optional<std::string> FindExistingDataSet(const std::string& location) {
+  const std::string folder = WithTrailingBackslash(location);
+  for (const std::string& candidate : {folder, folder + kDataSubfolder})
+    if (HoldsDataSet(candidate)) return candidate;
+  return std::nullopt;
+}
 
 size_t DataLocationRoom() {
   // MAX_PATH counts the closing NUL.

@@ -1,10 +1,23 @@
 #pragma once
-// The check of a new data location against the system's path limit.
+// Where a data set lies: the file that marks one, where the command line's
+// existing data set is looked for, and the check of a new data location
+// against the system's path limit.
+#include <optional>
 #include <string>
 
 #include "platform/zip/extraction_folder.h"
 
 namespace app {
+
+// Whether folder (ending with a backslash) holds a data set: the file
+// GLOBAL\WINKEL.DAT below it.
+bool HoldsDataSet(const std::string& folder);
+
+// The folder that holds the data set a command line's /DATA=EXISTING means
+// at location: location itself, else its DATA\ folder (where a new data
+// set for location goes). Nothing when neither holds one. The result ends
+// with a backslash.
+std::optional<std::string> FindExistingDataSet(const std::string& location);
 
 // Characters a data location may have, in the form the extraction writes
 // below it, so that the data set's longest name fits within MAX_PATH.

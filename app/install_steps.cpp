@@ -3,6 +3,8 @@
 // they fetch and unpack let the user act meanwhile.
 #include "app/install_steps.h"
 
+#include <windows.h>
+
 #include <exception>
 #include <optional>
 #include <utility>
@@ -18,7 +20,10 @@
 #include "platform/i18n/translate.h"
 #include "platform/base/files.h"
 #include "platform/base/files_in_use.h"
+#include "platform/base/utf.h"
 #include "platform/zip/engine_library.h"
+#include "setup_settings.h"
+#include "shortcut/desktop_shortcut.h"
 #include "transfer/download.h"
 
 using platform::DefaultAnswer;
@@ -65,6 +70,20 @@ std::string FoundBy(platform::InUseFinder finder) {
   return finder == platform::InUseFinder::kRestartManager ? "the Restart Manager" : "the probe";
 }
 
+// The search without the files this run holds itself: its own program, its
+// log and the catalogue files it has open (the first question opens them,
+// so asked anew for each search). It replaces none of them.
+platform::InUseSearch WithOwnFilesSkipped(platform::InUseSearch search) {
+  search.skippedFiles.push_back(
+      platform::FileContaining(reinterpret_cast<const void*>(&WithOwnFilesSkipped)));
+  if (!SetupLogPath().empty()) search.skippedFiles.push_back(SetupLogPath());
+  for (const std::string& catalogue : platform::CatalogueFilesHeld())
+    search.skippedFiles.push_back(catalogue);
+  // A large tree keeps the window answering; Cancel is heard there.
+  search.passing = [] { ProcessMessages(); };
+  return search;
+}
+
 // Whether the step may replace what lies below folder: nothing there is held
 // by another program, or the user closed what held it and chose Retry.
 // Nothing, when it may; else the result that ends the step before anything
@@ -72,15 +91,9 @@ std::string FoundBy(platform::InUseFinder finder) {
 // `silent` outcome, the list as its message, for the log) or the user gave
 // up meanwhile (kAbort, the abort page already shown).
 std::optional<StepResult> WhenFilesFree(const StepComponents& parts, const std::string& folder,
-                                        platform::InUseSearch search, StepOutcome silent) {
-  // This run holds its own program and its log; it replaces neither.
-  search.skippedFiles.push_back(
-      platform::FileContaining(reinterpret_cast<const void*>(&WhenFilesFree)));
-  if (!SetupLogPath().empty()) search.skippedFiles.push_back(SetupLogPath());
-  // A large tree keeps the window answering; Cancel is heard there.
-  search.passing = [] { ProcessMessages(); };
+                                        const platform::InUseSearch& search, StepOutcome silent) {
   for (;;) {
-    const platform::FilesInUse found = platform::FindFilesInUse(folder, search);
+    const platform::FilesInUse found = platform::FindFilesInUse(folder, WithOwnFilesSkipped(search));
     if (parts.givenUp()) return StepResult{StepOutcome::kAbort, std::string()};
     if (!found.Any()) return std::nullopt;
     const std::string text = FilesInUseQuestion(found);
@@ -91,25 +104,66 @@ std::optional<StepResult> WhenFilesFree(const StepComponents& parts, const std::
 }
 
 // What the program step looks at: the program folder, without the data set
-// when it lies below it (the step replaces none of it), and without the
-// engine: written first, a held engine fails by itself, with its own
-// message, before anything is changed or fetched.
+// the data page names when it lies below it (the step replaces none of it),
+// and without the engine: written first, a held engine fails by itself, with
+// its own message, before anything is changed or fetched. An existing data
+// set in the program folder itself cannot be told from the program's files.
 platform::InUseSearch ProgramFolderSearch(const std::string& installFolder,
-                                          const std::string& dataFolder) {
+                                          const DataChoiceMade& data) {
   platform::InUseSearch search;
-  search.skippedFolders = {dataFolder + "DATA"};
+  if (data.newDataSet)
+    search.skippedFolders = {data.folder + "DATA"};
+  else if (!platform::SameFileObject(data.folder, installFolder))
+    search.skippedFolders = {data.folder};
   search.skippedFiles = {installFolder + platform::kEngineFileName};
   return search;
 }
 
+// The shell's desktop folder. Wine always reports one; the project's own
+// test builds let a scenario stand in for a shell that reports another, or
+// none (E2E_SHELL_DESKTOP, empty for none).
+std::string ShellDesktop() {
+  if constexpr (settings::kTestBuild) {
+    wchar_t value[MAX_PATH] = {};
+    SetLastError(ERROR_SUCCESS);
+    const DWORD n = GetEnvironmentVariableW(L"E2E_SHELL_DESKTOP", value, MAX_PATH);
+    if (n < MAX_PATH && (n > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND))
+      return platform::Narrow(std::wstring_view(value, n));
+  }
+  return shortcut::ShellDesktopFolder();
+}
+
 }  // namespace
 
+std::optional<std::string> DataLocationRefusal(const DataChoiceMade& data) {
+  if (!data.newDataSet) {
+    if (HoldsDataSet(data.folder)) return std::nullopt;
+    return TranslateText("De opgegeven locatie bevat geen geldige gegevens.");
+  }
+  // A new data set's names must fit below its location; checked before
+  // anything is fetched.
+  if (!DataLocationFits(data.folder))
+    return Format(TranslateFormat(kTooLong).c_str(),
+                  static_cast<int>(DataLocationRoomAsTyped(data.folder)));
+  return std::nullopt;
+}
+
 StepResult InstallProgram(const StepComponents& parts, const std::string& installFolder,
-                          const std::string& dataFolder) {
+                          const DataChoiceMade& data) {
+  // A silent run cannot choose another data location once the program is
+  // installed: a location the data step would refuse ends it before
+  // anything is fetched or changed.
+  if (StepsAskNothing()) {
+    if (std::optional<std::string> refusal = DataLocationRefusal(data)) {
+      LogLine("The data location " + data.folder + " is refused; nothing is installed");
+      Outcome().Failed(kExitDataFailed);
+      return {StepOutcome::kAbort, std::move(*refusal)};
+    }
+  }
   // Nothing is replaced while a running program holds a part of it: the
   // upgrade would stop half-way, the program folder half old, half new.
   if (std::optional<StepResult> ended =
-          WhenFilesFree(parts, installFolder, ProgramFolderSearch(installFolder, dataFolder),
+          WhenFilesFree(parts, installFolder, ProgramFolderSearch(installFolder, data),
                         StepOutcome::kAbort)) {
     if (ended->outcome == StepOutcome::kAbort && !ended->message.empty())
       Outcome().Failed(kExitProgramFailed);
@@ -135,24 +189,16 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
   return {};
 }
 
-StepResult InstallData(const StepComponents& parts, bool newDataSet,
-                       const std::string& dataFolder) {
-  if (!newDataSet) {
-    if (platform::IsFile(dataFolder + "GLOBAL\\WINKEL.DAT")) return {};
+StepResult InstallData(const StepComponents& parts, const DataChoiceMade& data) {
+  const std::string& dataFolder = data.folder;
+  if (std::optional<std::string> refusal = DataLocationRefusal(data)) {
     Outcome().Refused(kExitDataFailed);
-    return {StepOutcome::kStay, TranslateText("De opgegeven locatie bevat geen geldige gegevens.")};
+    return {StepOutcome::kStay, std::move(*refusal)};
   }
-  // A new data set's location is checked before anything is fetched: the
-  // data set's names must fit below it.
-  if (!DataLocationFits(dataFolder)) {
-    std::string tooLong = Format(TranslateFormat(kTooLong).c_str(),
-                                 static_cast<int>(DataLocationRoomAsTyped(dataFolder)));
-    Outcome().Refused(kExitDataFailed);
-    return {StepOutcome::kStay, std::move(tooLong)};
-  }
+  if (!data.newDataSet) return {};
   // Running Setup again must not replace the shop's data unasked; No is
   // the default, since Yes destroys it.
-  if (platform::IsFile(dataFolder + "DATA\\GLOBAL\\WINKEL.DAT")) {
+  if (HoldsDataSet(dataFolder + "DATA\\")) {
     if (!MayReplaceData(TranslateText("Op de opgegeven locatie zijn al gegevens aanwezig. "
                                       "Wilt u deze vervangen door een leeg gegevensbestand?"),
                         dataFolder + "DATA\\"))
@@ -182,7 +228,10 @@ StepResult InstallData(const StepComponents& parts, bool newDataSet,
 
 void InstallShortcut(shortcut::TShellLink& link, const std::string& installFolder) {
   try {
-    LoggedCreateDesktopShortcut(link, installFolder);
+    // No box, as when the shortcut is written; the exit code and the log
+    // tell a script that no shortcut was made.
+    if (!LoggedCreateDesktopShortcut(link, installFolder, ShellDesktop))
+      Outcome().LeftOut(kExitShortcutFailed);
   } catch (const std::exception&) {
     Outcome().Failed(kExitShortcutFailed);
     throw;

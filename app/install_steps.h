@@ -3,6 +3,7 @@
 // write, and how each ended. They change no page: the page flow shows the
 // page each outcome leads to and the message that goes with it.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/http/http_client.h"
@@ -32,22 +33,35 @@ struct StepComponents {
   std::function<bool()> givenUp;
 };
 
+// The data page's choice: a new data set below folder, or the existing one
+// in folder. folder ends with a backslash.
+struct DataChoiceMade {
+  bool newDataSet = true;
+  std::string folder;
+};
+
+// Why the data step refuses data.folder, as the message it shows; nothing
+// when it takes it. An existing data set must lie in the folder itself; a
+// new one's names must fit below it.
+std::optional<std::string> DataLocationRefusal(const DataChoiceMade& data);
+
 // The engine written into installFolder, main.zip and upgrade.zip fetched,
-// checked and unpacked there. A failure ends the installation. First, files
-// below installFolder (its data set, dataFolder + "DATA", left out) that
-// another program holds are named to the user until they are free; Cancel
-// there leaves everything as it was (kStay). Both folders end with a
+// checked and unpacked there. A failure ends the installation. First, a
+// silent run, which has no one to choose again, checks the data location
+// (kAbort with the refusal when the data step would refuse it). Then files
+// below installFolder (the data set that data names left out) that another
+// program holds are named to the user until they are free; Cancel there
+// leaves everything as it was (kStay). installFolder ends with a
 // backslash.
 StepResult InstallProgram(const StepComponents& parts, const std::string& installFolder,
-                          const std::string& dataFolder);
+                          const DataChoiceMade& data);
 
-// A new data set (data.zip) unpacked into dataFolder + "DATA\", or an
+// A new data set (data.zip) unpacked into data.folder + "DATA\", or an
 // existing one there checked. A location refused, an existing data set
 // that may not be replaced, or one that another program still holds and
 // the user does not close, leaves the choice to the user again (kStay); a
-// failed download or unpacking ends the installation. dataFolder ends with
-// a backslash.
-StepResult InstallData(const StepComponents& parts, bool newDataSet, const std::string& dataFolder);
+// failed download or unpacking ends the installation.
+StepResult InstallData(const StepComponents& parts, const DataChoiceMade& data);
 
 // The desktop shortcut to the program, after the data step however that
 // ended. A failure is not the step's to report: it raises, for the default

@@ -2,6 +2,7 @@
 // installation steps' outcomes lead to. The state lives in the controls: the
 // page shown, which of Next and Finish lies in front, whether Cancel is
 // visible and whether Next is enabled.
+#include <exception>
 #include <optional>
 
 #include "app/application.h"
@@ -11,6 +12,7 @@
 #include "app/run_options.h"
 #include "app/run_outcome.h"
 #include "app/setup_log.h"
+#include "platform/base/format.h"
 #include "platform/base/utf.h"
 #include "platform/win/drive_combo.h"
 #include "platform/win/integer_edit.h"
@@ -25,6 +27,7 @@ using platform::Narrow;
 using platform::PageContainer;
 using platform::Widen;
 using platform::WindowText;
+using platform::WithTrailingBackslash;
 
 namespace app {
 
@@ -86,10 +89,24 @@ class BackToStartPage {
   bool active_ = true;
 };
 
-std::string WithTrailingBackslash(std::string path) {
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path;
-}
+// An error that leaves a step past its own handling (a message lookup that
+// raises while a question is built) counts as the step's refusal for the
+// exit code: the user may still put it right with another Next, and a run
+// that ends there says which step it was.
+class EscapingErrorCounts {
+ public:
+  explicit EscapingErrorCounts(ExitCode code)
+      : code_(code), escaping_(std::uncaught_exceptions()) {}
+  ~EscapingErrorCounts() {
+    if (std::uncaught_exceptions() > escaping_) Outcome().Refused(code_);
+  }
+  EscapingErrorCounts(const EscapingErrorCounts&) = delete;
+  EscapingErrorCounts& operator=(const EscapingErrorCounts&) = delete;
+
+ private:
+  ExitCode code_;
+  int escaping_;
+};
 
 }  // namespace
 
@@ -163,6 +180,8 @@ StepComponents TfrmMain::StepParts() {
 // clicked on; only their first pass over pending messages and the
 // components' passes let the user act meanwhile.
 StepOutcome TfrmMain::InstallProgramStep() {
+  Outcome().ClearRefusal();
+  EscapingErrorCounts escaping(kExitProgramFailed);
   NextDisabled nextDisabled(*this);
   Notebook1.SetPageIndex(Notebook1.PageIndex() + 1);
   BusyCursor busy;
@@ -170,15 +189,12 @@ StepOutcome TfrmMain::InstallProgramStep() {
 
   ApplyProxySettings();
   const std::string installFolder = InstallFolder();
-  LogLine("Program installation into " + installFolder + ", " +
-          (IsChecked(PROXY_USE) ? "proxy " + Narrow(WindowText(PROXY_SERVER)) + ":" +
-                                      std::to_string(IntegerEditValue(PROXY_POORT))
-                                : std::string("no proxy")));
+  LogLine("Program installation into " + installFolder + ", " + transfer::ProxyInUse(IdHTTP));
   const std::string dataLocation = StartingDataLocation(installFolder);
   SetWindowTextW(GegevensLocatie, Widen(dataLocation).c_str());
   BackToStartPage back(Notebook1, kProxySettingsPage, kInstallMainPage);
-  const StepResult result =
-      InstallProgram(StepParts(), installFolder, WithTrailingBackslash(dataLocation));
+  const StepResult result = InstallProgram(
+      StepParts(), installFolder, {IsChecked(rbSERVER), WithTrailingBackslash(dataLocation)});
   if (result.outcome == StepOutcome::kStay) {
     if (!result.message.empty()) ShowErrorMessage(result.message);
     return StepOutcome::kStay;
@@ -207,8 +223,9 @@ StepOutcome TfrmMain::InstallDataStep() {
                       : "Data installation: the existing data set in ") +
           dataFolder);
   {
+    EscapingErrorCounts escaping(kExitDataFailed);
     BackToStartPage back(Notebook1, kDataPage, kInstallDataPage);
-    const StepResult result = InstallData(StepParts(), newDataSet, dataFolder);
+    const StepResult result = InstallData(StepParts(), {newDataSet, dataFolder});
     if (result.outcome == StepOutcome::kStay) {
       if (!result.message.empty()) ShowErrorMessage(result.message);
       return StepOutcome::kStay;

@@ -1,5 +1,11 @@
 #include "app/run_options.h"
 
+#include "app/data_location.h"
+#include "app/setup_log.h"
+#include "platform/base/format.h"
+
+using platform::WithTrailingBackslash;
+
 namespace app {
 
 namespace {
@@ -15,7 +21,17 @@ RunMode CurrentRunMode() { return g_options.mode; }
 bool StepsAskNothing() { return g_options.mode != RunMode::kInteractive; }
 
 std::string StartingDataLocation(const std::string& installFolder) {
-  return g_options.dataFolder.value_or(installFolder);
+  const std::string location = g_options.dataFolder.value_or(installFolder);
+  if (g_options.data != DataChoice::kExisting) return location;
+  // An existing data set lies at the location, or where a new data set for
+  // it goes: a script that upgraded with /DATA=EXISTING needs no /DATADIR.
+  if (std::optional<std::string> found = FindExistingDataSet(location)) {
+    LogLine("/DATA=EXISTING: the data set in " + *found);
+    return *found;
+  }
+  LogLine("/DATA=EXISTING: no data set in " + WithTrailingBackslash(location) + " nor in " +
+          WithTrailingBackslash(location) + "DATA\\");
+  return location;
 }
 
 void KeepDataSet(const std::string& location) { g_keptDataSet = location; }

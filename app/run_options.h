@@ -17,7 +17,8 @@ RunMode CurrentRunMode();
 bool StepsAskNothing();
 
 // What the program step writes into the data location: /DATADIR, or the
-// installation folder.
+// installation folder; with /DATA=EXISTING the folder there that holds the
+// data set (the location itself, else its DATA\ folder), logged.
 std::string StartingDataLocation(const std::string& installFolder);
 
 // The location of a data set that a silent run keeps for want of

@@ -4,9 +4,10 @@ namespace app {
 
 ExitCode RunOutcome::Code(bool onEindePage) const {
   if (cancelled_) return kExitCancelled;
-  if (onEindePage) return kExitInstalled;
+  if (onEindePage) return leftOut_;
   if (failure_ != kExitInstalled) return failure_;
   if (refusal_ != kExitInstalled) return refusal_;
+  if (leftOut_ != kExitInstalled) return leftOut_;
   return kExitCancelled;
 }
 

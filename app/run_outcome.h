@@ -3,12 +3,12 @@
 namespace app {
 // How the run ends, as the exit code a script reads.
 enum ExitCode : int {
-  kExitInstalled = 0,       // the Einde page was reached
+  kExitInstalled = 0,       // the Einde page was reached, nothing left out
   kExitRefused = 1,         // the command line was refused
   kExitCancelled = 2,       // Cancel answered Yes, or closed before Einde without a failure
   kExitProgramFailed = 3,   // main.zip, upgrade.zip or the engine's deployment
   kExitDataFailed = 4,      // data.zip, or the data location refused
-  kExitShortcutFailed = 5,  // the desktop shortcut
+  kExitShortcutFailed = 5,  // the desktop shortcut, or no desktop folder for it
 };
 
 class RunOutcome {
@@ -23,6 +23,12 @@ class RunOutcome {
   // location): it counts only while no later try replaces or clears it.
   void Refused(ExitCode code) { refusal_ = code; }
   void ClearRefusal() { refusal_ = kExitInstalled; }
+  // A part left out of an installation that still reaches the Einde page
+  // (no desktop folder for the shortcut): the run does not count as
+  // installed.
+  void LeftOut(ExitCode code) {
+    if (leftOut_ == kExitInstalled) leftOut_ = code;
+  }
 
   ExitCode Code(bool onEindePage) const;
 
@@ -30,6 +36,7 @@ class RunOutcome {
   bool cancelled_ = false;
   ExitCode failure_ = kExitInstalled;
   ExitCode refusal_ = kExitInstalled;
+  ExitCode leftOut_ = kExitInstalled;
 };
 
 // The run's one outcome.

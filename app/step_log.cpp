@@ -113,19 +113,23 @@ void LoggedExtractArchive(platform::ZipExtractor& zip, const std::string& archiv
   outcome("unpacked");
 }
 
-void LoggedCreateDesktopShortcut(shortcut::TShellLink& link, const std::string& installFolder) {
+bool LoggedCreateDesktopShortcut(shortcut::TShellLink& link, const std::string& installFolder,
+                                 const std::function<std::string()>& shellDesktop) {
   link.LinkFile.clear();
+  shortcut::DesktopShortcutResult result;
   try {
-    shortcut::CreateDesktopShortcut(link, installFolder);
+    result = shortcut::CreateDesktopShortcut(link, installFolder, shellDesktop);
   } catch (const std::exception&) {
     LogLine("Shortcut: could not be written" +
             (link.LinkFile.empty() ? std::string() : " as " + link.LinkFile));
     throw;
   }
-  if (link.LinkFile.empty())
-    LogLine("Shortcut: no desktop folder found, nothing written");
-  else
-    LogLine("Shortcut: " + link.LinkFile + " to " + link.ProgramFile);
+  if (!result.written) {
+    LogLine("Shortcut: none written: " + result.whyNot);
+    return false;
+  }
+  LogLine("Shortcut: " + link.LinkFile + " to " + link.ProgramFile);
+  return true;
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 // The installation steps' calls on the archives and the shortcut, each with
 // its facts in the setup log: what was asked of whom, what came back, how
 // long it took. They raise what the calls they wrap raise, after logging.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,9 @@ void LoggedDownloadArchive(platform::HttpClient& client, const std::string& file
     const std::string& publishedName, const std::string& archivePath);
 void LoggedExtractArchive(platform::ZipExtractor& zip, const std::string& archivePath,
                           std::unique_ptr<zipformat::InputFile> held);
-void LoggedCreateDesktopShortcut(shortcut::TShellLink& link, const std::string& installFolder);
+// True when the shortcut was written; false, with the reason logged, when
+// no desktop folder was found.
+bool LoggedCreateDesktopShortcut(shortcut::TShellLink& link, const std::string& installFolder,
+                                 const std::function<std::string()>& shellDesktop);
 
 }  // namespace app

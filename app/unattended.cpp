@@ -6,6 +6,7 @@
 #include "app/main_form.h"
 #include "app/messages.h"
 #include "app/run_options.h"
+#include "app/run_outcome.h"
 #include "app/setup_log.h"
 #include "platform/base/utf.h"
 #include "platform/win/drive_combo.h"
@@ -66,6 +67,27 @@ void CALLBACK PageWalker::OnTimer(HWND, UINT, UINT_PTR, DWORD) {
   if (g_walker) g_walker->Step();
 }
 
+// A data set the data step found and may not replace is used as an
+// existing one: the data page's choice and location set as a user would.
+bool PageWalker::WithKeptDataSet() {
+  const std::optional<std::string> kept = TakeKeptDataSet();
+  if (!kept) return false;
+  SetChecked(form_.rbSERVER, false);
+  SetChecked(form_.rbWORKSTATION, true);
+  Click(form_.rbWORKSTATION);
+  SetWindowTextW(form_.GegevensLocatie, Widen(*kept).c_str());
+  return true;
+}
+
+void PageWalker::EndBroughtBack(int page) {
+  LogLine("The run is back on page " + std::to_string(page) + ", which it had left; it ends here");
+  // The step's own failure or refusal counts when it gave one; this is for
+  // a road that left none.
+  Outcome().Failed(page < kDataPage ? kExitProgramFailed : kExitDataFailed);
+  done_ = true;
+  form_.Close();
+}
+
 // Clicks as the user's do: a WM_COMMAND from the button, which the window
 // hands to the button's click handler.
 void PageWalker::Click(HWND button) {
@@ -85,24 +107,16 @@ void PageWalker::Step() {
   if (front == form_.btFINISH) {
     done_ = true;
     Click(form_.btFINISH);
-  } else if (form_.Notebook1.PageIndex() != kDataPage) {
+  } else if (const int page = form_.Notebook1.PageIndex(); page == kDataPage && WithKeptDataSet()) {
     Click(form_.btNEXT);
-  } else if (const std::optional<std::string> kept = TakeKeptDataSet();
-             dataPageTries_ == 0 || kept) {
-    if (kept) {
-      SetChecked(form_.rbSERVER, false);
-      SetChecked(form_.rbWORKSTATION, true);
-      Click(form_.rbWORKSTATION);
-      SetWindowTextW(form_.GegevensLocatie, Widen(*kept).c_str());
-    }
-    ++dataPageTries_;
-    Click(form_.btNEXT);
+  } else if (pagesLeft_.count(page) != 0) {
+    // A step brought the run back to its page and said why in the log; a
+    // silent run has no one to choose again, and the same Next would end
+    // the same way.
+    EndBroughtBack(page);
   } else {
-    // The step refused the data location and said why in the log; a silent
-    // run has no one to choose another.
-    LogLine("The data step stays on the data page; the run ends here");
-    done_ = true;
-    form_.Close();
+    pagesLeft_.insert(page);
+    Click(form_.btNEXT);
   }
   acting_ = false;
 }

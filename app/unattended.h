@@ -4,6 +4,8 @@
 // makes, through the same handlers.
 #include <windows.h>
 
+#include <set>
+
 namespace app {
 
 class TfrmMain;
@@ -14,7 +16,9 @@ class TfrmMain;
 bool FillInPages(TfrmMain& form);
 
 // Walks the pages of a silent run: Next while it is in front and enabled,
-// Finish at the end or on the abort page. Acts only between the user's own
+// Finish at the end or on the abort page. A page it has left once and is
+// brought back to ends the run there, with that step's exit code; only the
+// data page is tried once more, with a data set the data step kept. Acts only between the user's own
 // actions: never while a handler runs or a box is open.
 class PageWalker {
  public:
@@ -27,11 +31,14 @@ class PageWalker {
   static void CALLBACK OnTimer(HWND hwnd, UINT msg, UINT_PTR id, DWORD time);
   void Step();
   void Click(HWND button);
+  bool WithKeptDataSet();
+  void EndBroughtBack(int page);
 
   TfrmMain& form_;
   bool acting_ = false;
   bool done_ = false;
-  int dataPageTries_ = 0;
+  // The pages Next was clicked on.
+  std::set<int> pagesLeft_;
 };
 
 }  // namespace app

@@ -43,4 +43,15 @@ TEST(RunOutcome, ARefusalPutRightNoLongerCounts) {
   EXPECT_EQ(outcome.Code(true), kExitInstalled);
 }
 
+TEST(RunOutcome, APartLeftOutCountsOnTheEindePageToo) {
+  RunOutcome outcome;
+  outcome.LeftOut(kExitShortcutFailed);
+  EXPECT_EQ(outcome.Code(true), kExitShortcutFailed);
+  EXPECT_EQ(outcome.Code(false), kExitShortcutFailed);
+  outcome.Failed(kExitDataFailed);
+  EXPECT_EQ(outcome.Code(false), kExitDataFailed);
+  outcome.Cancelled();
+  EXPECT_EQ(outcome.Code(true), kExitCancelled);
+}
+
 }  // namespace
