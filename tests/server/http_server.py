@@ -41,6 +41,11 @@ tests/native/http/case_table_test.cpp), and the server skips them too. TEXT may 
                      (a real archive under a header of the case's making)
   length PATH        send the header line "Content-Length: N", N the size of
                      that file
+  range PATH         send the header lines "Content-Range: bytes N-M/L" and
+                     "Content-Length: L-N" of that file (L bytes, M = L-1),
+                     N the first byte the request's "Range: bytes=N-" asks
+                     for (0 without one): a 206 answer's head
+  rest PATH          send the bytes of that file from that byte N on
   pause MS           send what came before, then wait MS milliseconds
   forever TEXT       send TEXT again and again until the client lets go
                      (--render writes it once); nothing after it is played
@@ -83,11 +88,14 @@ def unescape(text):
     return ESCAPE.sub(one, text)
 
 
-def load_case(path, number=1, root=None):
+def load_case(path, number=1, root=None, head=b""):
     """Returns the script of the number-th answer as a list of (command,
     payload bytes); past the last answer, the last. root: the --dir folder,
-    which "file" and "length" read below."""
+    which "file", "length", "range" and "rest" read below; head: the
+    request, whose "Range" the last two answer."""
     answers = [[]]
+    asked = re.fullmatch(rb"bytes=(\d+)-", header_value(head, b"range") or b"")
+    start = int(asked.group(1)) if asked else 0
     with open(path, "rb") as f:
         for line_number, raw in enumerate(f.read().split(b"\n"), 1):
             raw = raw.rstrip(b"\r")
@@ -111,14 +119,19 @@ def load_case(path, number=1, root=None):
                     raise ValueError(f"{path}:{line_number}: fill needs a text")
                 n = int(count)
                 steps.append(("send", (unit * (n // len(unit) + 1))[:n]))
-            elif command in ("file", "length"):
+            elif command in ("file", "length", "range", "rest"):
                 if not root:
                     raise ValueError(f"{path}:{line_number}: {command} needs --dir")
                 served = os.path.join(root, rest.decode())
+                size = os.path.getsize(served)
                 if command == "length":
-                    steps.append(("send", b"Content-Length: %d\r\n" % os.path.getsize(served)))
+                    steps.append(("send", b"Content-Length: %d\r\n" % size))
+                elif command == "range":
+                    steps.append(("send", b"Content-Range: bytes %d-%d/%d\r\nContent-Length: %d\r\n"
+                                  % (start, size - 1, size, size - start)))
                 else:
                     with open(served, "rb") as body:
+                        body.seek(start if command == "rest" else 0)
                         steps.append(("send", body.read()))
             elif command == "pause":
                 steps.append(("pause", int(rest)))
@@ -187,7 +200,7 @@ class Server:
                     with self.count_lock:
                         self.plays[case] = self.plays.get(case, 0) + 1
                         turn = self.plays[case]
-                    play(conn, load_case(case, turn, self.args.dir))
+                    play(conn, load_case(case, turn, self.args.dir, head))
                     return
                 served = self.file_for(path)
                 if served:

@@ -10,6 +10,7 @@
 
 #include "engine/file_system.h"
 #include "platform/base/files.h"
+#include "tools/setuptool/folder_walk.h"
 #include "zipformat/byte_source.h"
 #include "zipformat/zip_writer.h"
 
@@ -39,20 +40,19 @@ struct Item {
   fs::path path;
 };
 
-// Folders and regular files below root in name order, so the same folder
+// What the folder shows (see WalkFolder), in name order, so the same folder
 // always gives the same archive layout. The archive itself is left out
 // when it lies inside the folder.
-std::vector<Item> Collect(const fs::path& root, const fs::path& archive) {
+std::vector<Item> Collect(const std::string& folder, const fs::path& archive) {
   std::vector<Item> items;
   const fs::path skip = fs::weakly_canonical(archive);
-  for (const auto& de : fs::recursive_directory_iterator(root)) {
-    const std::string rel = fs::relative(de.path(), root).generic_string();
-    if (de.is_directory()) {
-      items.push_back({rel + "/", de.path()});
-    } else if (de.is_regular_file()) {
-      if (fs::weakly_canonical(de.path()) != skip) items.push_back({rel, de.path()});
+  for (const FolderItem& item : WalkFolder(folder)) {
+    if (item.kind == FolderItem::Kind::kFolder) {
+      items.push_back({item.name + "/", item.path});
+    } else if (item.kind == FolderItem::Kind::kFile) {
+      if (fs::weakly_canonical(item.path) != skip) items.push_back({item.name, item.path});
     } else {
-      std::fprintf(stderr, "skipped %s: not a regular file\n", rel.c_str());
+      std::fprintf(stderr, "skipped %s: not a regular file\n", item.name.c_str());
     }
   }
   std::sort(items.begin(), items.end(),

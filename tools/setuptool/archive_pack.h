@@ -8,11 +8,14 @@
 namespace tools {
 
 // Packs every folder and regular file below `folder` into `archive`, names
-// in order, Deflate with traditional encryption under `password`. Other
-// kinds of file are left out, each named on stderr. The archive is written
-// beside its place and renamed there once complete; an archive lying
-// inside the folder is not packed into itself. Returns the number of
-// entries; throws on any failure, leaving an earlier archive as it was.
+// in order, Deflate with traditional encryption under `password`: what
+// WalkFolder finds, so a link is packed under its own name as what it
+// leads to, and a link that leads nowhere or round in a circle fails the
+// pack before anything is written. Other kinds of file are left out, each
+// named on stderr. The archive is written beside its place and renamed
+// there once complete; an archive lying inside the folder is not packed
+// into itself. Returns the number of entries; throws on any failure,
+// leaving an earlier archive as it was.
 size_t PackFolder(const std::string& password, const std::string& archive,
                   const std::string& folder);
 

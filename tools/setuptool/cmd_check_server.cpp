@@ -1,10 +1,14 @@
 // setuptool check-server: fetches the three archives from a server as the
 // wizard does, with its own client, request and tries, and says per archive
 // what the wizard would make of the answer, and what would hurt later (no
-// resuming, proxies keeping an old copy) though it succeeds today.
+// resuming, proxies keeping an old copy) though it succeeds today. Whether
+// a broken download can resume is asked of the server, with the request
+// the wizard's next try would send, never read from its headers.
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -14,6 +18,7 @@
 #include "platform/http/cookie_date.h"
 #include "platform/http/http_client.h"
 #include "platform/http/http_message.h"
+#include "platform/http/output_stream.h"
 #include "platform/signature/archive_verify.h"
 #include "platform/signature/openssl_keys.h"
 #include "tools/setuptool/archive_layout.h"
@@ -45,6 +50,9 @@ constexpr char kUsage[] =
     "BASE_URL [--proxy HOST:PORT] [--key PUBLIC] [--password-file FILE] [--release release.txt]";
 // Where every Setup.exe asks, below its host.
 constexpr char kWizardPath[] = "/molvenar/";
+constexpr int kStatusOk = 200;
+constexpr int kStatusPartial = 206;
+constexpr int kStatusRangeNotSatisfiable = 416;
 
 struct CheckArgs {
   std::string baseUrl;
@@ -95,6 +103,12 @@ class Report {
   }
   bool failed_ = false;
 };
+
+// Socket messages hold a line break; the report keeps one line each.
+std::string OneLine(std::string text) {
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, " ");
+  return text;
+}
 
 // A proxy between the server and a shop may hand out an archive it kept
 // from before an upload for as long as the answer lets it.
@@ -147,22 +161,108 @@ void ReportCaching(const HeaderList& headers, Report& report) {
       advice);
 }
 
-// Whether a download that breaks off can go on where it stopped, by the
-// wizard's own rule.
-void ReportResuming(const HeaderList& headers, Report& report) {
+// Takes the body of an answer for the rest of the archive and tells whether
+// it is, byte for byte, the archive as downloaded from byte `from` on.
+class RestComparison : public platform::OutputStream {
+ public:
+  RestComparison(const std::string& file, int64_t from) : archive_(file, std::ios::binary) {
+    archive_.seekg(from);
+  }
+
+  int64_t Position() const override { return position_; }
+  void SetSize(int64_t) override {}
+  size_t Write(const char* data, size_t size) override {
+    expected_.resize(size);
+    archive_.read(expected_.data(), static_cast<std::streamsize>(size));
+    if (archive_.gcount() != static_cast<std::streamsize>(size) ||
+        !std::equal(data, data + size, expected_.begin()))
+      same_ = false;
+    position_ += static_cast<int64_t>(size);
+    return size;
+  }
+  bool Same() const { return same_; }
+
+ private:
+  std::ifstream archive_;
+  std::vector<char> expected_;
+  int64_t position_ = 0;
+  bool same_ = true;
+};
+
+// Whether a download that breaks off can go on where it stopped: the server
+// is asked as the wizard's next try would ask after a break halfway, and
+// its answer is judged by the wizard's own rule. Nothing is taken on trust
+// from "Accept-Ranges".
+void ReportResuming(HttpClient& client, const std::string& url, const std::string& file,
+                    const HeaderList& headers, Report& report) {
   const std::optional<transfer::ResumeBasis> basis = transfer::ResumeBasisOf(headers);
-  const std::string* ranges = headers.Find("Accept-Ranges");
   if (!basis) {
     report.Warn(
         "a broken download starts over: resuming needs a Content-Length with a strong ETag or a "
         "Last-Modified");
-  } else if (ranges && EqualsIgnoringCase(Trim(*ranges), "none")) {
-    report.Warn("a broken download starts over: the server says Accept-Ranges: none");
+    return;
+  }
+  const int64_t from = basis->length / 2;
+  if (from == 0) {
+    report.Skip("resuming not tried: the archive is a single byte");
+    return;
+  }
+  const int64_t length = basis->length;
+  const std::string range = transfer::RangeFrom(from);
+  RestComparison rest(file, from);
+  std::string failure;
+  client.Request.Range = range;
+  client.Request.IfRange = basis->validator;
+  // Any answer but the rest itself is told by its head: its body is not read.
+  client.OnHeadersAvailable = [&](HttpClient& sender) {
+    if (sender.ResponseCode() != kStatusPartial ||
+        !transfer::IsTheRest(sender.ResponseHeaders(), from, length))
+      throw SetupError("not the rest of the archive");
+  };
+  try {
+    client.Get(url, rest);
+  } catch (const SetupError& e) {
+    failure = e.what();
+  }
+  client.Request.Range.clear();
+  client.Request.IfRange.clear();
+  client.OnHeadersAvailable = nullptr;
+
+  const int code = client.ResponseCode();
+  const HeaderList& answer = client.ResponseHeaders();
+  const std::string asked = "asked for " + range + " (If-Range: " + basis->validator + "), ";
+  const std::string status = "\"" + client.ResponseText() + "\"";
+  const std::string wanted = "bytes " + std::to_string(from) + "-" + std::to_string(length - 1) +
+                             "/" + std::to_string(length);
+  const auto field = [&](const char* name) {
+    const std::string* value = answer.Find(name);
+    return std::string(name) + ": " + (value ? std::string(Trim(*value)) : "none");
+  };
+  if (code == kStatusPartial && transfer::IsTheRest(answer, from, length)) {
+    if (!failure.empty())
+      report.Warn("resuming not confirmed: " + asked + "the server answered " + status +
+                  " but the rest broke off: " + OneLine(failure));
+    else if (!rest.Same() || rest.Position() != length - from)
+      report.Warn(
+          "a broken download would go on with other bytes there, a damaged archive: " + asked +
+          "the server answered " + status + " with " + field("Content-Range") +
+          ", but its bytes are not the archive's from byte " + std::to_string(from) + " on");
+    else
+      report.Ok("a broken download goes on where it stopped: " + asked +
+                "the server sent them with " + status + " and Content-Range: " + wanted);
+  } else if (code == kStatusPartial) {
+    report.Warn("a broken download starts over there: " + asked + "the server answered " + status +
+                " with " + field("Content-Range") + " and " + field("Content-Length") + ", not " +
+                wanted);
+  } else if (code == kStatusOk) {
+    report.Warn("a broken download starts over there: " + asked + "the server answered " + status +
+                ", the whole archive again");
+  } else if (code == kStatusRangeNotSatisfiable) {
+    report.Warn("a broken download starts over there: " + asked + "the server answered " + status);
+  } else if (code > 0) {
+    report.Warn("resuming not confirmed: " + asked + "the server answered " + status);
   } else {
-    const bool byTag = basis->validator.front() == '"';
-    report.Ok(std::string("a broken download goes on where it stopped (") +
-              (byTag ? "ETag " : "Last-Modified ") + basis->validator +
-              (ranges ? ", Accept-Ranges: " + std::string(Trim(*ranges)) : std::string()) + ")");
+    report.Warn("resuming not confirmed: " + asked + "the request failed: " + OneLine(failure));
   }
 }
 
@@ -189,11 +289,11 @@ bool CheckArchive(HttpClient& client, const std::string& url, const std::string&
   } catch (const SetupError& e) {
     failure = e.what();
   }
-  const HeaderList& headers = client.ResponseHeaders();
+  // Kept: the question for the rest of the archive is a request of its own.
+  const HeaderList headers = client.ResponseHeaders();
   const int code = client.ResponseCode();
   if (!client.ResponseText().empty()) report.Status(client.ResponseText());
-  // Socket messages hold a line break; the report keeps one line each.
-  for (size_t at; (at = failure.find("\r\n")) != std::string::npos;) failure.replace(at, 2, " ");
+  failure = OneLine(failure);
   const std::string* location = headers.Find("Location");
   if ((code >= 300 && code <= 399 && code != 304) || (location && !location->empty())) {
     report.Fail("a redirect to " + (location ? *location : std::string("nowhere")) +
@@ -217,7 +317,7 @@ bool CheckArchive(HttpClient& client, const std::string& url, const std::string&
     report.Warn(
         "no Content-Length: a download cut short cannot be told from a whole one, and the "
         "progress bar shows no length");
-  ReportResuming(headers, report);
+  ReportResuming(client, url, file, headers, report);
   ReportCaching(headers, report);
 
   std::vector<zipformat::ZipEntry> entries;

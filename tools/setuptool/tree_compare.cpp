@@ -6,23 +6,20 @@
 #include <map>
 #include <vector>
 
+#include "tools/setuptool/folder_walk.h"
+
 namespace tools {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-enum class Kind { kFolder, kFile, kOther };
+using Kind = FolderItem::Kind;
 
-// Relative name -> kind, following links as packing does.
-std::map<std::string, Kind> Listing(const fs::path& root) {
+// Relative name -> kind, as packing sees the folder.
+std::map<std::string, Kind> Listing(const std::string& root) {
   std::map<std::string, Kind> listing;
-  for (const auto& de : fs::recursive_directory_iterator(root)) {
-    const std::string rel = fs::relative(de.path(), root).generic_string();
-    listing[rel] = de.is_directory()      ? Kind::kFolder
-                   : de.is_regular_file() ? Kind::kFile
-                                          : Kind::kOther;
-  }
+  for (const FolderItem& item : WalkFolder(root)) listing[item.name] = item.kind;
   return listing;
 }
 

@@ -2,18 +2,28 @@
 // it is, or with main.zip answered by a case of server-cases/, each run
 // under a server of its own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "tests/native/tools/publisher.h"
 
 namespace {
 
+// `text` with every `name` replaced by `value`.
+std::string Replaced(std::string text, const std::string& name, const std::string& value) {
+  for (size_t at = 0; (at = text.find(name, at)) != std::string::npos; at += value.size())
+    text.replace(at, name.size(), value);
+  return text;
+}
+
 class CheckServer : public ::testing::Test {
  protected:
   // One workspace for every case: www/molvenar/ holds a release, old/ one
   // made before it with another Molvenar.EXE, stale/molvenar/ the release
-  // with that older main.zip still on the server.
+  // with that older main.zip still on the server; www/changed/main.zip is
+  // as long as the released one, every byte of it another.
   static void SetUpTestSuite() {
     publisher_ = std::make_unique<Publisher>();
     Publisher& p = *publisher_;
@@ -27,6 +37,9 @@ class CheckServer : public ::testing::Test {
     fs::copy(p.root() / "www/molvenar", p.root() / "stale/molvenar");
     fs::copy_file(p.root() / "old/main.zip", p.root() / "stale/molvenar/main.zip",
                   fs::copy_options::overwrite_existing);
+    std::string changed = ReadBytes(p.root() / "www/molvenar/main.zip");
+    for (char& byte : changed) byte = static_cast<char>(~byte);
+    WriteBytes(p.root() / "www/changed/main.zip", changed);
     fs::create_directories(p.root() / "www/gzip");
     ASSERT_EQ(RunIn(p.root(),
                     std::string(GZIP) + " -n -c www/molvenar/main.zip > " + "www/gzip/main.zip.gz")
@@ -41,11 +54,8 @@ class CheckServer : public ::testing::Test {
   static ToolRun Check(const std::string& dir, const std::string& mainCase,
                        const std::string& options,
                        const std::string& base = "http://127.0.0.1:PORT/molvenar/") {
-    const auto port = [](std::string text) {
-      const std::string variable = "$HTTP_TEST_PORT";
-      for (size_t at = 0; (at = text.find("PORT", at)) != std::string::npos; at += variable.size())
-        text.replace(at, 4, variable);
-      return text;
+    const auto port = [](const std::string& text) {
+      return Replaced(text, "PORT", "$HTTP_TEST_PORT");
     };
     const std::string inner = std::string(SETUPTOOL) + " check-server \"" + port(base) + "\" " +
                               port(options) + "; status=$?; cp \"$HTTP_TEST_LOG\" requests.log; " +
@@ -71,7 +81,9 @@ struct ServerCase {
   std::string mainCase;
   std::string options;
   int status;
-  std::vector<std::string> said;  // each somewhere in the report
+  // Each somewhere in the report; FROM, LAST and SIZE stand for the
+  // numbers of the released main.zip: half its size, its last byte, its size.
+  std::vector<std::string> said;
 };
 
 const ServerCase kCases[] = {
@@ -81,7 +93,10 @@ const ServerCase kCases[] = {
      kEveryCheck,
      0,
      {"main.zip (http://127.0.0.1:", "  status  HTTP/1.1 200 OK\n",
-      "  ok      a broken download goes on where it stopped (ETag \"",
+      "  ok      a broken download goes on where it stopped: asked for bytes=FROM- (If-Range: "
+      "\"",
+      "\"), the server sent them with \"HTTP/1.1 206 Partial Content\" and Content-Range: "
+      "bytes FROM-LAST/SIZE\n",
       "  ok      signature valid for upgrade.zip, key ",
       "  ok      unpacked with the password: 4 entries\n", "  ok      SHA-256 as in release.txt\n",
       "  => Setup.exe would install data.zip\n",
@@ -143,6 +158,44 @@ const ServerCase kCases[] = {
       "bytes; the server holds another main.zip than the one released\n",
       "  => Setup.exe would install upgrade.zip\n",
       "check-server: Setup.exe would fail on main.zip\n"}},
+    // Python's http.server, say: the whole archive again, status 200.
+    {"a server that ignores Range",
+     "www",
+     "ignores-range.case",
+     kEveryCheck,
+     0,
+     {"  status  HTTP/1.0 200 OK\n",
+      "  warning a broken download starts over there: asked for bytes=FROM- (If-Range: Tue, 15 "
+      "Dec 2026 18:40:12 GMT), the server answered \"HTTP/1.0 200 OK\", the whole archive again\n",
+      "  ok      SHA-256 as in release.txt\n", "  => Setup.exe would install main.zip\n"}},
+    {"a server that honours Range",
+     "www",
+     "honours-range.case",
+     kEveryCheck,
+     0,
+     {"  ok      a broken download goes on where it stopped: asked for bytes=FROM- (If-Range: "
+      "\"v7\"), the server sent them with \"HTTP/1.1 206 Partial Content\" and Content-Range: "
+      "bytes FROM-LAST/SIZE\n",
+      "  => Setup.exe would install main.zip\n"}},
+    {"a 206 for other bytes than those asked for",
+     "www",
+     "wrong-range.case",
+     kEveryCheck,
+     0,
+     {"  warning a broken download starts over there: asked for bytes=FROM- (If-Range: \"v7\"), "
+      "the server answered \"HTTP/1.1 206 Partial Content\" with Content-Range: bytes 0-3/4 and "
+      "Content-Length: 4, not bytes FROM-LAST/SIZE\n",
+      "  => Setup.exe would install main.zip\n"}},
+    {"a 206 with the right range and other bytes",
+     "www",
+     "other-bytes.case",
+     kEveryCheck,
+     0,
+     {"  warning a broken download would go on with other bytes there, a damaged archive: asked "
+      "for bytes=FROM- (If-Range: \"v7\"), the server answered \"HTTP/1.1 206 Partial Content\" "
+      "with Content-Range: bytes FROM-LAST/SIZE, but its bytes are not the archive's from byte "
+      "FROM on\n",
+      "  => Setup.exe would install main.zip\n"}},
     {"an answer proxies may keep for a day",
      "www",
      "cached-a-day.case",
@@ -161,6 +214,7 @@ const ServerCase kCases[] = {
 };
 
 TEST_F(CheckServer, SaysPerArchiveWhatTheWizardWouldMakeOfTheServer) {
+  const uintmax_t size = fs::file_size(publisher_->root() / "www/molvenar/main.zip");
   for (const ServerCase& c : kCases) {
     SCOPED_TRACE(c.what);
     const ToolRun run =
@@ -168,13 +222,18 @@ TEST_F(CheckServer, SaysPerArchiveWhatTheWizardWouldMakeOfTheServer) {
               c.options.find("--proxy") == std::string::npos ? "http://127.0.0.1:PORT/molvenar/"
                                                              : "http://files.example.nl/molvenar/");
     EXPECT_EQ(run.status, c.status) << run.out << run.err;
-    for (const std::string& text : c.said)
+    for (std::string text : c.said) {
+      text = Replaced(text, "FROM", std::to_string(size / 2));
+      text = Replaced(text, "LAST", std::to_string(size - 1));
+      text = Replaced(text, "SIZE", std::to_string(size));
       EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n--- report:\n"
                                                        << run.out << run.err;
+    }
   }
 }
 
-// Three requests, each byte for byte the wizard's.
+// Per archive two requests, each byte for byte the wizard's: the first
+// one, and the one of its next try after a break halfway, for the rest.
 TEST_F(CheckServer, AsksAsTheWizardDoes) {
   const ToolRun run = Check("www", "", "");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
@@ -184,11 +243,23 @@ TEST_F(CheckServer, AsksAsTheWizardDoes) {
   const std::string port = log.substr(host + 16, log.find("\r\n", host) - host - 16);
   std::string expected;
   int connection = 0;
-  for (const char* name : {"main.zip", "upgrade.zip", "data.zip"})
-    expected += "=== connection " + std::to_string(++connection) + "\nGET /molvenar/" + name +
-                " HTTP/1.1\r\nHost: 127.0.0.1:" + port +
-                "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\nUser-Agent: "
-                "Mozilla/3.0 (compatible; Indy Library)\r\n\r\n";
+  for (const char* name : {"main.zip", "upgrade.zip", "data.zip"}) {
+    const std::string head =
+        "GET /molvenar/" + std::string(name) + " HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+        "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\nUser-Agent: "
+        "Mozilla/3.0 (compatible; Indy Library)\r\n";
+    // The scripted server's ETag: the size and the time of the last change
+    // in hexadecimal.
+    struct stat served;
+    ASSERT_EQ(stat((publisher_->root() / "www/molvenar" / name).c_str(), &served), 0);
+    char tag[64];
+    std::snprintf(tag, sizeof tag, "\"%llx-%llx\"", static_cast<unsigned long long>(served.st_size),
+                  static_cast<unsigned long long>(served.st_mtime));
+    expected += "=== connection " + std::to_string(++connection) + "\n" + head + "\r\n";
+    expected += "=== connection " + std::to_string(++connection) + "\n" + head +
+                "Range: bytes=" + std::to_string(served.st_size / 2) + "-\r\nIf-Range: " + tag +
+                "\r\n\r\n";
+  }
   EXPECT_EQ(log, expected);
 }
 
