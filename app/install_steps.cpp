@@ -93,7 +93,8 @@ platform::InUseSearch WithOwnFilesSkipped(platform::InUseSearch search) {
 std::optional<StepResult> WhenFilesFree(const StepComponents& parts, const std::string& folder,
                                         const platform::InUseSearch& search, StepOutcome silent) {
   for (;;) {
-    const platform::FilesInUse found = platform::FindFilesInUse(folder, WithOwnFilesSkipped(search));
+    const platform::FilesInUse found =
+        platform::FindFilesInUse(folder, WithOwnFilesSkipped(search));
     if (parts.givenUp()) return StepResult{StepOutcome::kAbort, std::string()};
     if (!found.Any()) return std::nullopt;
     const std::string text = FilesInUseQuestion(found);
@@ -162,9 +163,8 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
   }
   // Nothing is replaced while a running program holds a part of it: the
   // upgrade would stop half-way, the program folder half old, half new.
-  if (std::optional<StepResult> ended =
-          WhenFilesFree(parts, installFolder, ProgramFolderSearch(installFolder, data),
-                        StepOutcome::kAbort)) {
+  if (std::optional<StepResult> ended = WhenFilesFree(
+          parts, installFolder, ProgramFolderSearch(installFolder, data), StepOutcome::kAbort)) {
     if (ended->outcome == StepOutcome::kAbort && !ended->message.empty())
       Outcome().Failed(kExitProgramFailed);
     return *ended;

@@ -18,8 +18,9 @@ bool FillInPages(TfrmMain& form);
 // Walks the pages of a silent run: Next while it is in front and enabled,
 // Finish at the end or on the abort page. A page it has left once and is
 // brought back to ends the run there, with that step's exit code; only the
-// data page is tried once more, with a data set the data step kept. Acts only between the user's own
-// actions: never while a handler runs or a box is open.
+// data page is tried once more, with a data set the data step kept. Acts
+// only between the user's own actions: never while a handler runs or a box
+// is open.
 class PageWalker {
  public:
   explicit PageWalker(TfrmMain& form);

@@ -40,7 +40,8 @@ DesktopShortcutResult CreateDesktopShortcut(TShellLink& link, const std::string&
   // current; the shell's own answer is the desktop the user sees.
   if (desktop.empty()) {
     desktop = shellDesktop();
-    if (desktop.empty()) return {false, "neither the registry nor the shell names a desktop folder"};
+    if (desktop.empty())
+      return {false, "neither the registry nor the shell names a desktop folder"};
     if (!platform::IsFolder(desktop))
       return {false, "the shell's desktop folder " + desktop + " does not exist"};
   }
