@@ -85,9 +85,12 @@ RetryAfter ReadRetryAfter(const HeaderList& headers, int64_t nowSeconds) {
   if (value.empty()) return {};
   int64_t seconds = 0;
   if (std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    // Beyond nine digits it is far too long in any case.
-    if (value.size() > 9) return {RetryAfter::kTooLong, 0};
-    seconds = *Decimal(value);
+    // Leading zeros say nothing; beyond nine digits after them it is far
+    // too long in any case.
+    const std::string_view digits =
+        value.substr(std::min(value.find_first_not_of('0'), value.size() - 1));
+    if (digits.size() > 9) return {RetryAfter::kTooLong, 0};
+    seconds = *Decimal(digits);
   } else {
     const std::optional<int64_t> at = ParseCookieDate(value);
     if (!at) return {};

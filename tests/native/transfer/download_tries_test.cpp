@@ -50,6 +50,11 @@ TEST(DownloadTries, RetryAfter) {
       {{"Retry-After: 0"}, RetryAfter::kWait, 0},
       {{"Retry-After: 31"}, RetryAfter::kTooLong, 0},
       {{"Retry-After: 99999999999999999999"}, RetryAfter::kTooLong, 0},
+      // Leading zeros count for nothing, however many there are.
+      {{"Retry-After: 0000000005"}, RetryAfter::kWait, 5000},
+      {{"Retry-After: 000000000000"}, RetryAfter::kWait, 0},
+      {{"Retry-After: 00000000000000000000030"}, RetryAfter::kWait, 30000},
+      {{"Retry-After: 00000000000000000000031"}, RetryAfter::kTooLong, 0},
       {{"Retry-After: -5"}, RetryAfter::kAbsent, 0},
       {{"Retry-After: soon"}, RetryAfter::kAbsent, 0},
       // Dates count from the answer's own "Date", else from now.
