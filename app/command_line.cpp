@@ -184,10 +184,11 @@ ParsedCommandLine ParseCommandLine(std::string_view line) {
     }
     given = true;
     if (!row->takesValue) {
-      if (equals != std::string::npos)
-        refuse(RefusalReason::kTakesNoValue, name);
-      else
-        SetFlag(row->option, options);
+      // A mode given a value is refused, yet it still says how the refusal
+      // may be shown: a script's "/VERYSILENT=1" must not wait for a click.
+      const bool mode = row->option == Option::kSilent || row->option == Option::kVerySilent;
+      if (equals != std::string::npos) refuse(RefusalReason::kTakesNoValue, name);
+      if (equals == std::string::npos || mode) SetFlag(row->option, options);
       continue;
     }
     if (equals == std::string::npos) {

@@ -94,8 +94,8 @@ std::string LineOf(const SetupOptions& o) {
   return line;
 }
 
-// The mode a line asks for: what the first word naming each mode option
-// says, when that word has no value.
+// The mode a line asks for: the first word naming each mode option, with
+// or without a value (a refused "/VERYSILENT=1" still shows nothing).
 RunMode ModeAskedFor(const std::vector<std::string>& words) {
   bool silent = false, verySilent = false, silentSeen = false, verySilentSeen = false;
   for (const std::string& word : words) {
@@ -103,10 +103,10 @@ RunMode ModeAskedFor(const std::vector<std::string>& words) {
     const std::string name = NameOf(std::string_view(word).substr(0, equals));
     if (name == "SILENT" && !silentSeen) {
       silentSeen = true;
-      silent = equals == std::string::npos;
+      silent = true;
     } else if (name == "VERYSILENT" && !verySilentSeen) {
       verySilentSeen = true;
-      verySilent = equals == std::string::npos;
+      verySilent = true;
     }
   }
   return verySilent ? RunMode::kVerySilent : silent ? RunMode::kSilent : RunMode::kInteractive;

@@ -161,6 +161,18 @@ TEST(ParseCommandLine, KeepsTheModeOfARefusedLine) {
   ASSERT_TRUE(parsed.refusal.has_value());
   EXPECT_EQ(parsed.options.mode, RunMode::kVerySilent);
   EXPECT_EQ(ParseCommandLine("/SILENT /VERYSILENT").options.mode, RunMode::kVerySilent);
+  // A mode given a value is refused, and still keeps its refusal out of
+  // sight: a script waits for no click.
+  const struct {
+    const char* line;
+    RunMode mode;
+  } cases[] = {{"/VERYSILENT=1", RunMode::kVerySilent}, {"-silent=ja", RunMode::kSilent}};
+  for (const auto& c : cases) {
+    const ParsedCommandLine valued = ParseCommandLine(c.line);
+    ASSERT_TRUE(valued.refusal.has_value()) << c.line;
+    EXPECT_EQ(valued.refusal->reason, RefusalReason::kTakesNoValue) << c.line;
+    EXPECT_EQ(valued.options.mode, c.mode) << c.line;
+  }
 }
 
 TEST(CommandLineHelpText, ListsEveryOptionAndExitCode) {
