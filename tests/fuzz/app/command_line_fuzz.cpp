@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "tests/fuzz/require.h"
 
 using app::CommandLineRefusal;
 using app::DataChoice;
@@ -25,11 +26,7 @@ using app::SplitCommandLine;
 
 namespace {
 
-void Require(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "command line: %s\n", what);
-  std::abort();
-}
+void Require(bool holds, const char* what) { fuzz::Require(holds, "command line", what); }
 
 bool operator==(const SetupOptions& a, const SetupOptions& b) {
   return a.mode == b.mode && a.drive == b.drive && a.proxyServer == b.proxyServer &&
@@ -97,17 +94,11 @@ std::string LineOf(const SetupOptions& o) {
 // The mode a line asks for: the first word naming each mode option, with
 // or without a value (a refused "/VERYSILENT=1" still shows nothing).
 RunMode ModeAskedFor(const std::vector<std::string>& words) {
-  bool silent = false, verySilent = false, silentSeen = false, verySilentSeen = false;
+  bool silent = false, verySilent = false;
   for (const std::string& word : words) {
-    const size_t equals = word.find('=');
-    const std::string name = NameOf(std::string_view(word).substr(0, equals));
-    if (name == "SILENT" && !silentSeen) {
-      silentSeen = true;
-      silent = true;
-    } else if (name == "VERYSILENT" && !verySilentSeen) {
-      verySilentSeen = true;
-      verySilent = true;
-    }
+    const std::string name = NameOf(std::string_view(word).substr(0, word.find('=')));
+    silent = silent || name == "SILENT";
+    verySilent = verySilent || name == "VERYSILENT";
   }
   return verySilent ? RunMode::kVerySilent : silent ? RunMode::kSilent : RunMode::kInteractive;
 }

@@ -20,6 +20,7 @@
 #include "platform/http/cookie_date.h"
 #include "platform/http/http_message.h"
 #include "transfer/download_tries.h"
+#include "tests/fuzz/require.h"
 
 using platform::BuildRequestHead;
 using platform::HeaderList;
@@ -37,11 +38,7 @@ using transfer::RetryAfter;
 
 namespace {
 
-void Require(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "download tries: %s\n", what);
-  std::abort();
-}
+void Require(bool holds, const char* what) { fuzz::Require(holds, "download tries", what); }
 
 constexpr int64_t kInt32Max = 2147483647;
 // The clock as std::time can give it: 1970 to the end of year 9999.
