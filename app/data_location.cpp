@@ -7,6 +7,7 @@
 
 #include "platform/base/files.h"
 #include "platform/base/format.h"
+#include "platform/base/release_contract.h"
 #include "platform/base/utf.h"
 #include "setup_settings.h"
 
@@ -17,12 +18,14 @@ namespace app {
 
 namespace {
 
-constexpr char kDataSubfolder[] = "DATA\\";
+// A new data set's folder below its location.
+const std::string kDataSubfolder = std::string(platform::release::kDataSetFolder) + "\\";
 
 }  // namespace
 
 bool HoldsDataSet(const std::string& folder) {
-  return platform::IsFile(folder + "GLOBAL\\WINKEL.DAT");
+  return platform::IsFile(folder + platform::release::kDataSetMarkFolder + "\\" +
+                          platform::release::kDataSetMarkFile);
 }
 
 std::optional<std::string> FindExistingDataSet(const std::string& location) {
@@ -34,7 +37,7 @@ std::optional<std::string> FindExistingDataSet(const std::string& location) {
 
 size_t DataLocationRoom() {
   // MAX_PATH counts the closing NUL.
-  return MAX_PATH - 1 - (sizeof kDataSubfolder - 1) - settings::kDataLongestName;
+  return MAX_PATH - 1 - kDataSubfolder.size() - settings::kDataLongestName;
 }
 
 bool DataLocationFits(const std::string& dataFolder, platform::UniversalNameLookup lookup) {

@@ -23,7 +23,15 @@ set(SETUP_VERSION 1.0.0.0 CACHE STRING
 # The project's own test and demo builds say so; a release never does, and
 # only a release is held to the guards of setup_check_release_*.
 option(SETUP_TEST_BUILD "A test or demo build (loopback server, test password): never a release" OFF)
-set(SETUP_DATA_LONGEST_NAME 64 CACHE STRING
+# Its default is the release contract's, read from the header the wizard and
+# setuptool use.
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../platform/base/release_contract.h" _setup_longest
+     REGEX "kDefaultDataLongestName = [0-9]+;")
+string(REGEX MATCH "[0-9]+" _setup_longest "${_setup_longest}")
+if(NOT _setup_longest)
+  message(FATAL_ERROR "platform/base/release_contract.h names no kDefaultDataLongestName")
+endif()
+set(SETUP_DATA_LONGEST_NAME ${_setup_longest} CACHE STRING
     "Characters of the longest entry name in data.zip; deeper data locations are refused")
 if(NOT SETUP_DATA_LONGEST_NAME MATCHES "^[1-9][0-9]?[0-9]?$" OR SETUP_DATA_LONGEST_NAME GREATER 200)
   message(FATAL_ERROR "SETUP_DATA_LONGEST_NAME must be a number from 1 to 200")

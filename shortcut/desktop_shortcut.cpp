@@ -5,6 +5,7 @@
 
 #include "platform/base/files.h"
 #include "platform/base/format.h"
+#include "platform/base/release_contract.h"
 #include "platform/base/utf.h"
 #include "shortcut/registry_key.h"
 
@@ -34,7 +35,7 @@ DesktopShortcutResult CreateDesktopShortcut(TShellLink& link, const std::string&
   RegistryKey key(HKEY_CURRENT_USER, kShellFoldersKey);
   if (!key.IsOpen()) return {false, "the Shell Folders key cannot be opened"};
   link.Description = "Molvenar";
-  link.ProgramFile = installFolder + kProgramFileName;
+  link.ProgramFile = installFolder + platform::release::kProgramFileName;
   std::string desktop = key.ReadText(L"Desktop");
   // An empty value would make "\Molvenar.lnk", the root of whatever drive is
   // current; the shell's own answer is the desktop the user sees.

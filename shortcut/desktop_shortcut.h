@@ -8,9 +8,6 @@
 
 namespace shortcut {
 
-// The order program the shortcut starts, at the top of the install folder.
-inline constexpr char kProgramFileName[] = "Molvenar.EXE";
-
 // The desktop folder as the shell reports it, or "" when it cannot say.
 std::string ShellDesktopFolder();
 

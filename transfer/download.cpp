@@ -8,6 +8,7 @@
 
 #include "platform/base/error.h"
 #include "platform/base/format.h"
+#include "platform/base/release_contract.h"
 #include "platform/http/file_stream.h"
 #include "platform/http/http_errors.h"
 #include "platform/i18n/translate.h"
@@ -77,7 +78,7 @@ class TryScope {
 }  // namespace
 
 std::string DownloadBaseUrl() {
-  return std::string("http://") + settings::kServerHost + "/molvenar/";
+  return std::string("http://") + settings::kServerHost + platform::release::kServerPath;
 }
 
 void DownloadFile(HttpClient& client, const std::string& url, const std::string& destinationPath,

@@ -5,19 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "shortcut/desktop_shortcut.h"
+#include "platform/base/release_contract.h"
 #include "zipformat/zip_directory.h"
 
 namespace tools {
 
 // The program the desktop shortcut points at: the install folder, which
 // main.zip and upgrade.zip are unpacked into, + this name.
-inline const std::vector<std::string> kProgramFile = {shortcut::kProgramFileName};
+inline const std::vector<std::string> kProgramFile = {platform::release::kProgramFileName};
 // What makes a folder a data set, below the folder data.zip is unpacked into.
-inline const std::vector<std::string> kDataSetMark = {"GLOBAL", "WINKEL.DAT"};
-// The longest entry name of data.zip a build allows for unless told
-// otherwise (SETUP_DATA_LONGEST_NAME's default).
-constexpr int kDefaultDataLongestName = 64;
+inline const std::vector<std::string> kDataSetMark = {platform::release::kDataSetMarkFolder,
+                                                      platform::release::kDataSetMarkFile};
 
 // The entries of the archive at `path`; throws SetupError when it is not a
 // ZIP archive or its directory cannot be read.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/base/error.h"
+#include "platform/base/release_contract.h"
 #include "platform/http/cookie_date.h"
 #include "platform/http/http_client.h"
 #include "platform/http/http_message.h"
@@ -49,7 +50,7 @@ namespace {
 constexpr char kUsage[] =
     "BASE_URL [--proxy HOST:PORT] [--key PUBLIC] [--password-file FILE] [--release release.txt]";
 // Where every Setup.exe asks, below its host.
-constexpr char kWizardPath[] = "/molvenar/";
+constexpr const char* kWizardPath = platform::release::kServerPath;
 constexpr int kStatusOk = 200;
 constexpr int kStatusPartial = 206;
 constexpr int kStatusRangeNotSatisfiable = 416;

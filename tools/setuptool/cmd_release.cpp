@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/release_contract.h"
 #include "platform/base/error.h"
 #include "platform/signature/archive_sign.h"
 #include "platform/signature/archive_verify.h"
@@ -41,7 +42,7 @@ constexpr char kRecordName[] = "release.txt";
 struct ReleaseArgs {
   std::string passwordFile;
   std::string key;
-  int dataLongestName = kDefaultDataLongestName;
+  int dataLongestName = platform::release::kDefaultDataLongestName;
   std::vector<std::string> sources;  // in the order of kReleaseArchives
   std::string out;
 };

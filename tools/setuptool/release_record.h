@@ -14,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/release_contract.h"
+
 namespace tools {
 
 // The archives of a release, in the order the wizard fetches them.
-inline const std::vector<std::string> kReleaseArchives = {"main.zip", "upgrade.zip", "data.zip"};
+inline const std::vector<std::string> kReleaseArchives(platform::release::kArchives.begin(),
+                                                       platform::release::kArchives.end());
 
 struct ArchiveRecord {
   std::string name;
