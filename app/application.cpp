@@ -1,12 +1,9 @@
 #include "app/application.h"
 
-#include "app/run_options.h"
-#include "app/setup_log.h"
+#include "app/user_dialogue.h"
 #include "platform/base/format.h"
 #include "platform/base/utf.h"
-#include "platform/win/message_box.h"
 
-using platform::ShowMessageBox;
 using platform::Widen;
 
 namespace app {
@@ -157,13 +154,7 @@ bool ApplyBusyCursor() {
 }
 
 void ShowException(const std::exception& error) {
-  const std::string text = platform::WithClosingPeriod(error.what());
-  if (StepsAskNothing()) {
-    LogLine("Error (no box in a silent run): " + text);
-    return;
-  }
-  LogLine("Error box: " + text);
-  ShowMessageBox(g_mainWindow, text, g_title, MB_OK | MB_ICONERROR);
+  Dialogue().EscapedError(platform::WithClosingPeriod(error.what()));
 }
 
 }  // namespace app

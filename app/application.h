@@ -58,9 +58,9 @@ class BusyCursor {
 // gives true while a BusyCursor lives.
 bool ApplyBusyCursor();
 
-// The default error display: a box owned by the application, captioned with
-// its title, error icon, one OK; the message gets a closing period. Logged;
-// a silent run only logs it.
+// The default error display: the message, with a closing period, as the
+// run's dialogue shows an escaped error (a box owned by the main window,
+// captioned with the title, error icon, one OK; logged).
 void ShowException(const std::exception& error);
 
 // Runs an event handler; an error it lets escape is reported and the

@@ -12,24 +12,25 @@
 #include "app/application.h"
 #include "app/data_location.h"
 #include "app/messages.h"
-#include "app/run_options.h"
 #include "app/run_outcome.h"
 #include "app/setup_log.h"
 #include "app/step_log.h"
-#include "platform/base/format.h"
-#include "platform/i18n/translate.h"
+#include "app/user_dialogue.h"
 #include "platform/base/files.h"
 #include "platform/base/files_in_use.h"
+#include "platform/base/format.h"
+#include "platform/base/release_contract.h"
 #include "platform/base/utf.h"
+#include "platform/i18n/translate.h"
 #include "platform/zip/engine_library.h"
 #include "setup_settings.h"
 #include "shortcut/desktop_shortcut.h"
-#include "transfer/download.h"
+#include "transfer/archive_road.h"
 
-using platform::DefaultAnswer;
 using platform::Format;
 using platform::TranslateFormat;
 using platform::TranslateText;
+namespace release = platform::release;
 
 namespace app {
 
@@ -42,28 +43,16 @@ void ForceFoldersIfMissing(const std::string& folder) {
   if (!platform::IsFolder(folder)) platform::ForceFolders(folder);
 }
 
-// A download tries again on a bad line, but not for a user who has given
-// up.
-transfer::DownloadTries UntilGivenUp(const StepComponents& parts) {
-  transfer::DownloadTries tries;
-  tries.abandoned = parts.givenUp;
-  return tries;
+// A new data set's folder below its location, with a backslash.
+std::string DataSetFolder(const std::string& location) {
+  return location + release::kDataSetFolder + "\\";
 }
 
-// The question whether an existing data set may be replaced by an empty
-// one: asked of the user, or in the silent modes answered by /REPLACEDATA.
-// A No in the silent modes goes on with the data set that is there.
-bool MayReplaceData(const std::string& question, const std::string& existingDataSet) {
-  if (!StepsAskNothing()) return AskConfirmation(question, DefaultAnswer::kNo);
-  LogLine("Question: " + question);
-  if (RunOptions().replaceData) {
-    LogLine("Answer: Yes (/REPLACEDATA)");
-    return true;
-  }
-  LogLine("Answer: No (no /REPLACEDATA): the data set in " + existingDataSet +
-          " is kept and used as an existing data set");
-  KeepDataSet(existingDataSet);
-  return false;
+// The archives' roads of one step: the log and the window's progress bar
+// follow them; a download tries again on a bad line, but not for a user
+// who has given up.
+transfer::ArchiveParts ArchivesOf(const StepComponents& parts, StepLog& log) {
+  return {parts.http, parts.zip, parts.givenUp, {&log, &parts.progress}};
 }
 
 std::string FoundBy(platform::InUseFinder finder) {
@@ -99,8 +88,14 @@ std::optional<StepResult> WhenFilesFree(const StepComponents& parts, const std::
     if (!found.Any()) return std::nullopt;
     const std::string text = FilesInUseQuestion(found);
     LogLine("Files in use below " + folder + ", found by " + FoundBy(found.foundBy));
-    if (StepsAskNothing()) return StepResult{silent, text};
-    if (!AskRetry(text)) return StepResult{StepOutcome::kStay, std::string()};
+    switch (Dialogue().FilesInUse(text)) {
+      case FilesInUseAnswer::kRetry:
+        break;
+      case FilesInUseAnswer::kCancel:
+        return StepResult{StepOutcome::kStay, std::string()};
+      case FilesInUseAnswer::kNobodyToAsk:
+        return StepResult{silent, text};
+    }
   }
 }
 
@@ -113,7 +108,7 @@ platform::InUseSearch ProgramFolderSearch(const std::string& installFolder,
                                           const DataChoiceMade& data) {
   platform::InUseSearch search;
   if (data.newDataSet)
-    search.skippedFolders = {data.folder + "DATA"};
+    search.skippedFolders = {data.folder + release::kDataSetFolder};
   else if (!platform::SameFileObject(data.folder, installFolder))
     search.skippedFolders = {data.folder};
   search.skippedFiles = {installFolder + platform::kEngineFileName};
@@ -154,7 +149,7 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
   // A silent run cannot choose another data location once the program is
   // installed: a location the data step would refuse ends it before
   // anything is fetched or changed.
-  if (StepsAskNothing()) {
+  if (!Dialogue().ChoosesAgain()) {
     if (std::optional<std::string> refusal = DataLocationRefusal(data)) {
       LogLine("The data location " + data.folder + " is refused; nothing is installed");
       Outcome().Failed(kExitDataFailed);
@@ -171,16 +166,12 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
   }
   // A folder that cannot be made shows itself in the first file written there.
   ForceFoldersIfMissing(installFolder);
+  StepLog log;
+  const transfer::ArchiveParts archives = ArchivesOf(parts, log);
   try {
-    LoggedDeployExtractionEngine(parts.zip, parts.engine, installFolder);
-    // Each archive is held from its check until its extraction has returned.
-    LoggedDownloadArchive(parts.http, "main.zip", installFolder + "main.zip", UntilGivenUp(parts));
-    LoggedExtractArchive(parts.zip, installFolder + "main.zip",
-                         LoggedCheckArchiveSignature("main.zip", installFolder + "main.zip"));
-    LoggedDownloadArchive(parts.http, "upgrade.zip", installFolder + "upgrade.zip",
-                          UntilGivenUp(parts));
-    LoggedExtractArchive(parts.zip, installFolder + "upgrade.zip",
-                         LoggedCheckArchiveSignature("upgrade.zip", installFolder + "upgrade.zip"));
+    transfer::DeployEngine(archives, parts.engine, installFolder);
+    transfer::ArchiveRoad(archives, release::kMainArchive, installFolder).Run();
+    transfer::ArchiveRoad(archives, release::kUpgradeArchive, installFolder).Run();
   } catch (const std::exception& error) {
     // Nothing is undone: what was installed stays for a later run to replace.
     Outcome().Failed(kExitProgramFailed);
@@ -198,27 +189,28 @@ StepResult InstallData(const StepComponents& parts, const DataChoiceMade& data) 
   if (!data.newDataSet) return {};
   // Running Setup again must not replace the shop's data unasked; No is
   // the default, since Yes destroys it.
-  if (HoldsDataSet(dataFolder + "DATA\\")) {
-    if (!MayReplaceData(TranslateText("Op de opgegeven locatie zijn al gegevens aanwezig. "
-                                      "Wilt u deze vervangen door een leeg gegevensbestand?"),
-                        dataFolder + "DATA\\"))
+  const std::string dataSet = DataSetFolder(dataFolder);
+  if (HoldsDataSet(dataSet)) {
+    if (!Dialogue().MayReplaceData(
+            TranslateText("Op de opgegeven locatie zijn al gegevens aanwezig. "
+                          "Wilt u deze vervangen door een leeg gegevensbestand?"),
+            dataSet))
       return {StepOutcome::kStay, std::string()};
     // The data set is replaced: the order program must have let go of it.
-    if (std::optional<StepResult> ended = WhenFilesFree(
-            parts, dataFolder + "DATA\\", platform::InUseSearch{}, StepOutcome::kStay)) {
+    if (std::optional<StepResult> ended =
+            WhenFilesFree(parts, dataSet, platform::InUseSearch{}, StepOutcome::kStay)) {
       if (ended->outcome == StepOutcome::kStay && !ended->message.empty())
         Outcome().Refused(kExitDataFailed);
       return *ended;
     }
   }
+  StepLog log;
+  const transfer::ArchiveParts archives = ArchivesOf(parts, log);
   try {
     ForceFoldersIfMissing(dataFolder);
-    ForceFoldersIfMissing(dataFolder + "DATA");
-    ForceFoldersIfMissing(dataFolder + "DATA\\FOTO");
-    LoggedDownloadArchive(parts.http, "data.zip", dataFolder + "DATA\\data.zip",
-                          UntilGivenUp(parts));
-    LoggedExtractArchive(parts.zip, dataFolder + "DATA\\data.zip",
-                         LoggedCheckArchiveSignature("data.zip", dataFolder + "DATA\\data.zip"));
+    ForceFoldersIfMissing(dataFolder + release::kDataSetFolder);
+    ForceFoldersIfMissing(dataSet + release::kPhotoFolder);
+    transfer::ArchiveRoad(archives, release::kDataArchive, dataSet).Run();
   } catch (const std::exception& error) {
     Outcome().Failed(kExitDataFailed);
     return {StepOutcome::kAbort, error.what()};

@@ -9,6 +9,7 @@
 #include "platform/http/http_client.h"
 #include "platform/zip/zip_extractor.h"
 #include "shortcut/shell_link.h"
+#include "transfer/archive_road.h"
 #include "transfer/engine_payload.h"
 
 namespace app {
@@ -29,6 +30,8 @@ struct StepComponents {
   platform::HttpClient& http;
   platform::ZipExtractor& zip;
   const transfer::EmbeddedData& engine;
+  // Follows the archives beside the log: the window's progress bar.
+  transfer::ArchiveEvents& progress;
   // True once the user has given up: a download then tries no more.
   std::function<bool()> givenUp;
 };

@@ -4,28 +4,25 @@
 #include <objbase.h>
 
 #include <exception>
-#include <optional>
+#include <memory>
 
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/main_form.h"
 #include "app/run_outcome.h"
 #include "app/setup_log.h"
-#include "app/messages.h"
 #include "app/run_options.h"
 #include "app/unattended.h"
+#include "app/user_dialogue.h"
 #include "platform/base/format.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
-#include "platform/win/message_box.h"
 #include "setup_settings.h"
 #include "transfer/archive_check.h"
 
 using platform::Format;
 using platform::InitTranslation;
 using platform::Narrow;
-using platform::SetLocalizationProblemReport;
-using platform::ShowMessageBox;
 
 namespace app {
 
@@ -70,12 +67,6 @@ void LogStart(const std::string& commandLine) {
           ", publisher key built in: " + (transfer::BuiltInPublisherKey() ? "yes" : "no"));
 }
 
-void ShowHelp() {
-  LogLine("Help asked for");
-  if (CurrentRunMode() == RunMode::kVerySilent) return;
-  ShowMessageBox(nullptr, CommandLineHelpText(), ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
-}
-
 int RunWizard() {
   // The shell link object needs a single-threaded apartment on this thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -87,10 +78,9 @@ int RunWizard() {
     TfrmMain frmMain;
     SetMainWindow(frmMain.Handle());
     if (FillInPages(frmMain)) {
-      std::optional<PageWalker> walker;
-      if (CurrentRunMode() != RunMode::kInteractive) walker.emplace(frmMain);
+      const std::unique_ptr<PagesInOtherHands> walker = Dialogue().TakePages(frmMain);
       RunApplication([&frmMain](MSG& msg) { return frmMain.PreTranslateMessage(msg); },
-                     CurrentRunMode() != RunMode::kVerySilent);
+                     Dialogue().ShowsWindow());
       code = Outcome().Code(frmMain.Notebook1.PageIndex() == kEindePage);
     }
     SetMainWindow(nullptr);
@@ -111,19 +101,16 @@ int RunSetup(const wchar_t* commandLine) {
   const std::string line = commandLine ? Narrow(commandLine) : std::string();
   const ParsedCommandLine parsed = ParseCommandLine(line);
   UseCommandLine(parsed.options);
+  ChooseDialogue(parsed.options.mode);
   OpenLog(parsed.options);
   LogStart(line);
-  // A silent run waits for no click, not even this box's.
-  if (parsed.options.mode != RunMode::kInteractive)
-    SetLocalizationProblemReport(
-        [](const std::string& text) { LogLine("Localization problem: " + text); });
   int code = kExitRefused;
   if (parsed.refusal || parsed.options.help) {
     try {
       if (parsed.refusal) {
-        ReportCommandLineRefusal(*parsed.refusal);
+        Dialogue().CommandLineRefused(*parsed.refusal);
       } else {
-        ShowHelp();
+        Dialogue().Help();
         code = kExitInstalled;
       }
     } catch (const std::exception& error) {

@@ -13,7 +13,6 @@
 #include "platform/win/panel.h"
 #include "platform/win/window_text.h"
 #include "transfer/extract.h"
-#include "transfer/progress_bar.h"
 
 using platform::BringToFront;
 using platform::CreateDirectoryEdit;
@@ -256,11 +255,8 @@ void TfrmMain::BindEvents() {
       {btFINISH, &TfrmMain::btFINISHClick},      {rbSERVER, &TfrmMain::rbSERVERClick},
       {rbWORKSTATION, &TfrmMain::rbSERVERClick},
   };
-  IdHTTP.OnWorkBegin = transfer::IdHTTPWorkBegin(ProgressBar);
-  IdHTTP.OnWork = transfer::IdHTTPWork(ProgressBar);
-  IdHTTP.OnWorkEnd = transfer::IdHTTPWorkEnd(ProgressBar);
+  ProgressFollower.bar = ProgressBar;
   transfer::ConfigureZipMaster(ZipMaster);
-  ZipMaster.OnTotalProgress = transfer::ZipMasterTotalProgress(ProgressBar);
   // Repaint and keep Cancel and the close box alive while an archive is
   // fetched and while it unpacks.
   IdHTTP.ProcessMessages = ProcessMessages;

@@ -11,6 +11,7 @@
 
 #include "app/form_layout.h"
 #include "app/install_steps.h"
+#include "app/progress_bar.h"
 #include "platform/http/http_client.h"
 #include "platform/win/page_container.h"
 #include "platform/win/window_name.h"
@@ -62,12 +63,13 @@ class TfrmMain {
   HWND PROXY_SERVER = nullptr;
   HWND PROXY_POORT = nullptr;  // integer edit, see integer_edit.h
 
-  // The non-visual components. BindEvents ties their events to the
-  // progress bar the way it ties the clicks to their handlers.
+  // The non-visual components. The steps' archives move the progress bar
+  // through ProgressFollower.
   platform::HttpClient IdHTTP;
   platform::ZipExtractor ZipMaster;
   shortcut::TShellLink ShellLink;
   transfer::EmbeddedData JvDataEmbedded1;
+  ProgressBarFollower ProgressFollower;
 
   void FormCreate();
   void btNEXTClick();

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/application.h"
-#include "app/run_options.h"
 #include "app/setup_log.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
@@ -18,15 +17,6 @@ using platform::TranslateText;
 using platform::Widen;
 
 namespace app {
-
-void ShowErrorMessage(std::string_view text) {
-  if (StepsAskNothing()) {
-    LogLine("Error (no box in a silent run): " + std::string(text));
-    return;
-  }
-  LogLine("Error box: " + std::string(text));
-  ShowMessageBox(MainWindow(), text, ApplicationTitle(), MB_SYSTEMMODAL | MB_ICONERROR | MB_OK);
-}
 
 bool AskConfirmation(std::string_view text, DefaultAnswer byDefault) {
   ConfirmTexts texts;
@@ -66,13 +56,6 @@ std::string CancelQuestion() {
   question += '\r';
   question += TranslateText("Bent u zeker ?");
   return question;
-}
-
-void ReportCommandLineRefusal(const CommandLineRefusal& refusal) {
-  const std::string text = RefusalText(refusal);
-  LogLine("Command line refused: " + text);
-  if (CurrentRunMode() == RunMode::kVerySilent) return;
-  ShowMessageBox(MainWindow(), text, ApplicationTitle(), MB_SYSTEMMODAL | MB_ICONERROR | MB_OK);
 }
 
 }  // namespace app

@@ -1,18 +1,14 @@
 #pragma once
-// What the wizard says to the user: the error box, the Yes/No question and
-// the texts it composes for them. Texts are UTF-8.
+// The wizard's questions to the user, the Yes/No and the Retry/Cancel box,
+// and the texts it composes for them. Texts are UTF-8. Which of them a run
+// puts to its user is user_dialogue.h's to decide.
 #include <string>
 #include <string_view>
 
-#include "app/command_line.h"
 #include "platform/base/files_in_use.h"
 #include "platform/win/message_box.h"
 
 namespace app {
-
-// The system-modal error box over the wizard, captioned with the application
-// title. The text is shown as given, and logged; a silent run only logs it.
-void ShowErrorMessage(std::string_view text);
 
 // The confirmation dialog; true only when the user chooses Yes. The
 // question and its answer are logged. A question
@@ -32,8 +28,5 @@ std::string FilesInUseQuestion(const platform::FilesInUse& found);
 
 // The question Cancel asks: two looked-up lines joined by one CR.
 std::string CancelQuestion();
-
-// The command line's refusal: in the log, and in a box unless very silent.
-void ReportCommandLineRefusal(const CommandLineRefusal& refusal);
 
 }  // namespace app

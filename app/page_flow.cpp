@@ -12,6 +12,7 @@
 #include "app/run_options.h"
 #include "app/run_outcome.h"
 #include "app/setup_log.h"
+#include "app/user_dialogue.h"
 #include "platform/base/format.h"
 #include "platform/base/utf.h"
 #include "platform/win/drive_combo.h"
@@ -171,7 +172,7 @@ std::string TfrmMain::InstallFolder() const {
 // A download tries again on a bad line, but not for a user who has given
 // up: Cancel answered Yes (the abort page) or the window closed.
 StepComponents TfrmMain::StepParts() {
-  return {IdHTTP, ZipMaster, JvDataEmbedded1, [this] {
+  return {IdHTTP, ZipMaster, JvDataEmbedded1, ProgressFollower, [this] {
             return Notebook1.PageIndex() == Notebook1.PageCount() - 1 || ApplicationTerminating();
           }};
 }
@@ -196,14 +197,14 @@ StepOutcome TfrmMain::InstallProgramStep() {
   const StepResult result = InstallProgram(
       StepParts(), installFolder, {IsChecked(rbSERVER), WithTrailingBackslash(dataLocation)});
   if (result.outcome == StepOutcome::kStay) {
-    if (!result.message.empty()) ShowErrorMessage(result.message);
+    if (!result.message.empty()) Dialogue().StepError(result.message);
     return StepOutcome::kStay;
   }
   back.Dismiss();
   if (result.outcome == StepOutcome::kAbort) {
     ShowAbortPage();
     // Empty when the user gave up meanwhile: the abort page says it all.
-    if (!result.message.empty()) ShowErrorMessage(result.message);
+    if (!result.message.empty()) Dialogue().StepError(result.message);
   }
   return result.outcome;
 }
@@ -227,13 +228,13 @@ StepOutcome TfrmMain::InstallDataStep() {
     BackToStartPage back(Notebook1, kDataPage, kInstallDataPage);
     const StepResult result = InstallData(StepParts(), {newDataSet, dataFolder});
     if (result.outcome == StepOutcome::kStay) {
-      if (!result.message.empty()) ShowErrorMessage(result.message);
+      if (!result.message.empty()) Dialogue().StepError(result.message);
       return StepOutcome::kStay;
     }
     back.Dismiss();
     if (result.outcome == StepOutcome::kAbort) {
       ShowAbortPage();
-      if (!result.message.empty()) ShowErrorMessage(result.message);
+      if (!result.message.empty()) Dialogue().StepError(result.message);
     }
   }
   BringFinishToFront();

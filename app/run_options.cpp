@@ -17,8 +17,6 @@ std::optional<std::string> g_keptDataSet;
 
 void UseCommandLine(const SetupOptions& options) { g_options = options; }
 const SetupOptions& RunOptions() { return g_options; }
-RunMode CurrentRunMode() { return g_options.mode; }
-bool StepsAskNothing() { return g_options.mode != RunMode::kInteractive; }
 
 std::string StartingDataLocation(const std::string& installFolder) {
   const std::string location = g_options.dataFolder.value_or(installFolder);

@@ -11,10 +11,6 @@ namespace app {
 // The options of this run; before the window is made.
 void UseCommandLine(const SetupOptions& options);
 const SetupOptions& RunOptions();
-RunMode CurrentRunMode();
-// In the silent modes the steps show no question and no error box: their
-// errors go to the log and the exit code.
-bool StepsAskNothing();
 
 // What the program step writes into the data location: /DATADIR, or the
 // installation folder; with /DATA=EXISTING the folder there that holds the

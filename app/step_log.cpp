@@ -2,17 +2,12 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <exception>
-#include <utility>
 
 #include "app/setup_log.h"
 #include "platform/base/files.h"
 #include "platform/base/format.h"
 #include "shortcut/desktop_shortcut.h"
-#include "transfer/archive_check.h"
-#include "transfer/download.h"
-#include "transfer/extract.h"
 
 using platform::Format;
 using platform::HttpClient;
@@ -28,89 +23,67 @@ std::string Answer(const HttpClient& client) {
 
 }  // namespace
 
-void LoggedDeployExtractionEngine(platform::ZipExtractor& zip,
-                                  const transfer::EmbeddedData& payload,
-                                  const std::string& folder) {
-  try {
-    transfer::DeployExtractionEngine(zip, payload, folder);
-  } catch (const std::exception&) {
-    LogLine("Extraction engine: could not be written into " + folder);
-    throw;
-  }
-  LogLine("Extraction engine: written into " + folder);
+void StepLog::EngineDeployed(const std::string& folder, bool written) {
+  LogLine(written ? "Extraction engine: written into " + folder
+                  : "Extraction engine: could not be written into " + folder);
 }
 
-void LoggedDownloadArchive(HttpClient& client, const std::string& fileName,
-                           const std::string& destinationPath, transfer::DownloadTries tries) {
+void StepLog::FetchStarting(const std::string& name, const std::string& url,
+                            const std::string& destination, const HttpClient& client) {
   const std::string& proxy = client.ProxyParams.ProxyServer;
-  LogLine(fileName + ": GET " + transfer::DownloadBaseUrl() + fileName + " " +
+  LogLine(name + ": GET " + url + " " +
           (proxy.empty() ? std::string("directly")
                          : Format("through the proxy %s:%d", proxy.c_str(),
                                   static_cast<int>(client.ProxyParams.ProxyPort))) +
-          ", into " + destinationPath);
-  const DWORD start = GetTickCount();
-  auto outcome = [&](const char* result) {
-    // What the download left on disk: the body bytes received.
-    const auto received =
-        static_cast<unsigned long long>(platform::FileSize(destinationPath).value_or(0));
-    LogLine(Format("%s: %s, %s, %llu bytes received in %lu ms", fileName.c_str(), result,
-                   Answer(client).c_str(), received,
-                   static_cast<unsigned long>(GetTickCount() - start)));
-  };
-  try {
-    tries.onRetry = [&fileName](int number, const std::string& message, int waitMs) {
-      LogLine(Format("%s: try %d failed: %s; trying again in %d ms", fileName.c_str(), number,
-                     message.c_str(), waitMs));
-    };
-    tries.onTry = [&fileName](int number, int64_t from) {
-      if (number > 1)
-        LogLine(Format("%s: try %d from byte %lld", fileName.c_str(), number,
-                       static_cast<long long>(from)));
-    };
-    transfer::DownloadArchive(client, fileName, destinationPath, tries);
-  } catch (const std::exception&) {
-    outcome("download failed");
-    throw;
-  }
-  outcome("downloaded");
+          ", into " + destination);
+  destination_ = destination;
+  fetchStart_ = GetTickCount();
 }
 
-std::unique_ptr<zipformat::InputFile> LoggedCheckArchiveSignature(const std::string& publishedName,
-                                                                  const std::string& archivePath) {
-  const std::string name = platform::FileNamePart(archivePath);
-  if (!transfer::BuiltInPublisherKey()) {
-    LogLine(name + ": signature not checked (no publisher key built in)");
-    return transfer::CheckArchiveSignature(publishedName, archivePath);
-  }
-  std::unique_ptr<zipformat::InputFile> held;
-  try {
-    held = transfer::CheckArchiveSignature(publishedName, archivePath);
-  } catch (const std::exception&) {
-    LogLine(name + ": signature refused, the file is deleted");
-    throw;
-  }
-  LogLine(name + ": signature valid");
-  return held;
+void StepLog::TryStarting(const std::string& name, int number, int64_t from) {
+  if (number > 1)
+    LogLine(
+        Format("%s: try %d from byte %lld", name.c_str(), number, static_cast<long long>(from)));
 }
 
-void LoggedExtractArchive(platform::ZipExtractor& zip, const std::string& archivePath,
-                          std::unique_ptr<zipformat::InputFile> held) {
-  const std::string name = platform::FileNamePart(archivePath);
-  auto outcome = [&](const char* result) {
-    uint64_t bytes = 0;
-    for (const zipformat::ZipEntry& entry : zip.Entries()) bytes += entry.uncompressed_size;
-    LogLine(Format("%s: %s into %s: %u entries, %llu bytes, result %d %s", name.c_str(), result,
-                   zip.ExtrBaseDir.c_str(), static_cast<unsigned>(zip.Entries().size()),
-                   static_cast<unsigned long long>(bytes), static_cast<int>(zip.ErrCode()),
-                   zip.ErrCode() == 0 ? "(OK)" : zip.ErrMessage().c_str()));
-  };
-  try {
-    transfer::ExtractArchive(zip, archivePath, std::move(held));
-  } catch (const std::exception&) {
-    outcome("unpacking failed");
-    throw;
+void StepLog::TryFailed(const std::string& name, int number, const std::string& message,
+                        int waitMs) {
+  LogLine(Format("%s: try %d failed: %s; trying again in %d ms", name.c_str(), number,
+                 message.c_str(), waitMs));
+}
+
+void StepLog::FetchEnded(const std::string& name, bool fetched, const HttpClient& client) {
+  // What the download left on disk: the body bytes received.
+  const auto received =
+      static_cast<unsigned long long>(platform::FileSize(destination_).value_or(0));
+  LogLine(Format("%s: %s, %s, %llu bytes received in %lu ms", name.c_str(),
+                 fetched ? "downloaded" : "download failed", Answer(client).c_str(), received,
+                 static_cast<unsigned long>(GetTickCount() - fetchStart_)));
+}
+
+void StepLog::SignatureChecked(const std::string& name, transfer::SignatureOutcome outcome) {
+  switch (outcome) {
+    case transfer::SignatureOutcome::kNotChecked:
+      LogLine(name + ": signature not checked (no publisher key built in)");
+      break;
+    case transfer::SignatureOutcome::kValid:
+      LogLine(name + ": signature valid");
+      break;
+    case transfer::SignatureOutcome::kRefused:
+      LogLine(name + ": signature refused, the file is deleted");
+      break;
   }
-  outcome("unpacked");
+}
+
+void StepLog::UnpackEnded(const std::string& name, bool unpacked,
+                          const platform::ZipExtractor& zip) {
+  uint64_t bytes = 0;
+  for (const zipformat::ZipEntry& entry : zip.Entries()) bytes += entry.uncompressed_size;
+  LogLine(Format("%s: %s into %s: %u entries, %llu bytes, result %d %s", name.c_str(),
+                 unpacked ? "unpacked" : "unpacking failed", zip.ExtrBaseDir.c_str(),
+                 static_cast<unsigned>(zip.Entries().size()),
+                 static_cast<unsigned long long>(bytes), static_cast<int>(zip.ErrCode()),
+                 zip.ErrCode() == 0 ? "(OK)" : zip.ErrMessage().c_str()));
 }
 
 bool LoggedCreateDesktopShortcut(shortcut::TShellLink& link, const std::string& installFolder,

@@ -1,30 +1,41 @@
 #pragma once
-// The installation steps' calls on the archives and the shortcut, each with
-// its facts in the setup log: what was asked of whom, what came back, how
-// long it took. They raise what the calls they wrap raise, after logging.
+// The installation steps' facts in the setup log: for each archive what was
+// asked of whom, what came back and how long it took; the engine's
+// deployment; the shortcut.
+#include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "zipformat/byte_source.h"
 #include "platform/http/http_client.h"
 #include "platform/zip/zip_extractor.h"
 #include "shortcut/shell_link.h"
-#include "transfer/download.h"
-#include "transfer/engine_payload.h"
+#include "transfer/archive_road.h"
 
 namespace app {
 
-void LoggedDeployExtractionEngine(platform::ZipExtractor& zip,
-                                  const transfer::EmbeddedData& payload, const std::string& folder);
-void LoggedDownloadArchive(platform::HttpClient& client, const std::string& fileName,
-                           const std::string& destinationPath, transfer::DownloadTries tries);
-[[nodiscard]] std::unique_ptr<zipformat::InputFile> LoggedCheckArchiveSignature(
-    const std::string& publishedName, const std::string& archivePath);
-void LoggedExtractArchive(platform::ZipExtractor& zip, const std::string& archivePath,
-                          std::unique_ptr<zipformat::InputFile> held);
+// Follows the archives' roads of one step into the log.
+class StepLog : public transfer::ArchiveEvents {
+ public:
+  void EngineDeployed(const std::string& folder, bool written) override;
+  void FetchStarting(const std::string& name, const std::string& url,
+                     const std::string& destination, const platform::HttpClient& client) override;
+  void TryStarting(const std::string& name, int number, int64_t from) override;
+  void TryFailed(const std::string& name, int number, const std::string& message,
+                 int waitMs) override;
+  void FetchEnded(const std::string& name, bool fetched,
+                  const platform::HttpClient& client) override;
+  void SignatureChecked(const std::string& name, transfer::SignatureOutcome outcome) override;
+  void UnpackEnded(const std::string& name, bool unpacked,
+                   const platform::ZipExtractor& zip) override;
+
+ private:
+  std::string destination_;
+  unsigned long fetchStart_ = 0;  // GetTickCount at FetchStarting
+};
+
 // True when the shortcut was written; false, with the reason logged, when
-// no desktop folder was found.
+// no desktop folder was found. Raises what CreateDesktopShortcut raises,
+// after logging.
 bool LoggedCreateDesktopShortcut(shortcut::TShellLink& link, const std::string& installFolder,
                                  const std::function<std::string()>& shellDesktop);
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/main_form.h"
-#include "app/messages.h"
 #include "app/run_options.h"
 #include "app/run_outcome.h"
 #include "app/setup_log.h"
@@ -36,7 +35,7 @@ bool FillInPages(TfrmMain& form) {
   if (o.drive) {
     SetDriveComboDrive(form.InstallDrive, static_cast<wchar_t>(*o.drive));
     if (DriveComboDrive(form.InstallDrive) != static_cast<wchar_t>(*o.drive)) {
-      ReportCommandLineRefusal(
+      Dialogue().CommandLineRefused(
           {RefusalReason::kValueDoesNotFit, "/DRIVE", std::string(1, *o.drive)});
       return false;
     }

@@ -6,6 +6,8 @@
 
 #include <set>
 
+#include "app/user_dialogue.h"
+
 namespace app {
 
 class TfrmMain;
@@ -21,10 +23,10 @@ bool FillInPages(TfrmMain& form);
 // data page is tried once more, with a data set the data step kept. Acts
 // only between the user's own actions: never while a handler runs or a box
 // is open.
-class PageWalker {
+class PageWalker : public PagesInOtherHands {
  public:
   explicit PageWalker(TfrmMain& form);
-  ~PageWalker();
+  ~PageWalker() override;
   PageWalker(const PageWalker&) = delete;
   PageWalker& operator=(const PageWalker&) = delete;
 

@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/messages.h"
+#include "app/user_dialogue.h"
 #include "platform/base/error.h"
 #include "platform/i18n/translate.h"
 #include "tests/win/app/dialog_watcher.h"
@@ -20,7 +21,6 @@ using app::FilesInUseQuestion;
 using app::RunHandler;
 using app::SetApplicationTitle;
 using app::SetMainWindow;
-using app::ShowErrorMessage;
 
 namespace {
 
@@ -110,7 +110,10 @@ TEST_F(MessagesTest, ConfirmationWithNoByDefault) {
 // installation steps' box also stays above every other window.
 class ErrorBoxTest : public MessagesTest {
  protected:
-  void SetUp() override { SetMainWindow(main_.Handle()); }
+  void SetUp() override {
+    app::ChooseDialogue(app::RunMode::kInteractive);
+    SetMainWindow(main_.Handle());
+  }
   void TearDown() override { SetMainWindow(nullptr); }
   TestWindow main_;
 };
@@ -129,7 +132,7 @@ TEST_F(ErrorBoxTest, ErrorEscapingAHandlerIsShownAndTheApplicationGoesOn) {
 
 TEST_F(ErrorBoxTest, ErrorMessageIsShownUnchangedSystemModalWithTheErrorIcon) {
   DialogWatcher watcher(PressButton(L"OK"));
-  ShowErrorMessage("HTTP Error:404: Not Found");
+  app::Dialogue().StepError("HTTP Error:404: Not Found");
   const SeenDialog seen = watcher.Result();
   ASSERT_TRUE(seen.found);
   EXPECT_EQ(seen.caption, L"Setup");

@@ -1,7 +1,6 @@
 #include "transfer/extract.h"
 
 #include <windows.h>
-#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,6 @@
 #include "platform/i18n/translate.h"
 #include "setup_settings.h"
 #include "tests/win/zip/test_folder.h"
-#include "transfer/progress_bar.h"
 
 using platform::Format;
 using platform::ResourceText;
@@ -29,7 +27,6 @@ using transfer::ConfigureZipMaster;
 using transfer::DeployExtractionEngine;
 using transfer::EmbeddedData;
 using transfer::ExtractArchive;
-using transfer::ZipMasterTotalProgress;
 
 using platform::ZipExtractor;
 
@@ -164,25 +161,6 @@ INSTANTIATE_TEST_SUITE_P(
                                        SystemText(ERROR_MOD_NOT_FOUND);
                               }}),
     [](const testing::TestParamInfo<RaiseCase>& info) { return info.param.what; });
-
-TEST(ZipMasterTotalProgress, SetsThePositionAndLeavesTheRange) {
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS};
-  InitCommonControlsEx(&icc);
-  HWND bar = CreateWindowExW(0, PROGRESS_CLASSW, L"", 0, 0, 0, 100, 10, HWND_MESSAGE, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
-  ASSERT_NE(bar, nullptr);
-  SendMessageW(bar, PBM_SETRANGE32, 0, 5000);  // as a download of 5000 bytes leaves it
-  ZipExtractor zip;
-  zip.OnTotalProgress = ZipMasterTotalProgress(bar);
-  for (const auto& [total, perCent] : std::vector<std::pair<int64_t, int32_t>>{
-           {0, 101}, {300000, 0}, {300000, 42}, {300000, 100}, {0, 101}}) {
-    zip.OnTotalProgress(zip, total, perCent);
-    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), perCent);
-  }
-  EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);      // low limit
-  EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 5000);  // high limit
-  DestroyWindow(bar);
-}
 
 TEST(ConfigureZipMaster, PasswordGoesExactlyAsStored) {
   ZipExtractor zip;

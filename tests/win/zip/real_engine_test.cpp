@@ -2,7 +2,6 @@
 // deployed from the program's resource, loaded by the component, unpacking
 // archives made by Info-ZIP.
 #include <windows.h>
-#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,7 @@
 #include "platform/i18n/translate.h"
 #include "tests/win/zip/test_folder.h"
 #include "transfer/extract.h"
-#include "transfer/progress_bar.h"
+#include "transfer/archive_road.h"
 
 using platform::SetupError;
 using platform::TranslateText;
@@ -25,7 +24,6 @@ using transfer::ConfigureZipMaster;
 using transfer::DeployExtractionEngine;
 using transfer::EmbeddedData;
 using transfer::ExtractArchive;
-using transfer::ZipMasterTotalProgress;
 
 namespace {
 
@@ -126,23 +124,21 @@ TEST_F(RealEngineTest, WrongPasswordRaisesAndKeepsTheArchive) {
   EXPECT_FALSE(FileExists(install_ + "a.txt"));
 }
 
-TEST_F(RealEngineTest, ProgressBarReceivesEndOfReadThenPercentagesThenEndOfBatch) {
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS};
-  InitCommonControlsEx(&icc);
-  HWND bar = CreateWindowExW(0, PROGRESS_CLASSW, L"", 0, 0, 0, 100, 10, HWND_MESSAGE, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
-  ASSERT_NE(bar, nullptr);
-  SendMessageW(bar, PBM_SETRANGE32, 0, 400000);
-  const auto toBar = ZipMasterTotalProgress(bar);
-  std::vector<int> positions;
-  zip_.OnTotalProgress = [&](platform::ZipExtractor& sender, int64_t total, int32_t perCent) {
-    toBar(sender, total, perCent);
-    positions.push_back(static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0)));
-  };
+// The engine's total progress reaches whoever follows the archive's road:
+// the end of the read, the percentages, the end of the batch.
+TEST_F(RealEngineTest, RoadTellsEndOfReadThenPercentagesThenEndOfBatch) {
+  struct Recorder : transfer::ArchiveEvents {
+    std::vector<int> perCents;
+    void UnpackProgress(int32_t perCent) override { perCents.push_back(perCent); }
+  } recorder;
+  platform::HttpClient http;
+  const transfer::ArchiveParts parts{http, zip_, nullptr, {&recorder}};
   CopyFixture("sound.zip", install_ + "main.zip");
-  ExtractArchive(zip_, install_ + "main.zip");
-  DestroyWindow(bar);
+  transfer::ArchiveRoad(parts, "main.zip", install_).Unpack();
+  // The component's own handler is back once the road has passed.
+  EXPECT_FALSE(zip_.OnTotalProgress);
 
+  const std::vector<int>& positions = recorder.perCents;
   ASSERT_GE(positions.size(), 3u);
   EXPECT_EQ(positions.front(), 101);
   EXPECT_EQ(positions.back(), 101);

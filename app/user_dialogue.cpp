@@ -1,0 +1,128 @@
+#include "app/user_dialogue.h"
+
+#include "app/application.h"
+#include "app/messages.h"
+#include "app/run_options.h"
+#include "app/setup_log.h"
+#include "app/unattended.h"
+#include "platform/i18n/translate.h"
+#include "platform/win/message_box.h"
+
+using platform::DefaultAnswer;
+using platform::ShowMessageBox;
+
+namespace app {
+
+namespace {
+
+void ShowStepErrorBox(std::string_view text) {
+  LogLine("Error box: " + std::string(text));
+  ShowMessageBox(MainWindow(), text, ApplicationTitle(), MB_SYSTEMMODAL | MB_ICONERROR | MB_OK);
+}
+
+void ShowRefusalBox(const std::string& text) {
+  ShowMessageBox(MainWindow(), text, ApplicationTitle(), MB_SYSTEMMODAL | MB_ICONERROR | MB_OK);
+}
+
+void ShowHelpBox() {
+  ShowMessageBox(nullptr, CommandLineHelpText(), ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
+}
+
+// The wizard as the user walks it.
+class Interactive : public UserDialogue {
+ public:
+  bool ShowsWindow() const override { return true; }
+  bool ChoosesAgain() const override { return true; }
+  std::unique_ptr<PagesInOtherHands> TakePages(TfrmMain&) override { return nullptr; }
+
+  void StepError(std::string_view text) override { ShowStepErrorBox(text); }
+  void EscapedError(std::string_view text) override {
+    LogLine("Error box: " + std::string(text));
+    ShowMessageBox(MainWindow(), text, ApplicationTitle(), MB_OK | MB_ICONERROR);
+  }
+  bool MayReplaceData(const std::string& question, const std::string&) override {
+    return AskConfirmation(question, DefaultAnswer::kNo);
+  }
+  FilesInUseAnswer FilesInUse(const std::string& question) override {
+    return AskRetry(question) ? FilesInUseAnswer::kRetry : FilesInUseAnswer::kCancel;
+  }
+  void CommandLineRefused(const CommandLineRefusal& refusal) override {
+    const std::string text = RefusalText(refusal);
+    LogLine("Command line refused: " + text);
+    ShowRefusalBox(text);
+  }
+  void Help() override {
+    LogLine("Help asked for");
+    ShowHelpBox();
+  }
+};
+
+// /SILENT and /VERYSILENT: the pages walk themselves and the steps ask
+// nothing; their errors go to the log and the exit code. A silent run still
+// shows its window and the boxes before the wizard starts; a very silent
+// one shows nothing.
+class Unattended : public UserDialogue {
+ public:
+  explicit Unattended(bool seen) : seen_(seen) {
+    // No click is waited for, not even a box about the catalogue.
+    platform::SetLocalizationProblemReport(
+        [](const std::string& text) { LogLine("Localization problem: " + text); });
+  }
+
+  bool ShowsWindow() const override { return seen_; }
+  bool ChoosesAgain() const override { return false; }
+  std::unique_ptr<PagesInOtherHands> TakePages(TfrmMain& form) override {
+    return std::make_unique<PageWalker>(form);
+  }
+
+  void StepError(std::string_view text) override { Unshown(text); }
+  void EscapedError(std::string_view text) override { Unshown(text); }
+  bool MayReplaceData(const std::string& question, const std::string& existingDataSet) override {
+    LogLine("Question: " + question);
+    if (RunOptions().replaceData) {
+      LogLine("Answer: Yes (/REPLACEDATA)");
+      return true;
+    }
+    LogLine("Answer: No (no /REPLACEDATA): the data set in " + existingDataSet +
+            " is kept and used as an existing data set");
+    KeepDataSet(existingDataSet);
+    return false;
+  }
+  FilesInUseAnswer FilesInUse(const std::string&) override {
+    return FilesInUseAnswer::kNobodyToAsk;
+  }
+  void CommandLineRefused(const CommandLineRefusal& refusal) override {
+    const std::string text = RefusalText(refusal);
+    LogLine("Command line refused: " + text);
+    if (seen_) ShowRefusalBox(text);
+  }
+  void Help() override {
+    LogLine("Help asked for");
+    if (seen_) ShowHelpBox();
+  }
+
+ private:
+  static void Unshown(std::string_view text) {
+    LogLine("Error (no box in a silent run): " + std::string(text));
+  }
+
+  bool seen_;
+};
+
+std::unique_ptr<UserDialogue> g_dialogue;
+
+}  // namespace
+
+void ChooseDialogue(RunMode mode) {
+  if (mode == RunMode::kInteractive)
+    g_dialogue = std::make_unique<Interactive>();
+  else
+    g_dialogue = std::make_unique<Unattended>(mode == RunMode::kSilent);
+}
+
+UserDialogue& Dialogue() {
+  if (!g_dialogue) g_dialogue = std::make_unique<Interactive>();
+  return *g_dialogue;
+}
+
+}  // namespace app
