@@ -91,7 +91,7 @@ void ExtractArchive(platform::ZipExtractor& zip, const std::string& archivePath,
     throw SetupError(TranslateText("Unzip Error:") +
                      Format("%d: %s", zip.ErrCode(), zip.ErrMessage().c_str()));
   }
-  DeleteFileW(Widen(archivePath).c_str());
+  platform::RemoveFile(archivePath);
 }
 
 }  // namespace transfer
