@@ -69,11 +69,12 @@ enum class Kind {
 // with an empty one and always fits.
 using Reader = bool (*)(std::string_view value, SetupOptions& options);
 
-// One option: all that the parser knows of it.
+// One option: all that the parser and the "/?" box know of it.
 struct OptionRow {
   const char* names[2];  // upper case, without "/" or "-"; a second is another name for it
   Kind kind;
   Reader read;
+  const char* help;  // its line in the "/?" box: as it is written, a tab, what it does
 };
 
 constexpr OptionRow kOptions[] = {
@@ -83,20 +84,26 @@ constexpr OptionRow kOptions[] = {
        // A very silent run stays very silent, whichever mode came first.
        if (o.mode == RunMode::kInteractive) o.mode = RunMode::kSilent;
        return true;
-     }},
+     },
+     "/SILENT\tinstalleert zonder vragen; het venster toont de voortgang"},
     {{"VERYSILENT"},
      Kind::kMode,
      [](std::string_view, SetupOptions& o) {
        o.mode = RunMode::kVerySilent;
        return true;
-     }},
+     },
+     "/VERYSILENT\tinstalleert zonder vragen en zonder venster"},
     {{"DRIVE"},
      Kind::kValue,
      [](std::string_view value, SetupOptions& o) {
        o.drive = DriveValue(value);
        return o.drive.has_value();
-     }},
-    {{"PROXY"}, Kind::kValue, ReadProxy},
+     },
+     "/DRIVE=X\tde schijf van de installatiemap (standaard C)"},
+    {{"PROXY"},
+     Kind::kValue,
+     ReadProxy,
+     "/PROXY=server:poort\tgebruik deze proxy (poort 1 tot 65535)"},
     {{"DATA"},
      Kind::kValue,
      [](std::string_view value, SetupOptions& o) {
@@ -106,25 +113,31 @@ constexpr OptionRow kOptions[] = {
        else if (upper == "EXISTING")
          o.data = DataChoice::kExisting;
        return o.data.has_value();
-     }},
+     },
+     "/DATA=NEW of /DATA=EXISTING\teen leeg gegevensbestand (standaard) of de bestaande "
+     "gegevens"},
     {{"DATADIR"},
      Kind::kValue,
-     [](std::string_view value, SetupOptions& o) { return ReadName(value, o.dataFolder); }},
+     [](std::string_view value, SetupOptions& o) { return ReadName(value, o.dataFolder); },
+     "/DATADIR=map\tde locatie van de gegevens (standaard de installatiemap)"},
     {{"REPLACEDATA"},
      Kind::kFlag,
      [](std::string_view, SetupOptions& o) {
        o.replaceData = true;
        return true;
-     }},
+     },
+     "/REPLACEDATA\tvervang bestaande gegevens door een leeg gegevensbestand"},
     {{"LOG"},
      Kind::kValue,
-     [](std::string_view value, SetupOptions& o) { return ReadName(value, o.logFile); }},
+     [](std::string_view value, SetupOptions& o) { return ReadName(value, o.logFile); },
+     "/LOG=bestand\thet verslag van de installatie (standaard in de map TEMP)"},
     {{"?", "HELP"},
      Kind::kFlag,
      [](std::string_view, SetupOptions& o) {
        o.help = true;
        return true;
-     }},
+     },
+     "/? of /HELP\tdeze uitleg"},
 };
 
 constexpr size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
@@ -141,11 +154,11 @@ constexpr bool CanBeInName(char c) {
   return !(c >= 'a' && c <= 'z') && c != '=' && c != ' ' && c != '\t' && c != '"';
 }
 
-// Each row reads itself, and each of its names can be given
+// Each row reads and explains itself, and each of its names can be given
 // and is nowhere else in the table.
 constexpr bool RowsAreSound() {
   for (size_t i = 0; i < kOptionCount; ++i) {
-    if (!kOptions[i].names[0] || !kOptions[i].read) return false;
+    if (!kOptions[i].names[0] || !kOptions[i].read || !kOptions[i].help) return false;
     for (size_t k = 0; k < 2; ++k) {
       const char* name = kOptions[i].names[k];
       if (!name) continue;
@@ -161,8 +174,9 @@ constexpr bool RowsAreSound() {
   }
   return true;
 }
-static_assert(RowsAreSound(),
-              "an option row lacks a name or its reader, or a name of it cannot be found");
+static_assert(
+    RowsAreSound(),
+    "an option row lacks a name, its reader or its help line, or a name of it cannot be found");
 
 // The row a word's name (up to "=") stands for, or nullptr.
 const OptionRow* FindOption(const std::string& name) {
@@ -285,19 +299,11 @@ std::string RefusalText(const CommandLineRefusal& refusal) {
 }
 
 std::string CommandLineHelpText() {
-  return TranslateText(
-      "Setup [opties]\r\n"
-      "\r\n"
-      "/SILENT\tinstalleert zonder vragen; het venster toont de voortgang\r\n"
-      "/VERYSILENT\tinstalleert zonder vragen en zonder venster\r\n"
-      "/DRIVE=X\tde schijf van de installatiemap (standaard C)\r\n"
-      "/PROXY=server:poort\tgebruik deze proxy (poort 1 tot 65535)\r\n"
-      "/DATA=NEW of /DATA=EXISTING\teen leeg gegevensbestand (standaard) of de bestaande "
-      "gegevens\r\n"
-      "/DATADIR=map\tde locatie van de gegevens (standaard de installatiemap)\r\n"
-      "/REPLACEDATA\tvervang bestaande gegevens door een leeg gegevensbestand\r\n"
-      "/LOG=bestand\thet verslag van de installatie (standaard in de map TEMP)\r\n"
-      "/? of /HELP\tdeze uitleg\r\n"
+  // A catalogue holds the box as one text: it is put together first and
+  // translated whole.
+  std::string text = "Setup [opties]\r\n\r\n";
+  for (const OptionRow& row : kOptions) text += std::string(row.help) + "\r\n";
+  text +=
       "\r\n"
       "Waarden met spaties staan tussen aanhalingstekens.\r\n"
       "\r\n"
@@ -307,7 +313,8 @@ std::string CommandLineHelpText() {
       "2\tafgebroken door de gebruiker\r\n"
       "3\tde installatie van het programma is mislukt\r\n"
       "4\tde installatie van de gegevens is mislukt\r\n"
-      "5\tde snelkoppeling op het bureaublad kon niet worden gemaakt");
+      "5\tde snelkoppeling op het bureaublad kon niet worden gemaakt";
+  return TranslateText(text);
 }
 
 }  // namespace app
