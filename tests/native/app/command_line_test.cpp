@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 
 using app::CommandLineHelpText;
@@ -235,6 +239,34 @@ TEST(ParseCommandLine, KnowsEachOptionByEachOfItsNames) {
       }
     }
   }
+}
+
+// The table above is every option there is: each option the "/?" box
+// lists, written with "=" exactly when it takes a value, is a row of it.
+TEST(ParseCommandLine, KnowsEachNameTheBoxLists) {
+  const std::string help = CommandLineHelpText();
+  const size_t from = help.find("\r\n\r\n") + 4;
+  const std::string options = help.substr(from, help.find("\r\n\r\n", from) - from);
+  std::set<std::string> listed;
+  for (size_t line = 0; line < options.size();) {
+    const size_t end = std::min(options.find("\r\n", line), options.size());
+    const std::string usage = options.substr(line, options.find('\t', line) - line);
+    ASSERT_LT(usage.size(), end - line) << options.substr(line, end - line);
+    std::istringstream words(usage);
+    for (std::string word; words >> word;) {
+      if (word[0] != '/') continue;
+      const size_t equals = word.find('=');
+      const std::string name = word.substr(1, equals - 1);
+      listed.insert(name);
+      const Named* row = nullptr;
+      for (const Named& named : kNames)
+        if (name == named.name) row = &named;
+      ASSERT_NE(row, nullptr) << name;
+      EXPECT_EQ(row->value != nullptr, equals != std::string::npos) << name;
+    }
+    line = end + 2;
+  }
+  EXPECT_EQ(listed.size(), std::size(kNames));
 }
 
 // An option that is no mode and is given a value is refused and sets
