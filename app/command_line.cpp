@@ -13,37 +13,6 @@ namespace app {
 
 namespace {
 
-enum class Option {
-  kSilent,
-  kVerySilent,
-  kDrive,
-  kProxy,
-  kData,
-  kDataDir,
-  kReplaceData,
-  kLog,
-  kHelp,
-};
-
-struct OptionRow {
-  const char* name;  // upper case, without "/"
-  Option option;
-  bool takesValue;
-};
-
-constexpr OptionRow kOptions[] = {
-    {"SILENT", Option::kSilent, false},
-    {"VERYSILENT", Option::kVerySilent, false},
-    {"DRIVE", Option::kDrive, true},
-    {"PROXY", Option::kProxy, true},
-    {"DATA", Option::kData, true},
-    {"DATADIR", Option::kDataDir, true},
-    {"REPLACEDATA", Option::kReplaceData, false},
-    {"LOG", Option::kLog, true},
-    {"?", Option::kHelp, false},
-    {"HELP", Option::kHelp, false},
-};
-
 std::string Upper(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -81,52 +50,142 @@ bool ReadProxy(std::string_view value, SetupOptions& options) {
   return true;
 }
 
-// Stores a value that fits; false otherwise.
-bool ReadValue(Option option, std::string_view value, SetupOptions& options) {
-  switch (option) {
-    case Option::kDrive:
-      options.drive = DriveValue(value);
-      return options.drive.has_value();
-    case Option::kProxy:
-      return ReadProxy(value, options);
-    case Option::kData: {
-      const std::string upper = Upper(value);
-      if (upper == "NEW")
-        options.data = DataChoice::kNew;
-      else if (upper == "EXISTING")
-        options.data = DataChoice::kExisting;
-      return options.data.has_value();
-    }
-    case Option::kDataDir:
-      if (value.empty()) return false;
-      options.dataFolder = std::string(value);
-      return true;
-    case Option::kLog:
-      if (value.empty()) return false;
-      options.logFile = std::string(value);
-      return true;
-    default:
-      return false;
-  }
+// A path or file name: anything but nothing.
+bool ReadName(std::string_view value, std::optional<std::string>& name) {
+  if (value.empty()) return false;
+  name = std::string(value);
+  return true;
 }
 
-void SetFlag(Option option, SetupOptions& options) {
-  switch (option) {
-    case Option::kSilent:
-      if (options.mode == RunMode::kInteractive) options.mode = RunMode::kSilent;
-      break;
-    case Option::kVerySilent:
-      options.mode = RunMode::kVerySilent;
-      break;
-    case Option::kReplaceData:
-      options.replaceData = true;
-      break;
-    case Option::kHelp:
-      options.help = true;
-      break;
-    default:
-      break;
+enum class Kind {
+  kFlag,   // no value
+  kMode,   // no value; a run mode: the modes exclude each other, and a mode
+           // given a value is refused yet still sets its mode
+  kValue,  // a value after "="
+};
+
+// Reads an option into the options: a value is stored when it fits, and
+// false is returned when it does not. An option without a value is read
+// with an empty one and always fits.
+using Reader = bool (*)(std::string_view value, SetupOptions& options);
+
+// One option: all that the parser and the "/?" box know of it.
+struct OptionRow {
+  const char* names[2];  // upper case, without "/" or "-"; a second is another name for it
+  Kind kind;
+  Reader read;
+  const char* help;  // its line in the "/?" box: as it is written, a tab, what it does
+};
+
+constexpr OptionRow kOptions[] = {
+    {{"SILENT"},
+     Kind::kMode,
+     [](std::string_view, SetupOptions& o) {
+       // A very silent run stays very silent, whichever mode came first.
+       if (o.mode == RunMode::kInteractive) o.mode = RunMode::kSilent;
+       return true;
+     },
+     "/SILENT\tinstalleert zonder vragen; het venster toont de voortgang"},
+    {{"VERYSILENT"},
+     Kind::kMode,
+     [](std::string_view, SetupOptions& o) {
+       o.mode = RunMode::kVerySilent;
+       return true;
+     },
+     "/VERYSILENT\tinstalleert zonder vragen en zonder venster"},
+    {{"DRIVE"},
+     Kind::kValue,
+     [](std::string_view value, SetupOptions& o) {
+       o.drive = DriveValue(value);
+       return o.drive.has_value();
+     },
+     "/DRIVE=X\tde schijf van de installatiemap (standaard C)"},
+    {{"PROXY"},
+     Kind::kValue,
+     ReadProxy,
+     "/PROXY=server:poort\tgebruik deze proxy (poort 1 tot 65535)"},
+    {{"DATA"},
+     Kind::kValue,
+     [](std::string_view value, SetupOptions& o) {
+       const std::string upper = Upper(value);
+       if (upper == "NEW")
+         o.data = DataChoice::kNew;
+       else if (upper == "EXISTING")
+         o.data = DataChoice::kExisting;
+       return o.data.has_value();
+     },
+     "/DATA=NEW of /DATA=EXISTING\teen leeg gegevensbestand (standaard) of de bestaande "
+     "gegevens"},
+    {{"DATADIR"},
+     Kind::kValue,
+     [](std::string_view value, SetupOptions& o) { return ReadName(value, o.dataFolder); },
+     "/DATADIR=map\tde locatie van de gegevens (standaard de installatiemap)"},
+    {{"REPLACEDATA"},
+     Kind::kFlag,
+     [](std::string_view, SetupOptions& o) {
+       o.replaceData = true;
+       return true;
+     },
+     "/REPLACEDATA\tvervang bestaande gegevens door een leeg gegevensbestand"},
+    {{"LOG"},
+     Kind::kValue,
+     [](std::string_view value, SetupOptions& o) { return ReadName(value, o.logFile); },
+     "/LOG=bestand\thet verslag van de installatie (standaard in de map TEMP)"},
+    {{"?", "HELP"},
+     Kind::kFlag,
+     [](std::string_view, SetupOptions& o) {
+       o.help = true;
+       return true;
+     },
+     "/? of /HELP\tdeze uitleg"},
+};
+
+constexpr size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
+
+constexpr bool SameName(const char* a, const char* b) {
+  for (; *a && *a == *b; ++a, ++b) {
   }
+  return *a == *b;
+}
+
+// Whether a word's name can hold c: a name is compared in upper case, "="
+// ends it, and blanks and quotes never reach it.
+constexpr bool CanBeInName(char c) {
+  return !(c >= 'a' && c <= 'z') && c != '=' && c != ' ' && c != '\t' && c != '"';
+}
+
+// Each row reads and explains itself, and each of its names can be given
+// and is nowhere else in the table.
+constexpr bool RowsAreSound() {
+  for (size_t i = 0; i < kOptionCount; ++i) {
+    if (!kOptions[i].names[0] || !kOptions[i].read || !kOptions[i].help) return false;
+    for (size_t k = 0; k < 2; ++k) {
+      const char* name = kOptions[i].names[k];
+      if (!name) continue;
+      if (!*name) return false;
+      for (const char* c = name; *c; ++c)
+        if (!CanBeInName(*c)) return false;
+      for (size_t j = 0; j < kOptionCount; ++j)
+        for (size_t l = 0; l < 2; ++l) {
+          const char* other = kOptions[j].names[l];
+          if (other && (i != j || k != l) && SameName(name, other)) return false;
+        }
+    }
+  }
+  return true;
+}
+static_assert(
+    RowsAreSound(),
+    "an option row lacks a name, its reader or its help line, or a name of it cannot be found");
+
+// The row a word's name (up to "=") stands for, or nullptr.
+const OptionRow* FindOption(const std::string& name) {
+  if (name.size() < 2 || (name[0] != '/' && name[0] != '-')) return nullptr;
+  const std::string upper = Upper(name.substr(1));
+  for (const OptionRow& row : kOptions)
+    for (const char* known : row.names)
+      if (known && upper == known) return &row;
+  return nullptr;
 }
 
 }  // namespace
@@ -163,32 +222,26 @@ ParsedCommandLine ParseCommandLine(std::string_view line) {
   };
   bool unclosed = false;
   const std::vector<std::string> words = SplitCommandLine(line, &unclosed);
-  bool seen[static_cast<int>(Option::kHelp) + 1] = {};
+  bool seen[kOptionCount] = {};
   for (const std::string& word : words) {
     const size_t equals = word.find('=');
     const std::string name = word.substr(0, equals);
-    const OptionRow* row = nullptr;
-    if (name.size() > 1 && (name[0] == '/' || name[0] == '-')) {
-      const std::string upper = Upper(name.substr(1));
-      for (const OptionRow& candidate : kOptions)
-        if (upper == candidate.name) row = &candidate;
-    }
+    const OptionRow* row = FindOption(name);
     if (!row) {
       refuse(RefusalReason::kUnknownOption, name);
       continue;
     }
-    bool& given = seen[static_cast<int>(row->option)];
+    bool& given = seen[row - kOptions];
     if (given) {
       refuse(RefusalReason::kGivenTwice, name);
       continue;
     }
     given = true;
-    if (!row->takesValue) {
+    if (row->kind != Kind::kValue) {
       // A mode given a value is refused, yet it still says how the refusal
       // may be shown: a script's "/VERYSILENT=1" must not wait for a click.
-      const bool mode = row->option == Option::kSilent || row->option == Option::kVerySilent;
       if (equals != std::string::npos) refuse(RefusalReason::kTakesNoValue, name);
-      if (equals == std::string::npos || mode) SetFlag(row->option, options);
+      if (equals == std::string::npos || row->kind == Kind::kMode) row->read({}, options);
       continue;
     }
     if (equals == std::string::npos) {
@@ -196,11 +249,17 @@ ParsedCommandLine ParseCommandLine(std::string_view line) {
       continue;
     }
     const std::string value = word.substr(equals + 1);
-    if (!ReadValue(row->option, value, options))
-      refuse(RefusalReason::kValueDoesNotFit, name, value);
+    if (!row->read(value, options)) refuse(RefusalReason::kValueDoesNotFit, name, value);
   }
-  if (seen[static_cast<int>(Option::kSilent)] && seen[static_cast<int>(Option::kVerySilent)])
-    refuse(RefusalReason::kModesExclude, "/SILENT");
+  // The modes exclude each other; the refusal names the first of the table.
+  const OptionRow* firstMode = nullptr;
+  int modesGiven = 0;
+  for (size_t i = 0; i < kOptionCount; ++i) {
+    if (kOptions[i].kind != Kind::kMode) continue;
+    if (!firstMode) firstMode = &kOptions[i];
+    modesGiven += seen[i];
+  }
+  if (modesGiven > 1) refuse(RefusalReason::kModesExclude, std::string("/") + firstMode->names[0]);
   // Only now: the words before the open quote were read as given.
   if (unclosed) {
     const std::string last = words.empty() ? std::string("\"") : words.back();
@@ -240,19 +299,11 @@ std::string RefusalText(const CommandLineRefusal& refusal) {
 }
 
 std::string CommandLineHelpText() {
-  return TranslateText(
-      "Setup [opties]\r\n"
-      "\r\n"
-      "/SILENT\tinstalleert zonder vragen; het venster toont de voortgang\r\n"
-      "/VERYSILENT\tinstalleert zonder vragen en zonder venster\r\n"
-      "/DRIVE=X\tde schijf van de installatiemap (standaard C)\r\n"
-      "/PROXY=server:poort\tgebruik deze proxy (poort 1 tot 65535)\r\n"
-      "/DATA=NEW of /DATA=EXISTING\teen leeg gegevensbestand (standaard) of de bestaande "
-      "gegevens\r\n"
-      "/DATADIR=map\tde locatie van de gegevens (standaard de installatiemap)\r\n"
-      "/REPLACEDATA\tvervang bestaande gegevens door een leeg gegevensbestand\r\n"
-      "/LOG=bestand\thet verslag van de installatie (standaard in de map TEMP)\r\n"
-      "/? of /HELP\tdeze uitleg\r\n"
+  // A catalogue holds the box as one text: it is put together first and
+  // translated whole.
+  std::string text = "Setup [opties]\r\n\r\n";
+  for (const OptionRow& row : kOptions) text += std::string(row.help) + "\r\n";
+  text +=
       "\r\n"
       "Waarden met spaties staan tussen aanhalingstekens.\r\n"
       "\r\n"
@@ -262,7 +313,8 @@ std::string CommandLineHelpText() {
       "2\tafgebroken door de gebruiker\r\n"
       "3\tde installatie van het programma is mislukt\r\n"
       "4\tde installatie van de gegevens is mislukt\r\n"
-      "5\tde snelkoppeling op het bureaublad kon niet worden gemaakt");
+      "5\tde snelkoppeling op het bureaublad kon niet worden gemaakt";
+  return TranslateText(text);
 }
 
 }  // namespace app

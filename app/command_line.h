@@ -12,6 +12,8 @@ namespace app {
 enum class RunMode { kInteractive, kSilent, kVerySilent };
 enum class DataChoice { kNew, kExisting };
 
+// What the command line asks for. Each field is set by its option's row in
+// the table of command_line.cpp; a new option is a field here and a row there.
 struct SetupOptions {
   RunMode mode = RunMode::kInteractive;
   std::optional<char> drive;  // upper-case letter

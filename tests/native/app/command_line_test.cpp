@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+
 using app::CommandLineHelpText;
 using app::ParseCommandLine;
 using app::ParsedCommandLine;
@@ -128,6 +135,7 @@ const Refused kRefused[] = {
     {"/DATADIR=", RefusalReason::kValueDoesNotFit, "/DATADIR"},
     {"/LOG=\"\"", RefusalReason::kValueDoesNotFit, "/LOG"},
     {"/SILENT /VERYSILENT", RefusalReason::kModesExclude, "/SILENT"},
+    {"-verysilent -Silent", RefusalReason::kModesExclude, "/SILENT"},
     {"/DATADIR=\"C:\\Mijn winkel", RefusalReason::kUnclosedQuote, "/DATADIR"},
     // The first refusal is the one named.
     {"/DATA=MAYBE /UNKNOWN", RefusalReason::kValueDoesNotFit, "/DATA"},
@@ -161,6 +169,7 @@ TEST(ParseCommandLine, KeepsTheModeOfARefusedLine) {
   ASSERT_TRUE(parsed.refusal.has_value());
   EXPECT_EQ(parsed.options.mode, RunMode::kVerySilent);
   EXPECT_EQ(ParseCommandLine("/SILENT /VERYSILENT").options.mode, RunMode::kVerySilent);
+  EXPECT_EQ(ParseCommandLine("/VERYSILENT /SILENT").options.mode, RunMode::kVerySilent);
   // A mode given a value is refused, and still keeps its refusal out of
   // sight: a script waits for no click.
   const struct {
@@ -175,6 +184,110 @@ TEST(ParseCommandLine, KeepsTheModeOfARefusedLine) {
   }
 }
 
+// Each name of each option, with "/" or "-" and in any case, is that
+// option and no other: followed by any option's own spelling it is refused
+// as given twice exactly when the two are one option, and two modes exclude
+// each other.
+struct Named {
+  const char* name;
+  const char* value;  // nullptr: takes none
+  int option;         // names of one option share it
+  bool mode;
+};
+
+const Named kNames[] = {
+    {"SILENT", nullptr, 0, true},       {"VERYSILENT", nullptr, 1, true},
+    {"DRIVE", "d", 2, false},           {"PROXY", "h:80", 3, false},
+    {"DATA", "new", 4, false},          {"DATADIR", "x", 5, false},
+    {"REPLACEDATA", nullptr, 6, false}, {"LOG", "l", 7, false},
+    {"?", nullptr, 8, false},           {"HELP", nullptr, 8, false},
+};
+
+std::string Word(const char* start, const std::string& name, const char* value) {
+  return start + name + (value ? std::string("=") + value : std::string());
+}
+
+std::string Cased(const char* name, bool lower, bool alternate) {
+  std::string cased(name);
+  for (size_t i = 0; i < cased.size(); ++i)
+    if (lower || (alternate && i % 2 == 1))
+      cased[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(cased[i])));
+  return cased;
+}
+
+TEST(ParseCommandLine, KnowsEachOptionByEachOfItsNames) {
+  for (const Named& a : kNames) {
+    const std::string spellings[] = {Word("/", a.name, a.value),
+                                     Word("-", Cased(a.name, true, false), a.value),
+                                     Word("/", Cased(a.name, false, true), a.value)};
+    for (const std::string& spelled : spellings) {
+      EXPECT_FALSE(ParseCommandLine(spelled).refusal.has_value()) << spelled;
+      for (const Named& b : kNames) {
+        const std::string line = spelled + " " + Word("/", b.name, b.value);
+        SCOPED_TRACE(line);
+        const ParsedCommandLine parsed = ParseCommandLine(line);
+        if (a.option == b.option) {
+          ASSERT_TRUE(parsed.refusal.has_value());
+          EXPECT_EQ(parsed.refusal->reason, RefusalReason::kGivenTwice);
+          EXPECT_EQ(parsed.refusal->option, std::string("/") + b.name);
+        } else if (a.mode && b.mode) {
+          ASSERT_TRUE(parsed.refusal.has_value());
+          EXPECT_EQ(parsed.refusal->reason, RefusalReason::kModesExclude);
+        } else {
+          EXPECT_FALSE(parsed.refusal.has_value()) << parsed.refusal->option;
+        }
+      }
+    }
+  }
+}
+
+// The table above is every option there is: each option the "/?" box
+// lists, written with "=" exactly when it takes a value, is a row of it.
+TEST(ParseCommandLine, KnowsEachNameTheBoxLists) {
+  const std::string help = CommandLineHelpText();
+  const size_t from = help.find("\r\n\r\n") + 4;
+  const std::string options = help.substr(from, help.find("\r\n\r\n", from) - from);
+  std::set<std::string> listed;
+  for (size_t line = 0; line < options.size();) {
+    const size_t end = std::min(options.find("\r\n", line), options.size());
+    const std::string usage = options.substr(line, options.find('\t', line) - line);
+    ASSERT_LT(usage.size(), end - line) << options.substr(line, end - line);
+    std::istringstream words(usage);
+    for (std::string word; words >> word;) {
+      if (word[0] != '/') continue;
+      const size_t equals = word.find('=');
+      const std::string name = word.substr(1, equals - 1);
+      listed.insert(name);
+      const Named* row = nullptr;
+      for (const Named& named : kNames)
+        if (name == named.name) row = &named;
+      ASSERT_NE(row, nullptr) << name;
+      EXPECT_EQ(row->value != nullptr, equals != std::string::npos) << name;
+    }
+    line = end + 2;
+  }
+  EXPECT_EQ(listed.size(), std::size(kNames));
+}
+
+// An option that is no mode and is given a value is refused and sets
+// nothing; a mode keeps its mode (above).
+TEST(ParseCommandLine, AFlagGivenAValueSetsNothing) {
+  const struct {
+    const char* line;
+    bool SetupOptions::*flag;
+  } cases[] = {{"/REPLACEDATA=1", &SetupOptions::replaceData},
+               {"-replacedata=", &SetupOptions::replaceData},
+               {"/HELP=ja", &SetupOptions::help},
+               {"/?=", &SetupOptions::help}};
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = ParseCommandLine(c.line);
+    ASSERT_TRUE(parsed.refusal.has_value()) << c.line;
+    EXPECT_EQ(parsed.refusal->reason, RefusalReason::kTakesNoValue) << c.line;
+    EXPECT_FALSE(parsed.options.*c.flag) << c.line;
+    EXPECT_EQ(parsed.options.mode, RunMode::kInteractive) << c.line;
+  }
+}
+
 TEST(CommandLineHelpText, ListsEveryOptionAndExitCode) {
   const std::string help = CommandLineHelpText();
   for (const char* option : {"/SILENT", "/VERYSILENT", "/DRIVE=", "/PROXY=", "/DATA=NEW",
@@ -182,6 +295,33 @@ TEST(CommandLineHelpText, ListsEveryOptionAndExitCode) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   for (const char* code : {"\r\n0\t", "\r\n1\t", "\r\n2\t", "\r\n3\t", "\r\n4\t", "\r\n5\t"})
     EXPECT_NE(help.find(code), std::string::npos) << code;
+}
+
+// The box as the user reads it, and as a catalogue knows it: one text.
+TEST(CommandLineHelpText, ReadsAsWritten) {
+  EXPECT_EQ(CommandLineHelpText(),
+            "Setup [opties]\r\n"
+            "\r\n"
+            "/SILENT\tinstalleert zonder vragen; het venster toont de voortgang\r\n"
+            "/VERYSILENT\tinstalleert zonder vragen en zonder venster\r\n"
+            "/DRIVE=X\tde schijf van de installatiemap (standaard C)\r\n"
+            "/PROXY=server:poort\tgebruik deze proxy (poort 1 tot 65535)\r\n"
+            "/DATA=NEW of /DATA=EXISTING\teen leeg gegevensbestand (standaard) of de bestaande "
+            "gegevens\r\n"
+            "/DATADIR=map\tde locatie van de gegevens (standaard de installatiemap)\r\n"
+            "/REPLACEDATA\tvervang bestaande gegevens door een leeg gegevensbestand\r\n"
+            "/LOG=bestand\thet verslag van de installatie (standaard in de map TEMP)\r\n"
+            "/? of /HELP\tdeze uitleg\r\n"
+            "\r\n"
+            "Waarden met spaties staan tussen aanhalingstekens.\r\n"
+            "\r\n"
+            "Afsluitcodes:\r\n"
+            "0\tgeïnstalleerd\r\n"
+            "1\tde opdrachtregel is geweigerd\r\n"
+            "2\tafgebroken door de gebruiker\r\n"
+            "3\tde installatie van het programma is mislukt\r\n"
+            "4\tde installatie van de gegevens is mislukt\r\n"
+            "5\tde snelkoppeling op het bureaublad kon niet worden gemaakt");
 }
 
 }  // namespace
