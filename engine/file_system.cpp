@@ -11,8 +11,8 @@ using platform::Format;
 namespace engine {
 namespace {
 
-[[noreturn]] void WriteFailed(const std::string& path) {
-  throw EngineError(DZ_E_WRITE, Format("Cannot write %s", path.c_str()));
+[[noreturn]] void CannotWrite(const std::string& shownAs) {
+  throw EngineError(DZ_E_WRITE, Format("Cannot write %s", shownAs.c_str()));
 }
 
 }  // namespace
@@ -23,26 +23,21 @@ std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path,
   std::unique_ptr<platform::NewFile> file = platform::NewFile::CreateNew(path, error);
   if (!file) {
     if (platform::IsExistsError(error)) return nullptr;
-    WriteFailed(shownAs);
+    CannotWrite(shownAs);
   }
   return std::unique_ptr<OutputFile>(new OutputFile(std::move(file), shownAs));
 }
 
+// The sink keeps a reference to the file, which stays where it is while
+// file_ takes it over.
 OutputFile::OutputFile(std::unique_ptr<platform::NewFile> file, std::string shownAs)
-    : owned_(std::move(file)), file_(owned_.get()), shown_as_(std::move(shownAs)) {}
-
-OutputFile::OutputFile(platform::NewFile& file, std::string shownAs)
-    : file_(&file), shown_as_(std::move(shownAs)) {}
-
-OutputFile::~OutputFile() = default;
-
-void OutputFile::Write(const void* data, size_t n) {
-  if (!file_->Write(data, n)) WriteFailed(shown_as_);
-}
+    : FileSink(*file, std::move(shownAs)), file_(std::move(file)) {}
 
 void OutputFile::Close(uint16_t dos_date, uint16_t dos_time) {
   file_->SetTime(dos_date, dos_time);
-  if (!file_->Close()) WriteFailed(shown_as_);
+  if (!file_->Close()) WriteFailed();
 }
+
+void OutputFile::WriteFailed() const { CannotWrite(shownAs()); }
 
 }  // namespace engine

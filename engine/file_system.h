@@ -11,19 +11,13 @@
 
 namespace engine {
 
-class OutputFile : public zipformat::ByteSink {
+class OutputFile final : public zipformat::FileSink {
  public:
   // Creates path only where nothing of that name exists yet: null when
   // something does. Throws EngineError(DZ_E_WRITE) on any other failure;
   // every failure names the file shownAs, the one the user knows.
   static std::unique_ptr<OutputFile> CreateNew(const std::string& path, const std::string& shownAs);
-  // Writes to `file`, which stays the caller's.
-  OutputFile(platform::NewFile& file, std::string shownAs);
-  ~OutputFile() override;
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
 
-  void Write(const void* data, size_t n) override;
   // Sets the modification time (MS-DOS date and time, local time; left
   // alone when invalid) and closes; throws EngineError(DZ_E_WRITE) when the
   // data cannot be flushed.
@@ -31,10 +25,9 @@ class OutputFile : public zipformat::ByteSink {
 
  private:
   OutputFile(std::unique_ptr<platform::NewFile> file, std::string shownAs);
+  [[noreturn]] void WriteFailed() const override;
 
-  std::unique_ptr<platform::NewFile> owned_;
-  platform::NewFile* file_;
-  std::string shown_as_;  // the name its failures give
+  std::unique_ptr<platform::NewFile> file_;
 };
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "engine/entry_path.h"
+#include "engine/engine_tools.h"
 #include "platform/base/error.h"
 #include "platform/base/utf.h"
 #include "zipformat/byte_source.h"
@@ -20,15 +20,6 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
-}
-
-// Where the engine writes the entry, or nothing when it refuses the name.
-std::optional<std::vector<std::string>> WrittenParts(const zipformat::ZipEntry& entry) {
-  try {
-    return engine::EntryPathParts(entry.name);
-  } catch (const SetupError&) {
-    return std::nullopt;
-  }
 }
 
 std::string Joined(const std::vector<std::string>& parts, char separator) {
@@ -53,7 +44,7 @@ bool HoldsFile(const std::vector<zipformat::ZipEntry>& entries,
                const std::vector<std::string>& parts) {
   for (const zipformat::ZipEntry& entry : entries) {
     if (entry.IsFolder()) continue;
-    const std::optional<std::vector<std::string>> written = WrittenParts(entry);
+    const std::optional<std::vector<std::string>> written = engine::WrittenPath(entry.name);
     if (!written || written->size() != parts.size()) continue;
     bool same = true;
     for (size_t i = 0; same && i < parts.size(); ++i)
@@ -68,7 +59,7 @@ std::string PathText(const std::vector<std::string>& parts) { return Joined(part
 LongestName LongestEntryName(const std::vector<zipformat::ZipEntry>& entries) {
   LongestName longest;
   for (const zipformat::ZipEntry& entry : entries) {
-    const std::optional<std::vector<std::string>> written = WrittenParts(entry);
+    const std::optional<std::vector<std::string>> written = engine::WrittenPath(entry.name);
     if (!written) continue;
     const std::string name = Joined(*written, '\\');
     const size_t length = platform::Utf8ToUtf16(name).size();

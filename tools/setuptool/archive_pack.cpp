@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/file_system.h"
 #include "platform/base/files.h"
 #include "tools/setuptool/folder_walk.h"
+#include "zipformat/byte_sink.h"
 #include "zipformat/byte_source.h"
 #include "zipformat/zip_writer.h"
 
@@ -68,7 +68,7 @@ size_t PackFolder(const std::string& password, const std::string& archive,
                   const std::string& folder) {
   const std::vector<Item> items = Collect(folder, archive);
   platform::ReplaceWithNewCopy(archive, archive + ".~pack", [&](platform::NewFile& file) {
-    engine::OutputFile out(file, archive);
+    zipformat::FileSink out(file, archive);
     zipformat::ZipWriter writer(out, password);
     for (const Item& item : items) {
       const DosStamp stamp = ModificationTime(item.path);

@@ -40,6 +40,11 @@ case_ sideways 1 "shortcut must not include transfer/t.h" shortcut/s.cpp:transfe
 case_ allowed-sideways 0 "all one way down" platform/http/e.cpp:platform/i18n/t.h
 case_ engine-interface-only 1 "platform/zip may include only engine/engine_abi.h" \
   platform/zip/z.cpp:engine/engine_abi.h platform/zip/d.cpp:engine/unpack.h
+case_ tool-engine-interface 0 "all one way down" \
+  tools/setuptool/u.cpp:engine/engine_abi.h tools/setuptool/l.cpp:engine/engine_tools.h
+case_ tool-engine-internal 1 \
+  "tools/setuptool/l.cpp:1: tools may include only engine/engine_abi.h and engine/engine_tools.h of engine, not engine/entry_path.h" \
+  tools/setuptool/u.cpp:engine/engine_abi.h tools/setuptool/l.cpp:engine/entry_path.h
 case_ format-below-engine 1 "zipformat must not include engine/e.h" zipformat/z.cpp:engine/e.h
 case_ unknown-folder 1 "folder extras is in no layer" extras/x.cpp:platform/base/b.h
 
