@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -186,6 +187,19 @@ const Case kCases[] = {
       {Op::kAdd, "nieuw.dll", "a"},
       {Op::kReplace, "nieuw.dll", "b"}}},  // added, then replaced
 };
+
+// Case and copy kind by name in test output.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+}  // namespace
+
+namespace platform {
+void PrintTo(AsideCopy how, std::ostream* out) {
+  *out << (how == AsideCopy::kCopy ? "copies" : "links");
+}
+}  // namespace platform
+
+namespace {
 
 struct Cut {};
 
