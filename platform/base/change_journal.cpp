@@ -571,8 +571,12 @@ using Point = std::function<void()>;
 void UndoRecords(const std::string& folder, const std::vector<Record>& records,
                  const std::function<void()>& waiting, const Point& point, JournalReport& report) {
   const std::string journal_folder = JournalFolder(folder);
+  std::set<std::string> touched;  // the folders whose entries changed
   for (auto r = records.rbegin(); r != records.rend(); ++r) {
     const std::string path = FullPath(folder, r->path);
+    const size_t slash = r->path.rfind('/');
+    touched.insert(slash == std::string::npos ? folder
+                                              : FullPath(folder, r->path.substr(0, slash)));
     unsigned long error = 0;
     switch (r->kind) {
       case Record::Kind::kAdd:
@@ -618,6 +622,8 @@ void UndoRecords(const std::string& folder, const std::vector<Record>& records,
     }
     point();
   }
+  // What was put back is on the disk before the journal that says how goes.
+  for (const std::string& changed : touched) FlushFolder(changed);
 }
 
 // Removes the old copies kept-1 .. kept-<last>, then the journal (closed

@@ -575,7 +575,7 @@ TEST_F(JournalTest, ALineCutShortOrDamagedIsIgnored) {
 // What is recorded, and how the old copy is kept.
 
 TEST_F(JournalTest, KeepsTheOldCopyAsAskedAndSaysHow) {
-  Fresh({{"a.dll", "rw:a"}, {"b.dll", "rw:b"}});
+  Fresh({{"a.dll", "rw:a"}, {"b.dll", "rw:b"}, {"c.dll", "ro:c"}});
   JournalOptions links;
   journal_ = ChangeJournal::Begin(folder_, links);
   const KeptAside linked = journal_->WillReplace(Path("a.dll"));
@@ -583,6 +583,15 @@ TEST_F(JournalTest, KeepsTheOldCopyAsAskedAndSaysHow) {
   EXPECT_TRUE(
       platform::SameFileObject(platform::JoinPath(JournalFolder(), "kept-1"), Path("a.dll")));
   EXPECT_EQ(journal_->WillReplace(Path("a.dll")).how, KeptAside::How::kRecorded);
+  const KeptAside read_only = journal_->WillReplace(Path("c.dll"));
+#ifdef _WIN32
+  // A replacement clears the mark of the file it renames over, and a link
+  // shares it: a read-only file is copied, and the result says why.
+  EXPECT_EQ(read_only.how, KeptAside::How::kCopy);
+  EXPECT_FALSE(read_only.why_not_linked.empty());
+#else
+  EXPECT_EQ(read_only.how, KeptAside::How::kLink) << read_only.why_not_linked;
+#endif
   EXPECT_EQ(journal_->Commit().state, State::kCleared);
 
   JournalOptions copies;
@@ -594,7 +603,7 @@ TEST_F(JournalTest, KeepsTheOldCopyAsAskedAndSaysHow) {
   EXPECT_FALSE(
       platform::SameFileObject(platform::JoinPath(JournalFolder(), "kept-1"), Path("b.dll")));
   EXPECT_EQ(journal_->Commit().state, State::kCleared);
-  EXPECT_EQ(Snapshot(folder_), (Tree{{"a.dll", "rw:a"}, {"b.dll", "rw:b"}}));
+  EXPECT_EQ(Snapshot(folder_), (Tree{{"a.dll", "rw:a"}, {"b.dll", "rw:b"}, {"c.dll", "ro:c"}}));
 }
 
 TEST_F(JournalTest, RefusesWhatItCouldNotUndoRight) {
