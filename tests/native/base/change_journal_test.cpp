@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -525,13 +524,6 @@ std::string JournalText(const std::string& journal_folder) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST_F(JournalTest, EachRecordIsOnTheDiskBeforeItsChange) {
   Fresh({{"Molvenar.EXE", "rw:old"}});
   JournalOptions options;
@@ -540,16 +532,13 @@ TEST_F(JournalTest, EachRecordIsOnTheDiskBeforeItsChange) {
   journal_->WillCreateFolder(Path("locale"));
   journal_->WillAdd(platform::JoinPath(Path("locale"), "nl.mo"));
   journal_->WillReplace(Path("Molvenar.EXE"));
-  // Read while the run holds it: a reader may look.
-  const std::vector<std::string> lines = Lines(JournalText(JournalFolder()));
-  ASSERT_EQ(lines.size(), 4u);
-  const char* const records[] = {"molvenar-setup-journal 1", "folder locale", "add locale/nl.mo",
-                                 "replace 1 copy Molvenar.EXE"};
-  for (size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_EQ(lines[i].size(), 9 + std::string(records[i]).size()) << lines[i];
-    EXPECT_EQ(lines[i].find_first_not_of("0123456789abcdef"), 8u) << lines[i];
-    EXPECT_EQ(lines[i].substr(9), records[i]);
-  }
+  // Read while the run holds it: a reader may look. Each line's sum is the
+  // CRC-32 of zlib and of every other tool.
+  EXPECT_EQ(JournalText(JournalFolder()),
+            "915bc78e molvenar-setup-journal 1\n"
+            "be181c2c folder locale\n"
+            "ca2cb7ec add locale/nl.mo\n"
+            "9fb31a54 replace 1 copy Molvenar.EXE\n");
   EXPECT_EQ(Snapshot(JournalFolder()).at("kept-1"), "rw:old");
 }
 
@@ -569,6 +558,32 @@ TEST_F(JournalTest, ALineCutShortOrDamagedIsIgnored) {
   EXPECT_EQ(report.ignored_lines, 2);
   EXPECT_EQ(report.removed, std::vector<std::string>{Path("a.dll")});
   EXPECT_EQ(Snapshot(folder_), before);
+}
+
+TEST_F(JournalTest, AJournalOfAnotherFormatIsNotActedOn) {
+  const Tree before = {{"a.dll", "rw:a"},
+                       {"SETUP-JOURNAL", kFolder},
+                       {"SETUP-JOURNAL/journal.txt",
+                        "rw:08529634 molvenar-setup-journal 2\n"
+                        "a7c8ae1c add a.dll\n"}};
+  Fresh(before);
+  const JournalReport report = platform::UndoLeftover(folder_);
+  EXPECT_EQ(report.state, State::kIncomplete);
+  EXPECT_TRUE(Names(report.failed, platform::JoinPath(JournalFolder(), "journal.txt")));
+  EXPECT_EQ(Snapshot(folder_), before);
+}
+
+TEST_F(JournalTest, ACreatedFolderThatIsNotEmptyStays) {
+  Fresh({{"a.dll", "rw:a"}});
+  Run({{Op::kFolder, "plugins", ""}, {Op::kAdd, "plugins/p.dll", "p"}}, {});
+  WriteFile(Native(Path("plugins")) / "notities.txt", "the user's");  // not the step's
+  const JournalReport report = journal_->Undo();
+  EXPECT_EQ(report.state, State::kUndone);
+  EXPECT_EQ(report.removed, std::vector<std::string>{Path(platform::JoinPath("plugins", "p.dll"))});
+  EXPECT_EQ(report.kept, std::vector<std::string>{Path("plugins")});
+  EXPECT_EQ(
+      Snapshot(folder_),
+      (Tree{{"a.dll", "rw:a"}, {"plugins", kFolder}, {"plugins/notities.txt", "rw:the user's"}}));
 }
 
 // ---------------------------------------------------------------------------
