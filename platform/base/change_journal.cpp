@@ -1,0 +1,892 @@
+#include "platform/base/change_journal.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "platform/base/error.h"
+#include "platform/base/files.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/base/utf.h"
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace platform {
+
+namespace {
+
+constexpr char kJournalFileName[] = "journal.txt";
+constexpr char kHeader[] = "molvenar-setup-journal 1";
+
+// ---------------------------------------------------------------------------
+// The open journal.txt and the few file operations the journal needs beyond
+// files.h: a hard link, removals that say why they failed, and a flush of a
+// folder's entries.
+
+class JournalFile {
+ public:
+  enum class Opened { kOpen, kMissing, kHeld, kFailed };
+
+  // A new journal, held open for the run; null with the system's error.
+  static std::unique_ptr<JournalFile> CreateNew(const std::string& path, unsigned long& error);
+  // An existing journal, held so that no other run takes it at the same
+  // time; `how` says why there is none.
+  static std::unique_ptr<JournalFile> OpenLeftover(const std::string& path,
+                                                   const std::function<void()>& waiting,
+                                                   Opened& how, unsigned long& error);
+  ~JournalFile();
+  JournalFile(const JournalFile&) = delete;
+  JournalFile& operator=(const JournalFile&) = delete;
+
+  // Writes all of text at the end and flushes it to the disk.
+  bool Append(std::string_view text);
+  // The whole file.
+  std::optional<std::string> ReadAll();
+
+ private:
+  explicit JournalFile(intptr_t handle) : handle_(handle) {}
+
+  intptr_t handle_;
+};
+
+#ifdef _WIN32
+
+HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+std::unique_ptr<JournalFile> JournalFile::CreateNew(const std::string& path, unsigned long& error) {
+  // Readers may look; no one can take it, and no other run can open it
+  // exclusively while this one lives. Each record goes through to the disk.
+  const HANDLE h =
+      CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    return nullptr;
+  }
+  return std::unique_ptr<JournalFile>(new JournalFile(reinterpret_cast<intptr_t>(h)));
+}
+
+std::unique_ptr<JournalFile> JournalFile::OpenLeftover(const std::string& path,
+                                                       const std::function<void()>& waiting,
+                                                       Opened& how, unsigned long& error) {
+  const std::wstring wide = Widen(path);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  // Shared with no one: this fails while the run that writes it holds it.
+  // A scanner's moment is waited out; a live run holds it throughout.
+  error = RetryWhileHeld(
+      [&] {
+        h = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        return h != INVALID_HANDLE_VALUE;
+      },
+      waiting);
+  if (error == ERROR_SUCCESS) {
+    how = Opened::kOpen;
+    return std::unique_ptr<JournalFile>(new JournalFile(reinterpret_cast<intptr_t>(h)));
+  }
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+    how = Opened::kMissing;
+  else if (error == ERROR_SHARING_VIOLATION)
+    how = Opened::kHeld;
+  else
+    how = Opened::kFailed;
+  return nullptr;
+}
+
+JournalFile::~JournalFile() { CloseHandle(AsHandle(handle_)); }
+
+bool JournalFile::Append(std::string_view text) {
+  while (!text.empty()) {
+    DWORD wrote = 0;
+    if (!WriteFile(AsHandle(handle_), text.data(), static_cast<DWORD>(text.size()), &wrote,
+                   nullptr) ||
+        wrote == 0)
+      return false;
+    text.remove_prefix(wrote);
+  }
+  return FlushFileBuffers(AsHandle(handle_)) != 0;
+}
+
+std::optional<std::string> JournalFile::ReadAll() {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(AsHandle(handle_), &size) || size.QuadPart > (1 << 30)) return std::nullopt;
+  std::string text(static_cast<size_t>(size.QuadPart), '\0');
+  size_t done = 0;
+  while (done < text.size()) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(done);
+    DWORD got = 0;
+    if (!ReadFile(AsHandle(handle_), text.data() + done, static_cast<DWORD>(text.size() - done),
+                  &got, &at))
+      return std::nullopt;
+    if (got == 0) break;
+    done += got;
+  }
+  text.resize(done);
+  return text;
+}
+
+bool MakeHardLink(const std::string& existing, const std::string& link, unsigned long& error) {
+  if (CreateHardLinkW(Widen(link).c_str(), Widen(existing).c_str(), nullptr)) return true;
+  error = GetLastError();
+  return false;
+}
+
+// Removes a file, waiting out a holder; 0 when it is gone (or was never
+// there), else the system's error. A read-only file is removed too: the
+// mark belongs to the file, not to the name, and another link may still
+// lead to it, so it is cleared through a handle and put back once the name
+// is gone.
+unsigned long RemovePlainFile(const std::string& path, const std::function<void()>& waiting) {
+  const std::wstring wide = Widen(path);
+  const unsigned long error = RetryWhileHeld(
+      [&] {
+        if (DeleteFileW(wide.c_str())) return true;
+        const DWORD first = GetLastError();
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (first != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
+            !(attributes & FILE_ATTRIBUTE_READONLY) || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+          SetLastError(first);
+          return false;
+        }
+        const HANDLE h = CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        FILE_BASIC_INFO info{};  // times of 0 are left as they are
+        const DWORD cleared = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+        info.FileAttributes = cleared != 0 ? cleared : FILE_ATTRIBUTE_NORMAL;
+        const bool removed = SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info) &&
+                             DeleteFileW(wide.c_str());
+        const DWORD last = GetLastError();
+        info.FileAttributes = attributes;
+        SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info);
+        CloseHandle(h);
+        SetLastError(last);
+        return removed;
+      },
+      waiting);
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : error;
+}
+
+// Why the old copy of path cannot be a hard link, or nothing. A link shares
+// the file's attributes, and a replacement clears the read-only mark of the
+// file it renames over (ReplaceFileWaiting): the old copy would lose it.
+std::string WhyNoLink(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    return "it is read-only, and a link would lose that mark when the file is replaced";
+  return std::string();
+}
+
+enum class FolderGone { kYes, kNotEmpty, kFailed };
+
+FolderGone RemoveEmptyFolder(const std::string& path, const std::function<void()>& waiting,
+                             unsigned long& error) {
+  const std::wstring wide = Widen(path);
+  error = RetryWhileHeld([&] { return RemoveDirectoryW(wide.c_str()) != 0; }, waiting);
+  if (error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+    return FolderGone::kYes;
+  return error == ERROR_DIR_NOT_EMPTY ? FolderGone::kNotEmpty : FolderGone::kFailed;
+}
+
+// NTFS logs its own changes to a folder's entries; flushing them by hand
+// would take a handle to the whole volume, which only an administrator gets.
+void FlushFolder(const std::string&) {}
+
+// The old file's times and attributes, given to its copy.
+void CopyMarks(const std::string& from, const std::string& to) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(Widen(from).c_str(), GetFileExInfoStandard, &data)) return;
+  const std::wstring wide = Widen(to);
+  const HANDLE h = CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    SetFileTime(h, &data.ftCreationTime, &data.ftLastAccessTime, &data.ftLastWriteTime);
+    CloseHandle(h);
+  }
+  const DWORD settable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                         FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD attributes = data.dwFileAttributes & settable;
+  SetFileAttributesW(wide.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL);
+}
+
+constexpr char kSeparator = '\\';
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+#else
+
+std::unique_ptr<JournalFile> JournalFile::CreateNew(const std::string& path, unsigned long& error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  // POSIX has no sharing modes: the lock is what tells another run that
+  // this one lives. It goes when the file is closed, or the process ends.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = errno;
+    close(fd);
+    unlink(path.c_str());
+    return nullptr;
+  }
+  return std::unique_ptr<JournalFile>(new JournalFile(fd));
+}
+
+std::unique_ptr<JournalFile> JournalFile::OpenLeftover(const std::string& path,
+                                                       const std::function<void()>&, Opened& how,
+                                                       unsigned long& error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    how = error == ENOENT || error == ENOTDIR ? Opened::kMissing : Opened::kFailed;
+    return nullptr;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = errno;
+    how = error == EWOULDBLOCK ? Opened::kHeld : Opened::kFailed;
+    close(fd);
+    return nullptr;
+  }
+  how = Opened::kOpen;
+  return std::unique_ptr<JournalFile>(new JournalFile(fd));
+}
+
+JournalFile::~JournalFile() { close(static_cast<int>(handle_)); }
+
+bool JournalFile::Append(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t wrote = write(static_cast<int>(handle_), text.data(), text.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    text.remove_prefix(static_cast<size_t>(wrote));
+  }
+  return fsync(static_cast<int>(handle_)) == 0;
+}
+
+std::optional<std::string> JournalFile::ReadAll() {
+  std::string text;
+  char buffer[16384];
+  for (off_t at = 0;;) {
+    const ssize_t got = pread(static_cast<int>(handle_), buffer, sizeof buffer, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) return text;
+    text.append(buffer, static_cast<size_t>(got));
+    at += got;
+  }
+}
+
+bool MakeHardLink(const std::string& existing, const std::string& link_path, unsigned long& error) {
+  if (link(existing.c_str(), link_path.c_str()) == 0) return true;
+  error = errno;
+  return false;
+}
+
+unsigned long RemovePlainFile(const std::string& path, const std::function<void()>&) {
+  if (unlink(path.c_str()) == 0 || errno == ENOENT) return 0;
+  return errno;
+}
+
+enum class FolderGone { kYes, kNotEmpty, kFailed };
+
+FolderGone RemoveEmptyFolder(const std::string& path, const std::function<void()>&,
+                             unsigned long& error) {
+  if (rmdir(path.c_str()) == 0 || errno == ENOENT) return FolderGone::kYes;
+  error = errno;
+  return error == ENOTEMPTY || error == EEXIST ? FolderGone::kNotEmpty : FolderGone::kFailed;
+}
+
+// A link shares the permissions, and a rename over the file leaves them.
+std::string WhyNoLink(const std::string&) { return std::string(); }
+
+// A new entry in a folder (the journal, an old copy) is on the disk only
+// once the folder itself is flushed.
+void FlushFolder(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// The old file's permissions and times, given to its copy.
+void CopyMarks(const std::string& from, const std::string& to) {
+  struct stat st;
+  if (stat(from.c_str(), &st) != 0) return;
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  utimensat(AT_FDCWD, to.c_str(), times, 0);
+  chmod(to.c_str(), st.st_mode & 07777);
+}
+
+constexpr char kSeparator = '/';
+
+bool IsSeparator(char c) { return c == '/'; }
+
+#endif
+
+// ---------------------------------------------------------------------------
+// Copies aside.
+
+// Copies the bytes of from into the new file to, flushed, with the old
+// file's marks. On failure nothing is left at to.
+bool CopyAside(const std::string& from, const std::string& to, std::string& reason) {
+  const std::unique_ptr<FileReader> reader = FileReader::Open(from);
+  if (!reader) {
+    reason = "cannot read it";
+    return false;
+  }
+  unsigned long error = 0;
+  std::unique_ptr<NewFile> copy = NewFile::CreateNew(to, error);
+  if (!copy) {
+    reason = "cannot create " + to + ": " + SystemText(error);
+    return false;
+  }
+  std::string buffer(1 << 16, '\0');
+  bool ok = true;
+  for (uint64_t at = 0; ok && at < reader->Size();) {
+    const std::optional<size_t> got = reader->ReadAt(at, buffer.data(), buffer.size());
+    ok = got && *got > 0 && copy->Write(buffer.data(), *got);
+    if (got) at += *got;
+  }
+  ok = ok && copy->Flush() && copy->Close();
+  copy.reset();
+  if (!ok) {
+    RemoveFile(to);
+    reason = "cannot copy it to " + to;
+    return false;
+  }
+  CopyMarks(from, to);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Lines and records.
+
+uint32_t Crc32(std::string_view text) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const unsigned char c : text) crc = table[(crc ^ c) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+std::string Line(const std::string& record) {
+  char sum[9];
+  std::snprintf(sum, sizeof sum, "%08x", static_cast<unsigned>(Crc32(record)));
+  return std::string(sum) + ' ' + record + '\n';
+}
+
+struct Record {
+  enum class Kind { kFolder, kAdd, kReplace, kCommit };
+  Kind kind = Kind::kCommit;
+  int kept = 0;         // kReplace: the number of its old copy
+  bool linked = false;  // kReplace: kept as a hard link
+  std::string path;     // relative, '/' between its parts
+};
+
+std::string RecordText(const Record& r) {
+  switch (r.kind) {
+    case Record::Kind::kFolder:
+      return "folder " + r.path;
+    case Record::Kind::kAdd:
+      return "add " + r.path;
+    case Record::Kind::kReplace:
+      return "replace " + std::to_string(r.kept) + (r.linked ? " link " : " copy ") + r.path;
+    case Record::Kind::kCommit:
+      break;
+  }
+  return "commit";
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+// Whether a relative path ('/' between its parts) names something the
+// journal may undo: no empty, "." or ".." part, nothing that leaves the
+// folder, nothing of the journal's own, no line end.
+bool AllowedRelative(std::string_view path) {
+  if (path.empty()) return false;
+  size_t start = 0;
+  bool first = true;
+  for (;;) {
+    const size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view part = path.substr(start, end - start);
+    if (part.empty() || part == "." || part == ".." ||
+        part.find_first_of(std::string_view("\\:\r\n\0", 5)) != std::string_view::npos)
+      return false;
+    if (first && SameLetters(part, kJournalFolderName)) return false;
+    first = false;
+    if (end == path.size()) return true;
+    start = end + 1;
+  }
+}
+
+std::optional<Record> ParseRecord(std::string_view text) {
+  const auto word = [&text]() {
+    const size_t blank = std::min(text.find(' '), text.size());
+    const std::string_view w = text.substr(0, blank);
+    text.remove_prefix(std::min(blank + 1, text.size()));
+    return w;
+  };
+  Record r;
+  const std::string_view kind = word();
+  if (kind == "commit" && text.empty()) return r;
+  if (kind == "folder") {
+    r.kind = Record::Kind::kFolder;
+  } else if (kind == "add") {
+    r.kind = Record::Kind::kAdd;
+  } else if (kind == "replace") {
+    r.kind = Record::Kind::kReplace;
+    const std::string_view number = word();
+    if (number.empty() || number.size() > 9 ||
+        number.find_first_not_of("0123456789") != std::string_view::npos)
+      return std::nullopt;
+    r.kept = std::stoi(std::string(number));
+    const std::string_view how = word();
+    if (how != "link" && how != "copy") return std::nullopt;
+    r.linked = how == "link";
+    if (r.kept < 1) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  if (!AllowedRelative(text)) return std::nullopt;
+  r.path = std::string(text);
+  return r;
+}
+
+struct ReadJournal {
+  bool known = false;  // the first line is this format's header
+  bool committed = false;
+  std::vector<Record> records;
+  int ignored_lines = 0;
+};
+
+// The records of a journal's text. A line cut short or damaged is skipped:
+// only the last line can be cut by a killed run, and its change was not
+// allowed to happen before the line was on the disk.
+ReadJournal ParseJournal(std::string_view text) {
+  ReadJournal journal;
+  bool first = true;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+      ++journal.ignored_lines;
+      break;
+    }
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    std::optional<Record> record;
+    bool sound = line.size() > 9 && line[8] == ' ' &&
+                 line.substr(0, 8).find_first_not_of("0123456789abcdef") == std::string_view::npos;
+    if (sound) {
+      const std::string_view body = line.substr(9);
+      sound = std::stoul(std::string(line.substr(0, 8)), nullptr, 16) == Crc32(body);
+      if (sound && first) {
+        journal.known = body == kHeader;
+        first = false;
+        if (!journal.known) return journal;
+        continue;
+      }
+      if (sound) record = ParseRecord(body);
+    }
+    if (!record) {
+      ++journal.ignored_lines;
+      continue;
+    }
+    if (record->kind == Record::Kind::kCommit)
+      journal.committed = true;
+    else
+      journal.records.push_back(std::move(*record));
+  }
+  return journal;
+}
+
+// ---------------------------------------------------------------------------
+// Where things are.
+
+std::string JournalFolder(const std::string& folder) {
+  return JoinPath(folder, kJournalFolderName);
+}
+
+std::string KeptPath(const std::string& journal_folder, int n) {
+  return JoinPath(journal_folder, "kept-" + std::to_string(n));
+}
+
+std::string FullPath(const std::string& folder, const std::string& relative) {
+  std::string native = relative;
+  std::replace(native.begin(), native.end(), '/', kSeparator);
+  return JoinPath(folder, native);
+}
+
+// The path relative to folder, '/' between its parts; throws when it does
+// not lie below folder or is one the journal cannot take.
+std::string RelativeOrThrow(const std::string& folder, const std::string& path) {
+  std::string base = folder;
+  while (!base.empty() && IsSeparator(base.back())) base.pop_back();
+  std::string relative;
+  if (path.size() > base.size() + 1 && path.compare(0, base.size(), base) == 0 &&
+      IsSeparator(path[base.size()])) {
+    relative = path.substr(base.size() + 1);
+    std::replace_if(relative.begin(), relative.end(), IsSeparator, '/');
+  }
+  if (!AllowedRelative(relative))
+    throw SetupError("Cannot record " + path + ": it does not lie in " + folder);
+  return relative;
+}
+
+// ---------------------------------------------------------------------------
+// Undoing and clearing away, shared by the run itself and the next run.
+
+using Point = std::function<void()>;
+
+// Undoes records, the last first. Each undoing can be done again: a copy
+// that is no longer aside was put back, a file or folder that is not there
+// was removed.
+void UndoRecords(const std::string& folder, const std::vector<Record>& records,
+                 const std::function<void()>& waiting, const Point& point, JournalReport& report) {
+  const std::string journal_folder = JournalFolder(folder);
+  std::set<std::string> touched;  // the folders whose entries changed
+  for (auto r = records.rbegin(); r != records.rend(); ++r) {
+    const std::string path = FullPath(folder, r->path);
+    const size_t slash = r->path.rfind('/');
+    touched.insert(slash == std::string::npos ? folder
+                                              : FullPath(folder, r->path.substr(0, slash)));
+    unsigned long error = 0;
+    switch (r->kind) {
+      case Record::Kind::kAdd:
+        if (!PathExists(path)) break;
+        error = RemovePlainFile(path, waiting);
+        if (error != 0)
+          report.failed.push_back(path + ": " + SystemText(error));
+        else
+          report.removed.push_back(path);
+        break;
+      case Record::Kind::kFolder:
+        if (!PathExists(path)) break;
+        switch (RemoveEmptyFolder(path, waiting, error)) {
+          case FolderGone::kYes:
+            report.removed.push_back(path);
+            break;
+          case FolderGone::kNotEmpty:
+            report.kept.push_back(path);
+            break;
+          case FolderGone::kFailed:
+            report.failed.push_back(path + ": " + SystemText(error));
+            break;
+        }
+        break;
+      case Record::Kind::kReplace: {
+        const std::string kept = KeptPath(journal_folder, r->kept);
+        if (!PathExists(kept)) break;
+        // A link to a file that was never replaced: the file is as it was.
+        if (SameFileObject(kept, path)) {
+          error = RemovePlainFile(kept, waiting);
+          if (error != 0) report.failed.push_back(kept + ": " + SystemText(error));
+          break;
+        }
+        std::string reason;
+        if (MoveOver(kept, path, waiting, reason))
+          report.put_back.push_back(path);
+        else
+          report.failed.push_back(path + ": " + reason);
+        break;
+      }
+      case Record::Kind::kCommit:
+        break;
+    }
+    point();
+  }
+  // What was put back is on the disk before the journal that says how goes.
+  for (const std::string& changed : touched) FlushFolder(changed);
+}
+
+// Removes the old copies kept-1 .. kept-<last>, then the journal (closed
+// first) and its folder. A cut anywhere here leaves a journal whose
+// undoing, or clearing, is done again.
+void ClearJournal(const std::string& folder, int last, std::unique_ptr<JournalFile>& file,
+                  const std::function<void()>& waiting, const Point& point, JournalReport& report) {
+  const std::string journal_folder = JournalFolder(folder);
+  for (int n = 1; n <= last; ++n) {
+    const std::string kept = KeptPath(journal_folder, n);
+    const unsigned long error = RemovePlainFile(kept, waiting);
+    if (error != 0) report.failed.push_back(kept + ": " + SystemText(error));
+  }
+  if (!report.failed.empty()) {
+    report.state = JournalReport::State::kIncomplete;
+    return;
+  }
+  point();
+  file.reset();
+  const std::string journal_path = JoinPath(journal_folder, kJournalFileName);
+  unsigned long error = RemovePlainFile(journal_path, waiting);
+  if (error != 0) {
+    report.failed.push_back(journal_path + ": " + SystemText(error));
+    report.state = JournalReport::State::kIncomplete;
+    return;
+  }
+  // The journal is gone, so the job is done; a folder that someone put
+  // something else in stays and is named.
+  if (RemoveEmptyFolder(journal_folder, waiting, error) != FolderGone::kYes)
+    report.kept.push_back(journal_folder);
+}
+
+int LastKept(const std::vector<Record>& records) {
+  int last = 0;
+  for (const Record& r : records) last = std::max(last, r.kept);
+  return last;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+struct ChangeJournal::Impl {
+  enum class Phase { kOpen, kCommitted, kEnded };
+
+  std::string folder;
+  std::string journal_folder;
+  JournalOptions options;
+  std::unique_ptr<JournalFile> file;
+  std::vector<Record> records;
+  std::set<std::string> recorded;  // relative paths
+  int next_kept = 1;
+  int step = 0;
+  bool broken = false;   // a line may be cut short: nothing more is written
+  bool undoing = false;  // Undo has begun: nothing more is recorded or committed
+  Phase phase = Phase::kOpen;
+
+  void Reached() {
+    ++step;
+    if (options.fault) options.fault(step);
+  }
+
+  void Usable(const std::string& what) const {
+    if (phase != Phase::kOpen || undoing)
+      throw SetupError("Cannot " + what + ": the journal has ended");
+    if (broken)
+      throw SetupError("Cannot " + what + ": the journal in " + journal_folder +
+                       " could not be written");
+  }
+
+  void Write(const std::string& text, const std::string& what) {
+    if (!file->Append(Line(text))) {
+      broken = true;
+      throw SetupError("Cannot " + what + ": the journal in " + journal_folder +
+                       " could not be written");
+    }
+  }
+
+  void Write(Record record) {
+    Write(RecordText(record), "record " + FullPath(folder, record.path));
+    records.push_back(std::move(record));
+    recorded.insert(records.back().path);
+    Reached();
+  }
+};
+
+ChangeJournal::ChangeJournal(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+ChangeJournal::~ChangeJournal() = default;
+
+std::unique_ptr<ChangeJournal> ChangeJournal::Begin(const std::string& folder,
+                                                    JournalOptions options) {
+  auto impl = std::make_unique<Impl>();
+  impl->folder = folder;
+  impl->journal_folder = JournalFolder(folder);
+  impl->options = std::move(options);
+  if (!IsFolder(folder)) throw SetupError("Cannot begin a journal: " + folder + " is no folder");
+  const std::string journal_path = JoinPath(impl->journal_folder, kJournalFileName);
+  if (PathExists(journal_path))
+    throw SetupError("A journal of an earlier run is still in " + impl->journal_folder);
+  // A folder without a journal is what a run cut short while clearing its
+  // journal away leaves; it is taken over.
+  if (!MakeFolder(impl->journal_folder)) throw SetupError("Cannot create " + impl->journal_folder);
+  FlushFolder(folder);
+  unsigned long error = 0;
+  impl->file = JournalFile::CreateNew(journal_path, error);
+  if (!impl->file) throw SetupError("Cannot create " + journal_path + ": " + SystemText(error));
+  FlushFolder(impl->journal_folder);
+  impl->Write(kHeader, "begin the journal in " + impl->journal_folder);
+  impl->Reached();
+  return std::unique_ptr<ChangeJournal>(new ChangeJournal(std::move(impl)));
+}
+
+KeptAside ChangeJournal::WillReplace(const std::string& path) {
+  Impl& j = *impl_;
+  const std::string relative = RelativeOrThrow(j.folder, path);
+  j.Usable("record " + path);
+  if (j.recorded.count(relative)) return {KeptAside::How::kRecorded, {}};
+  if (!IsFile(path)) throw SetupError("Cannot keep " + path + " aside: there is no such file");
+  const int n = j.next_kept;
+  const std::string kept = KeptPath(j.journal_folder, n);
+  // A copy a run cut short made before its record was written.
+  unsigned long error = RemovePlainFile(kept, j.options.waiting);
+  if (error != 0) throw SetupError("Cannot remove " + kept + ": " + SystemText(error));
+  KeptAside result;
+  result.how = KeptAside::How::kCopy;
+  if (j.options.aside == AsideCopy::kLinkWhereSupported) {
+    result.why_not_linked = WhyNoLink(path);
+    if (result.why_not_linked.empty()) {
+      if (MakeHardLink(path, kept, error))
+        result.how = KeptAside::How::kLink;
+      else
+        result.why_not_linked = SystemText(error);
+    }
+  }
+  std::string reason;
+  if (result.how == KeptAside::How::kCopy && !CopyAside(path, kept, reason))
+    throw SetupError("Cannot keep a copy of " + path + ": " + reason);
+  FlushFolder(j.journal_folder);
+  j.Reached();
+  j.next_kept = n + 1;
+  Record record;
+  record.kind = Record::Kind::kReplace;
+  record.kept = n;
+  record.linked = result.how == KeptAside::How::kLink;
+  record.path = relative;
+  j.Write(std::move(record));
+  return result;
+}
+
+void ChangeJournal::WillAdd(const std::string& path) {
+  Impl& j = *impl_;
+  const std::string relative = RelativeOrThrow(j.folder, path);
+  j.Usable("record " + path);
+  if (j.recorded.count(relative)) return;
+  // Undoing removes what was added: it must not have been there before.
+  if (PathExists(path)) throw SetupError("Cannot record " + path + " as new: it is there already");
+  Record record;
+  record.kind = Record::Kind::kAdd;
+  record.path = relative;
+  j.Write(std::move(record));
+}
+
+void ChangeJournal::WillCreateFolder(const std::string& path) {
+  Impl& j = *impl_;
+  const std::string relative = RelativeOrThrow(j.folder, path);
+  j.Usable("record " + path);
+  if (j.recorded.count(relative) || IsFolder(path)) return;
+  if (PathExists(path))
+    throw SetupError("Cannot record the folder " + path + ": a file of that name is there");
+  Record record;
+  record.kind = Record::Kind::kFolder;
+  record.path = relative;
+  j.Write(std::move(record));
+}
+
+JournalReport ChangeJournal::Commit() {
+  Impl& j = *impl_;
+  if (j.phase == Impl::Phase::kOpen) {
+    j.Usable("commit");
+    j.Write(RecordText(Record{}), "commit");
+    j.phase = Impl::Phase::kCommitted;
+    j.Reached();
+  }
+  if (j.phase != Impl::Phase::kCommitted) throw SetupError("Cannot commit: the journal has ended");
+  JournalReport report;
+  report.state = JournalReport::State::kCleared;
+  ClearJournal(
+      j.folder, j.next_kept, j.file, j.options.waiting, [&j] { j.Reached(); }, report);
+  if (report.state != JournalReport::State::kIncomplete) j.phase = Impl::Phase::kEnded;
+  return report;
+}
+
+JournalReport ChangeJournal::Undo() {
+  Impl& j = *impl_;
+  if (j.phase != Impl::Phase::kOpen) throw SetupError("Cannot undo: the journal has ended");
+  j.undoing = true;
+  JournalReport report;
+  const Point point = [&j] { j.Reached(); };
+  UndoRecords(j.folder, j.records, j.options.waiting, point, report);
+  if (!report.failed.empty()) {
+    report.state = JournalReport::State::kIncomplete;
+    return report;
+  }
+  report.state = JournalReport::State::kUndone;
+  ClearJournal(j.folder, j.next_kept, j.file, j.options.waiting, point, report);
+  if (report.state != JournalReport::State::kIncomplete) j.phase = Impl::Phase::kEnded;
+  return report;
+}
+
+JournalReport UndoLeftover(const std::string& folder, const JournalOptions& options) {
+  JournalReport report;
+  const std::string journal_folder = JournalFolder(folder);
+  const std::string journal_path = JoinPath(journal_folder, kJournalFileName);
+  JournalFile::Opened how = JournalFile::Opened::kFailed;
+  unsigned long error = 0;
+  std::unique_ptr<JournalFile> file =
+      JournalFile::OpenLeftover(journal_path, options.waiting, how, error);
+  switch (how) {
+    case JournalFile::Opened::kOpen:
+      break;
+    case JournalFile::Opened::kMissing: {
+      // What a run cut short after its journal was removed leaves.
+      unsigned long ignored = 0;
+      if (IsFolder(journal_folder)) RemoveEmptyFolder(journal_folder, options.waiting, ignored);
+      return report;
+    }
+    case JournalFile::Opened::kHeld:
+      report.state = JournalReport::State::kLive;
+      return report;
+    case JournalFile::Opened::kFailed:
+      report.state = JournalReport::State::kIncomplete;
+      report.failed.push_back(journal_path + ": " + SystemText(error));
+      return report;
+  }
+  report.state = JournalReport::State::kIncomplete;
+  const std::optional<std::string> text = file->ReadAll();
+  if (!text) {
+    report.failed.push_back(journal_path + ": cannot be read");
+    return report;
+  }
+  const ReadJournal journal = ParseJournal(*text);
+  report.ignored_lines = journal.ignored_lines;
+  // A run cut short while it wrote its first line changed nothing; a
+  // journal of another format is not acted on at all.
+  if (!journal.known && !text->empty() && text->find('\n') != std::string::npos) {
+    report.failed.push_back(journal_path + ": not a journal this setup can read");
+    return report;
+  }
+  int step = 0;
+  const Point point = [&step, &options] {
+    ++step;
+    if (options.fault) options.fault(step);
+  };
+  if (!journal.committed) {
+    UndoRecords(folder, journal.records, options.waiting, point, report);
+    if (!report.failed.empty()) return report;
+  }
+  report.state = journal.committed ? JournalReport::State::kCleared : JournalReport::State::kUndone;
+  // One more than the last recorded: the copy a run cut short made before
+  // its record was written.
+  ClearJournal(folder, LastKept(journal.records) + 1, file, options.waiting, point, report);
+  return report;
+}
+
+}  // namespace platform

@@ -1,0 +1,662 @@
+// The change journal: a step's changes below one folder undone as a whole,
+// by the run itself or, after the run was cut short at any point, by the
+// next. Every case compares the whole tree, byte for byte, with the tree
+// before the step or after it. Built natively and for Windows (Wine).
+#include "platform/base/change_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/base/error.h"
+#include "platform/base/files.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/base/utf.h"
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::AsideCopy;
+using platform::ChangeJournal;
+using platform::JournalOptions;
+using platform::JournalReport;
+using platform::KeptAside;
+using State = platform::JournalReport::State;
+
+fs::path Native(const std::string& utf8) { return fs::u8path(utf8); }
+
+// A folder's tree: relative path ('/' between parts) -> "<folder>", or the
+// file's bytes after "rw:" or "ro:" (read-only).
+using Tree = std::map<std::string, std::string>;
+const std::string kFolder = "<folder>";
+
+Tree Snapshot(const std::string& folder) {
+  Tree tree;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(Native(folder))) {
+    const std::string relative = e.path().lexically_relative(Native(folder)).generic_u8string();
+    if (e.is_directory()) {
+      tree[relative] = kFolder;
+      continue;
+    }
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const bool read_only = (e.status().permissions() & fs::perms::owner_write) == fs::perms::none;
+    tree[relative] = (read_only ? "ro:" : "rw:") + bytes;
+  }
+  return tree;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  ASSERT_TRUE(out.good()) << path.u8string();
+}
+
+void MakeTree(const std::string& folder, const Tree& tree) {
+  for (const auto& [relative, what] : tree) {  // a folder sorts before what is in it
+    const fs::path path = Native(folder) / Native(relative);
+    if (what == kFolder) {
+      fs::create_directories(path);
+      continue;
+    }
+    WriteFile(path, what.substr(3));
+    if (what.compare(0, 3, "ro:") == 0)
+      fs::permissions(path,
+                      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
+  }
+}
+
+void RemoveAll(const std::string& folder) {
+  std::error_code ignored;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(Native(folder), ignored))
+    fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+  fs::remove_all(Native(folder), ignored);
+}
+
+// One change a step makes, as the installation makes it: recorded first,
+// then made. A replacement renames a new copy over the file.
+struct Op {
+  enum Kind { kReplace, kRemove, kAdd, kFolder };
+  Kind kind;
+  std::string path;
+  std::string bytes;
+};
+
+void Apply(ChangeJournal& journal, const std::string& folder, const Op& op) {
+  const std::string path = platform::JoinPath(folder, op.path);
+  switch (op.kind) {
+    case Op::kReplace:
+      journal.WillReplace(path);
+      platform::ReplaceWithNewCopy(path, path + ".new", [&op](platform::NewFile& file) {
+        if (!file.Write(op.bytes.data(), op.bytes.size())) throw platform::SetupError("write");
+      });
+      break;
+    case Op::kRemove:
+      journal.WillReplace(path);
+      platform::RemoveFile(path);
+      break;
+    case Op::kAdd: {
+      journal.WillAdd(path);
+      unsigned long error = 0;
+      const std::unique_ptr<platform::NewFile> file = platform::NewFile::CreateNew(path, error);
+      if (!file || !file->Write(op.bytes.data(), op.bytes.size()) || !file->Close())
+        throw platform::SetupError("cannot add " + path);
+      break;
+    }
+    case Op::kFolder:
+      journal.WillCreateFolder(path);
+      if (!platform::MakeFolder(path)) throw platform::SetupError("cannot make " + path);
+      break;
+  }
+}
+
+// The tree the ops should leave.
+Tree After(Tree tree, const std::vector<Op>& ops) {
+  for (const Op& op : ops) {
+    switch (op.kind) {
+      case Op::kReplace:
+      case Op::kAdd:
+        tree[op.path] = "rw:" + op.bytes;
+        break;
+      case Op::kRemove:
+        tree.erase(op.path);
+        break;
+      case Op::kFolder:
+        tree[op.path] = kFolder;
+        break;
+    }
+  }
+  return tree;
+}
+
+struct Case {
+  const char* name;
+  Tree before;
+  std::vector<Op> ops;
+};
+
+const std::string kLarge(200000, 'x');  // more than one buffer of a copy
+
+const Case kCases[] = {
+    {"replace",
+     {{"Molvenar.EXE", "rw:old program"},
+      {"LEESMIJ.TXT", "ro:old text"},
+      {"groot.bin", "rw:" + kLarge + "old"},
+      {"lib", kFolder},
+      {"lib/engine.dll", "rw:old engine"}},
+     {{Op::kReplace, "Molvenar.EXE", "new program"},
+      {Op::kReplace, "LEESMIJ.TXT", "new text"},
+      {Op::kReplace, "groot.bin", kLarge + "new"},
+      {Op::kReplace, "lib/engine.dll", "new engine"}}},
+    {"add",
+     {{"Molvenar.EXE", "rw:program"}},
+     {{Op::kAdd, "nieuw.dll", "dll"}, {Op::kAdd, "prijzen-caf\xc3\xa9.txt", "\xe2\x82\xac 2,50"}}},
+    {"create_folder",
+     {{"DATA", kFolder}},
+     {{Op::kFolder, "DATA", ""},  // there already: nothing to undo
+      {Op::kFolder, "locale", ""},
+      {Op::kFolder, "locale/nl", ""},
+      {Op::kAdd, "locale/nl/default.mo", "catalogue"}}},
+    {"mixed",
+     {{"Molvenar.EXE", "rw:v1"},
+      {"oud.dll", "rw:obsolete"},
+      {"DATA", kFolder},
+      {"DATA/WINKEL.DAT", "rw:shop"}},
+     {{Op::kReplace, "Molvenar.EXE", "v2"},  // main.zip
+      {Op::kFolder, "locale", ""},
+      {Op::kAdd, "locale/nl.mo", "mo"},
+      {Op::kRemove, "oud.dll", ""},
+      {Op::kReplace, "Molvenar.EXE", "v3"},  // upgrade.zip: recorded before
+      {Op::kAdd, "nieuw.dll", "a"},
+      {Op::kReplace, "nieuw.dll", "b"}}},  // added, then replaced
+};
+
+// Case and copy kind by name in test output.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+}  // namespace
+
+namespace platform {
+void PrintTo(AsideCopy how, std::ostream* out) {
+  *out << (how == AsideCopy::kCopy ? "copies" : "links");
+}
+}  // namespace platform
+
+namespace {
+
+struct Cut {};
+
+// Throws Cut at step `at` (0: never); counts the steps reached.
+struct Cutter {
+  int at = 0;
+  int reached = 0;
+  std::function<void(int)> Hook() {
+    return [this](int step) {
+      reached = step;
+      if (step == at) throw Cut{};
+    };
+  }
+};
+
+int counter = 0;
+
+class JournalTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = (fs::temp_directory_path() / Native("journal-test-\xc3\xa9-" + std::to_string(Pid()) +
+                                                  "-" + std::to_string(counter++)))
+                  .u8string();
+    RemoveAll(folder_);
+    fs::create_directories(Native(folder_));
+  }
+  void TearDown() override {
+    journal_.reset();
+    RemoveAll(folder_);
+  }
+
+  static long Pid() {
+#ifdef _WIN32
+    return static_cast<long>(GetCurrentProcessId());
+#else
+    return static_cast<long>(getpid());
+#endif
+  }
+
+  // A fresh copy of `before` in the folder.
+  void Fresh(const Tree& before) {
+    journal_.reset();
+    RemoveAll(folder_);
+    fs::create_directories(Native(folder_));
+    MakeTree(folder_, before);
+    ASSERT_EQ(Snapshot(folder_), before);
+  }
+
+  // Begins a journal and makes the ops; what the hook throws passes, with
+  // the journal as far as it came in journal_.
+  void Run(const std::vector<Op>& ops, JournalOptions options) {
+    journal_ = ChangeJournal::Begin(folder_, std::move(options));
+    for (const Op& op : ops) Apply(*journal_, folder_, op);
+  }
+
+  std::string Path(const std::string& relative) const {
+    return platform::JoinPath(folder_, relative);
+  }
+  std::string JournalFolder() const { return Path(platform::kJournalFolderName); }
+
+  std::string folder_;
+  std::unique_ptr<ChangeJournal> journal_;
+};
+
+// ---------------------------------------------------------------------------
+// The table: each case, with the old copies as links and as copies.
+
+class JournalCases : public JournalTest,
+                     public testing::WithParamInterface<std::tuple<Case, AsideCopy>> {
+ protected:
+  const Case& Scenario() const { return std::get<0>(GetParam()); }
+  JournalOptions Options(Cutter* cutter = nullptr) const {
+    JournalOptions options;
+    options.aside = std::get<1>(GetParam());
+    if (cutter) options.fault = cutter->Hook();
+    return options;
+  }
+  // The steps a whole run reaches: the ops, then the commit.
+  void CountSteps(int& ops, int& with_commit) {
+    Fresh(Scenario().before);
+    Cutter counting;
+    Run(Scenario().ops, Options(&counting));
+    ops = counting.reached;
+    EXPECT_EQ(journal_->Commit().state, State::kCleared);
+    with_commit = counting.reached;
+    ASSERT_GT(with_commit, ops);
+  }
+};
+
+TEST_P(JournalCases, CommitLeavesTheNewTreeAndNothingOfTheJournal) {
+  Fresh(Scenario().before);
+  Run(Scenario().ops, Options());
+  const JournalReport report = journal_->Commit();
+  EXPECT_EQ(report.state, State::kCleared);
+  EXPECT_TRUE(report.failed.empty());
+  EXPECT_EQ(Snapshot(folder_), After(Scenario().before, Scenario().ops));
+  EXPECT_EQ(platform::UndoLeftover(folder_).state, State::kNone);
+}
+
+TEST_P(JournalCases, UndoPutsBackTheOldTree) {
+  Fresh(Scenario().before);
+  Run(Scenario().ops, Options());
+  ASSERT_NE(Snapshot(folder_), Scenario().before);
+  const JournalReport report = journal_->Undo();
+  EXPECT_EQ(report.state, State::kUndone);
+  EXPECT_TRUE(report.failed.empty());
+  EXPECT_EQ(Snapshot(folder_), Scenario().before);
+  EXPECT_EQ(platform::UndoLeftover(folder_).state, State::kNone);
+}
+
+TEST_P(JournalCases, AFailureAtEveryPointIsUndoneByTheRun) {
+  int ops = 0, with_commit = 0;
+  CountSteps(ops, with_commit);
+  for (int at = 1; at <= ops; ++at) {
+    SCOPED_TRACE("failed at step " + std::to_string(at));
+    Fresh(Scenario().before);
+    Cutter cutter{at};
+    EXPECT_THROW(Run(Scenario().ops, Options(&cutter)), Cut);
+    // Cut inside Begin, no journal reached the caller: the next run's turn.
+    const JournalReport report = journal_ ? journal_->Undo() : platform::UndoLeftover(folder_);
+    EXPECT_EQ(report.state, State::kUndone);
+    EXPECT_EQ(Snapshot(folder_), Scenario().before);
+  }
+}
+
+TEST_P(JournalCases, ARunCutAtEveryPointIsUndoneByTheNext) {
+  int ops = 0, with_commit = 0;
+  CountSteps(ops, with_commit);
+  for (int at = 1; at <= with_commit; ++at) {
+    SCOPED_TRACE("cut at step " + std::to_string(at));
+    Fresh(Scenario().before);
+    Cutter cutter{at};
+    EXPECT_THROW(
+        {
+          Run(Scenario().ops, Options(&cutter));
+          journal_->Commit();
+        },
+        Cut);
+    journal_.reset();  // the run is gone: its file is closed, nothing more
+    const JournalReport report = platform::UndoLeftover(folder_);
+    // Once the commit is on the disk the step stands: only the journal goes.
+    const bool committed = at > ops;
+    EXPECT_EQ(report.state, committed ? State::kCleared : State::kUndone);
+    EXPECT_EQ(Snapshot(folder_),
+              committed ? After(Scenario().before, Scenario().ops) : Scenario().before);
+  }
+}
+
+TEST_P(JournalCases, AnUndoCutAtEveryPointIsFinishedByTheNextRun) {
+  int ops = 0, with_commit = 0;
+  CountSteps(ops, with_commit);
+  int cuts = 0;
+  for (int at = ops + 1;; ++at) {
+    SCOPED_TRACE("undo cut at step " + std::to_string(at));
+    Fresh(Scenario().before);
+    Cutter cutter{at};
+    Run(Scenario().ops, Options(&cutter));
+    try {
+      EXPECT_EQ(journal_->Undo().state, State::kUndone);
+      break;  // past the last point of the undo
+    } catch (const Cut&) {
+      ++cuts;
+    }
+    journal_.reset();
+    EXPECT_EQ(platform::UndoLeftover(folder_).state, State::kUndone);
+    EXPECT_EQ(Snapshot(folder_), Scenario().before);
+  }
+  EXPECT_GE(cuts, 2);
+}
+
+TEST_P(JournalCases, ALeftoverUndoCutAtEveryPointIsFinishedByTheNextRun) {
+  int cuts = 0;
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE("leftover undo cut at step " + std::to_string(at));
+    Fresh(Scenario().before);
+    Run(Scenario().ops, Options());
+    journal_.reset();
+    Cutter cutter{at};
+    JournalOptions options = Options(&cutter);
+    try {
+      EXPECT_EQ(platform::UndoLeftover(folder_, options).state, State::kUndone);
+      EXPECT_EQ(Snapshot(folder_), Scenario().before);
+      break;
+    } catch (const Cut&) {
+      ++cuts;
+    }
+    EXPECT_EQ(platform::UndoLeftover(folder_).state, State::kUndone);
+    EXPECT_EQ(Snapshot(folder_), Scenario().before);
+  }
+  EXPECT_GE(cuts, 2);
+}
+
+std::string CaseName(const testing::TestParamInfo<std::tuple<Case, AsideCopy>>& info) {
+  return std::string(std::get<0>(info.param).name) +
+         (std::get<1>(info.param) == AsideCopy::kCopy ? "_copies" : "_links");
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, JournalCases,
+                         testing::Combine(testing::ValuesIn(kCases),
+                                          testing::Values(AsideCopy::kLinkWhereSupported,
+                                                          AsideCopy::kCopy)),
+                         CaseName);
+
+// ---------------------------------------------------------------------------
+// Files another program keeps from being put back or removed.
+
+// Keeps path from being renamed over or removed until Release: on Windows
+// as a program that has it open does; on POSIX, where an open file can be
+// replaced and the tests may run as root (no read-only folder stops root),
+// a folder with something in it takes the file's place.
+class Obstruction {
+ public:
+  explicit Obstruction(const std::string& path) : path_(path) {
+#ifdef _WIN32
+    held_ = CreateFileW(platform::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(held_, INVALID_HANDLE_VALUE);
+#else
+    fs::remove(Native(path));
+    fs::create_directory(Native(path));
+    WriteFile(Native(path) / "inside", "x");
+#endif
+  }
+  ~Obstruction() { Release(); }
+  void Release() {
+#ifdef _WIN32
+    if (held_ != INVALID_HANDLE_VALUE) CloseHandle(held_);
+    held_ = INVALID_HANDLE_VALUE;
+#else
+    std::error_code ignored;
+    if (fs::is_directory(Native(path_))) fs::remove_all(Native(path_), ignored);
+#endif
+  }
+
+ private:
+  std::string path_;
+#ifdef _WIN32
+  HANDLE held_ = INVALID_HANDLE_VALUE;
+#endif
+};
+
+bool Names(const std::vector<std::string>& lines, const std::string& path) {
+  for (const std::string& line : lines)
+    if (line.compare(0, path.size() + 1, path + ":") == 0) return true;
+  return false;
+}
+
+TEST_F(JournalTest, AFileThatCannotBePutBackKeepsTheJournalForTheNextRun) {
+  const Tree before = {{"Molvenar.EXE", "rw:old"}, {"LEESMIJ.TXT", "rw:text"}};
+  Fresh(before);
+  Run({{Op::kReplace, "Molvenar.EXE", "new"},
+       {Op::kReplace, "LEESMIJ.TXT", "new text"},
+       {Op::kAdd, "nieuw.dll", "dll"}},
+      {});
+  Obstruction program(Path("Molvenar.EXE"));
+  Obstruction library(Path("nieuw.dll"));
+
+  const JournalReport first = journal_->Undo();
+  EXPECT_EQ(first.state, State::kIncomplete);
+  EXPECT_EQ(first.failed.size(), 2u);
+  EXPECT_TRUE(Names(first.failed, Path("Molvenar.EXE")));
+  EXPECT_TRUE(Names(first.failed, Path("nieuw.dll")));
+  EXPECT_EQ(first.put_back, std::vector<std::string>{Path("LEESMIJ.TXT")});
+  EXPECT_TRUE(fs::is_directory(Native(JournalFolder())));
+  journal_.reset();
+
+  // Still in the way: the next run cannot finish either, and keeps it.
+  const JournalReport second = platform::UndoLeftover(folder_);
+  EXPECT_EQ(second.state, State::kIncomplete);
+  EXPECT_TRUE(Names(second.failed, Path("Molvenar.EXE")));
+  EXPECT_TRUE(fs::is_directory(Native(JournalFolder())));
+
+  program.Release();
+  library.Release();
+  const JournalReport third = platform::UndoLeftover(folder_);
+  EXPECT_EQ(third.state, State::kUndone);
+  EXPECT_EQ(third.put_back, std::vector<std::string>{Path("Molvenar.EXE")});
+  EXPECT_TRUE(third.failed.empty());
+  EXPECT_EQ(Snapshot(folder_), before);
+}
+
+// ---------------------------------------------------------------------------
+// Leftovers.
+
+TEST_F(JournalTest, ALiveJournalIsLeftAlone) {
+  const Tree before = {{"Molvenar.EXE", "rw:old"}};
+  Fresh(before);
+  Run({{Op::kReplace, "Molvenar.EXE", "new"}, {Op::kAdd, "nieuw.dll", "dll"}}, {});
+  const Tree during = Snapshot(folder_);
+  EXPECT_EQ(platform::UndoLeftover(folder_).state, State::kLive);
+  EXPECT_EQ(Snapshot(folder_), during);
+  EXPECT_THROW(ChangeJournal::Begin(folder_), platform::SetupError);
+  EXPECT_EQ(journal_->Undo().state, State::kUndone);
+  EXPECT_EQ(Snapshot(folder_), before);
+}
+
+TEST_F(JournalTest, NoJournalNothingToDo) {
+  const Tree before = {{"Molvenar.EXE", "rw:program"}, {"DATA", kFolder}};
+  Fresh(before);
+  const JournalReport report = platform::UndoLeftover(folder_);
+  EXPECT_EQ(report.state, State::kNone);
+  EXPECT_TRUE(report.put_back.empty() && report.removed.empty() && report.failed.empty());
+  EXPECT_EQ(Snapshot(folder_), before);
+}
+
+TEST_F(JournalTest, ABeginWaitsUntilTheLeftoverIsUndone) {
+  const Tree before = {{"Molvenar.EXE", "rw:old"}};
+  Fresh(before);
+  Run({{Op::kReplace, "Molvenar.EXE", "new"}}, {});
+  journal_.reset();
+  EXPECT_THROW(ChangeJournal::Begin(folder_), platform::SetupError);
+  const JournalReport report = platform::UndoLeftover(folder_);
+  EXPECT_EQ(report.state, State::kUndone);
+  EXPECT_EQ(report.put_back, std::vector<std::string>{Path("Molvenar.EXE")});
+  EXPECT_EQ(Snapshot(folder_), before);
+  journal_ = ChangeJournal::Begin(folder_);
+  EXPECT_EQ(journal_->Commit().state, State::kCleared);
+  EXPECT_EQ(Snapshot(folder_), before);
+}
+
+std::string JournalText(const std::string& journal_folder) {
+  std::ifstream in(Native(journal_folder) / "journal.txt", std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(JournalTest, EachRecordIsOnTheDiskBeforeItsChange) {
+  Fresh({{"Molvenar.EXE", "rw:old"}});
+  JournalOptions options;
+  options.aside = AsideCopy::kCopy;
+  journal_ = ChangeJournal::Begin(folder_, options);
+  journal_->WillCreateFolder(Path("locale"));
+  journal_->WillAdd(platform::JoinPath(Path("locale"), "nl.mo"));
+  journal_->WillReplace(Path("Molvenar.EXE"));
+  // Read while the run holds it: a reader may look. Each line's sum is the
+  // CRC-32 of zlib and of every other tool.
+  EXPECT_EQ(JournalText(JournalFolder()),
+            "915bc78e molvenar-setup-journal 1\n"
+            "be181c2c folder locale\n"
+            "ca2cb7ec add locale/nl.mo\n"
+            "9fb31a54 replace 1 copy Molvenar.EXE\n");
+  EXPECT_EQ(Snapshot(JournalFolder()).at("kept-1"), "rw:old");
+}
+
+TEST_F(JournalTest, ALineCutShortOrDamagedIsIgnored) {
+  // Files the bad lines name: acting on those lines would remove them.
+  const Tree before = {{"Molvenar.EXE", "rw:program"}, {"b.dll", "rw:b"}, {"c.dll", "rw:c"}};
+  Fresh(before);
+  Run({{Op::kAdd, "a.dll", "a"}}, {});
+  journal_.reset();
+  {
+    std::ofstream out(Native(JournalFolder()) / "journal.txt", std::ios::binary | std::ios::app);
+    out << "00000000 add c.dll\n"  // its sum does not match
+        << "1c291ca3 add b.d";     // cut short: no line end
+  }
+  const JournalReport report = platform::UndoLeftover(folder_);
+  EXPECT_EQ(report.state, State::kUndone);
+  EXPECT_EQ(report.ignored_lines, 2);
+  EXPECT_EQ(report.removed, std::vector<std::string>{Path("a.dll")});
+  EXPECT_EQ(Snapshot(folder_), before);
+}
+
+TEST_F(JournalTest, AJournalOfAnotherFormatIsNotActedOn) {
+  const Tree before = {{"a.dll", "rw:a"},
+                       {"SETUP-JOURNAL", kFolder},
+                       {"SETUP-JOURNAL/journal.txt",
+                        "rw:08529634 molvenar-setup-journal 2\n"
+                        "a7c8ae1c add a.dll\n"}};
+  Fresh(before);
+  const JournalReport report = platform::UndoLeftover(folder_);
+  EXPECT_EQ(report.state, State::kIncomplete);
+  EXPECT_TRUE(Names(report.failed, platform::JoinPath(JournalFolder(), "journal.txt")));
+  EXPECT_EQ(Snapshot(folder_), before);
+}
+
+TEST_F(JournalTest, ACreatedFolderThatIsNotEmptyStays) {
+  Fresh({{"a.dll", "rw:a"}});
+  Run({{Op::kFolder, "plugins", ""}, {Op::kAdd, "plugins/p.dll", "p"}}, {});
+  WriteFile(Native(Path("plugins")) / "notities.txt", "the user's");  // not the step's
+  const JournalReport report = journal_->Undo();
+  EXPECT_EQ(report.state, State::kUndone);
+  EXPECT_EQ(report.removed, std::vector<std::string>{Path(platform::JoinPath("plugins", "p.dll"))});
+  EXPECT_EQ(report.kept, std::vector<std::string>{Path("plugins")});
+  EXPECT_EQ(
+      Snapshot(folder_),
+      (Tree{{"a.dll", "rw:a"}, {"plugins", kFolder}, {"plugins/notities.txt", "rw:the user's"}}));
+}
+
+// ---------------------------------------------------------------------------
+// What is recorded, and how the old copy is kept.
+
+TEST_F(JournalTest, KeepsTheOldCopyAsAskedAndSaysHow) {
+  Fresh({{"a.dll", "rw:a"}, {"b.dll", "rw:b"}, {"c.dll", "ro:c"}});
+  JournalOptions links;
+  journal_ = ChangeJournal::Begin(folder_, links);
+  const KeptAside linked = journal_->WillReplace(Path("a.dll"));
+  EXPECT_EQ(linked.how, KeptAside::How::kLink) << linked.why_not_linked;
+  EXPECT_TRUE(
+      platform::SameFileObject(platform::JoinPath(JournalFolder(), "kept-1"), Path("a.dll")));
+  EXPECT_EQ(journal_->WillReplace(Path("a.dll")).how, KeptAside::How::kRecorded);
+  const KeptAside read_only = journal_->WillReplace(Path("c.dll"));
+#ifdef _WIN32
+  // A replacement clears the mark of the file it renames over, and a link
+  // shares it: a read-only file is copied, and the result says why.
+  EXPECT_EQ(read_only.how, KeptAside::How::kCopy);
+  EXPECT_FALSE(read_only.why_not_linked.empty());
+#else
+  EXPECT_EQ(read_only.how, KeptAside::How::kLink) << read_only.why_not_linked;
+#endif
+  EXPECT_EQ(journal_->Commit().state, State::kCleared);
+
+  JournalOptions copies;
+  copies.aside = AsideCopy::kCopy;
+  journal_ = ChangeJournal::Begin(folder_, copies);
+  const KeptAside copied = journal_->WillReplace(Path("b.dll"));
+  EXPECT_EQ(copied.how, KeptAside::How::kCopy);
+  EXPECT_TRUE(copied.why_not_linked.empty());
+  EXPECT_FALSE(
+      platform::SameFileObject(platform::JoinPath(JournalFolder(), "kept-1"), Path("b.dll")));
+  EXPECT_EQ(journal_->Commit().state, State::kCleared);
+  EXPECT_EQ(Snapshot(folder_), (Tree{{"a.dll", "rw:a"}, {"b.dll", "rw:b"}, {"c.dll", "ro:c"}}));
+}
+
+TEST_F(JournalTest, RefusesWhatItCouldNotUndoRight) {
+  const Tree before = {{"a.dll", "rw:a"}, {"DATA", kFolder}};
+  Fresh(before);
+  journal_ = ChangeJournal::Begin(folder_);
+  struct Refusal {
+    const char* what;
+    std::function<void()> call;
+  };
+  const std::string outside = (fs::temp_directory_path() / "elders.dll").u8string();
+  const Refusal refusals[] = {
+      {"adding a file that is there", [&] { journal_->WillAdd(Path("a.dll")); }},
+      {"replacing a file that is not there", [&] { journal_->WillReplace(Path("b.dll")); }},
+      {"replacing a folder", [&] { journal_->WillReplace(Path("DATA")); }},
+      {"a folder where a file is", [&] { journal_->WillCreateFolder(Path("a.dll")); }},
+      {"a path outside the folder", [&] { journal_->WillAdd(outside); }},
+      {"a path that climbs out", [&] { journal_->WillAdd(Path("DATA/../../x.dll")); }},
+      {"the folder itself", [&] { journal_->WillReplace(folder_); }},
+      {"the journal's own files",
+       [&] { journal_->WillAdd(platform::JoinPath(JournalFolder(), "kept-9")); }},
+  };
+  for (const Refusal& refusal : refusals)
+    EXPECT_THROW(refusal.call(), platform::SetupError) << refusal.what;
+  EXPECT_EQ(journal_->Undo().state, State::kUndone);
+  EXPECT_EQ(Snapshot(folder_), before);
+}
+
+TEST_F(JournalTest, NothingIsRecordedAfterTheUndoHasBegun) {
+  Fresh({{"a.dll", "rw:a"}});
+  Run({{Op::kAdd, "b.dll", "b"}}, {});
+  Obstruction held(Path("b.dll"));
+  EXPECT_EQ(journal_->Undo().state, State::kIncomplete);
+  EXPECT_THROW(journal_->WillAdd(Path("c.dll")), platform::SetupError);
+  EXPECT_THROW(journal_->Commit(), platform::SetupError);
+  held.Release();
+  EXPECT_EQ(journal_->Undo().state, State::kUndone);
+  EXPECT_EQ(Snapshot(folder_), (Tree{{"a.dll", "rw:a"}}));
+}
+
+}  // namespace
