@@ -14,6 +14,7 @@
 #include "tests/native/http/instant_tries.h"
 #include "tests/native/http/scripted_server.h"
 #include "tests/native/http/test_support.h"
+#include "tests/support/temp_folder.h"
 #include "transfer/download.h"
 
 using platform::HttpClient;
@@ -36,15 +37,12 @@ class Download : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(scripted_server::Port(), 0) << "run through tests/server/with-server";
-    folder = fs::temp_directory_path() / ("http-download-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    destination = (folder / "archive.zip").string();
+    destination = folder / "archive.zip";
     client.ReadTimeout = 400;
     // The archives' host is the build's setting; the scripted server
     // stands in for it as a proxy.
     ApplyProxySettings(client, true, "127.0.0.1", scripted_server::Port());
   }
-  void TearDown() override { fs::remove_all(folder); }
 
   // Failures that are tried again are tried on a clock of the test's own.
   std::string Archive(const std::string& name) {
@@ -57,7 +55,7 @@ class Download : public ::testing::Test {
   }
 
   HttpClient client;
-  fs::path folder;
+  tests::TempFolder folder{"http-download"};
   std::string destination;
 };
 
@@ -100,7 +98,7 @@ TEST_F(Download, ExistingFileIsEmptiedAtOnce) {
 }
 
 TEST_F(Download, MissingFolderSendsNothing) {
-  const std::string path = (folder / "missing" / "main.zip").string();
+  const std::string path = folder / "missing/main.zip";
   const size_t before = Requests().size();
   try {
     DownloadArchive(client, "ok", path);

@@ -1,7 +1,6 @@
 // A download that breaks off is tried again and goes on where it stopped:
 // the file on disk and every request head, try by try.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "tests/native/http/instant_tries.h"
 #include "tests/native/http/scripted_server.h"
 #include "tests/native/http/test_support.h"
+#include "tests/support/temp_folder.h"
 #include "transfer/download.h"
 
 using platform::HttpClient;
@@ -50,14 +50,11 @@ class Resume : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(scripted_server::Port(), 0) << "run through tests/server/with-server";
-    folder = fs::temp_directory_path() / ("http-resume-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    destination = (folder / "main.zip").string();
+    destination = folder / "main.zip";
     client.ReadTimeout = 400;
     ApplyProxySettings(client, true, "127.0.0.1", scripted_server::Port());
     events.Bind(client);
   }
-  void TearDown() override { fs::remove_all(folder); }
 
   // The message of the download's error, "" when it succeeded, and the
   // request heads it sent.
@@ -79,7 +76,7 @@ class Resume : public ::testing::Test {
   EventLog events;
   std::shared_ptr<TryRecord> record = std::make_shared<TryRecord>();
   std::vector<std::string> heads;
-  fs::path folder;
+  tests::TempFolder folder{"http-resume"};
   std::string destination;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/base/utf.h"
 #include "tests/native/http/instant_tries.h"
 #include "tests/native/http/scripted_server.h"
+#include "tests/support/temp_folder.h"
 #include "transfer/download.h"
 
 using platform::HttpClient;
@@ -58,18 +59,9 @@ class DownloadWin : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_NE(scripted_server::Port(), 0) << "run through tests/server/with-server";
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    folder = Narrow(temp) + "http-win-" + std::to_string(GetCurrentProcessId()) + "\\";
-    CreateDirectoryW(Widen(folder).c_str(), nullptr);
-    destination = folder + "main.zip";
+    destination = folder / "main.zip";
     client.ReadTimeout = 400;
     ApplyProxySettings(client, true, "127.0.0.1", scripted_server::Port());
-  }
-
-  void TearDown() override {
-    DeleteFileW(Widen(destination).c_str());
-    RemoveDirectoryW(Widen(folder).c_str());
   }
 
   // Failures that are tried again are tried on a clock of the test's own.
@@ -83,7 +75,8 @@ class DownloadWin : public ::testing::Test {
   }
 
   HttpClient client;
-  std::string folder, destination;
+  tests::TempFolder folder{"http-win"};
+  std::string destination;
 };
 
 TEST_F(DownloadWin, AnswersAndFailures) {
@@ -136,7 +129,7 @@ TEST_F(DownloadWin, DirectFetch) {
 TEST_F(DownloadWin, FileThatCannotBeCreated) {
   int passes = 0;
   client.ProcessMessages = [&] { ++passes; };
-  const std::string missing = folder + "missing\\main.zip";
+  const std::string missing = folder / "missing\\main.zip";
   EXPECT_EQ(Archive("ok", missing),
             WithSystemText("Cannot create file " + missing, ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(passes, 0);  // not a file that someone holds: no waiting
