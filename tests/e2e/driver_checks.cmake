@@ -2,8 +2,10 @@
 # short scenario (lines joined by "|", run after "start" and "timeout 1",
 # so its first line is line 3) and what the driver must report.
 set(driver_checks
-  "page|expect page 2"
-    ":3: expect page 2[\r\n]+ +saw: page 1 \\(waited 1 s\\)"
+  "page|expect page Locatie"
+    ":3: expect page Locatie[\r\n]+ +saw: page Start \\(waited 1 s\\)"
+  "page-name|expect page 2"
+    "saw: no page named 2. the pages are: SelectTaal Start .* \\(waited 1 s\\)"
   "front|expect front btFINISH"
     "saw: in front: btNEXT"
   "visibility|expect hidden btCANCEL"
@@ -22,14 +24,14 @@ set(driver_checks
     "saw: Setup.exe is still running"
   "exit-code|close|expect exited 3"
     "saw: exit code 2"
-  "ended|close|expect exited|expect page 1"
-    ":5: expect page 1[\r\n]+ +saw: no window named Notebook1 \\(Setup.exe has ended with exit code 2\\)"
+  "ended|close|expect exited|expect page Start"
+    ":5: expect page Start[\r\n]+ +saw: no window named Notebook1 \\(Setup.exe has ended with exit code 2\\)"
   "command|frobnicate"
     ":3: frobnicate[\r\n]+ +saw: unknown command"
   "same-file|write-file C:/e2e/check/a x|write-file C:/e2e/check/b yz|expect same-file C:/e2e/check/a C:/e2e/check/b"
     "saw: 1 bytes, 2 in the other file"
   "usage|expect page"
-    ":3: expect page[\r\n]+ +saw: usage: expect page N"
+    ":3: expect page[\r\n]+ +saw: usage: expect page PAGE"
   "focus|expect focus btNEXT"
     "saw: focus on btCANCEL"
   "taskbar|expect taskbar \"Programma - Setup\""
@@ -43,7 +45,16 @@ set(driver_checks
   "file-line|write-file C:/e2e/check/l x|expect file-line C:/e2e/check/l 1 y"
     "saw: line \"x\""
   "file-lacks|write-file C:/e2e/check/p x|expect file-lacks C:/e2e/check/p x"
-    "saw: found in the file")
+    "saw: found in the file"
+  # start-at starts the wizard anew, within the timeout: 20 s for a start.
+  "start-at-name|timeout 20|start-at Nergens"
+    ":4: start-at Nergens[\r\n]+ +saw: no page named Nergens. the pages are: SelectTaal Start"
+  "start-at-past|timeout 20|start-at SelectTaal"
+    ":4: start-at SelectTaal[\r\n]+ +saw: page Start, past SelectTaal \\(waited 20 s\\)"
+  # No file server here: the program step fails (or still tries) on
+  # InstallMain, a page before Data.
+  "start-at-step|timeout 20|start-at Data 3"
+    "saw: page InstallMain after Next on ProxySettings(, its step still running|. dialog )")
 
 set(folder ${CMAKE_CURRENT_BINARY_DIR}/driver-checks)
 while(driver_checks)

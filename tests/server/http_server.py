@@ -31,8 +31,9 @@ Each GET is answered by the first of these that applies:
 
 A case file is a script, one command per line; blank lines and lines
 starting with "#" are ignored. Lines starting with "#:" are for the tests:
-"#: expect ..." says what the client must make of the case (see
-tests/native/http/case_table_test.cpp), and the server skips them too. TEXT may use the escapes \\r \\n \\t \\\\ and \\xHH.
+"#: expect ..." and "#: download ..." say what a fetch and a download of the
+case must end with (see tests/support/server_case.h), and the server skips
+them too. TEXT may use the escapes \\r \\n \\t \\\\ and \\xHH.
   line TEXT          send TEXT followed by CR LF ("line" alone: an empty line)
   lf TEXT            send TEXT followed by LF only
   raw TEXT           send TEXT exactly

@@ -24,23 +24,26 @@ Mismatch Compare(const std::string& what, const std::string& saw, const std::str
   return what + " " + saw;
 }
 
-void WaitForPage(Session& session, long wanted, DWORD limitMs) {
+// A page is named as its window is (the layout's page names); a name the
+// wizard has no page of is reported with the names it has.
+void WaitForPage(Session& session, const std::string& wanted, DWORD limitMs) {
   session.WaitUntil(
       [&]() -> Mismatch {
-        return Compare("page", std::to_string(ShownPage(session)), std::to_string(wanted));
+        if (Mismatch unknown = UnknownPage(session, wanted)) return unknown;
+        return Compare("page", ShownPage(session), wanted);
       },
       limitMs);
 }
 
 void Page(Session& session, const Args& args) {
-  WaitForPage(session, NumberArg(args[0]), session.TimeoutMs());
+  WaitForPage(session, args[0], session.TimeoutMs());
 }
 
 // For a long step: the limit is the line's own.
 void WaitPage(Session& session, const Args& args) {
   const DWORD limitMs =
       args.size() == 2 ? static_cast<DWORD>(NumberArg(args[1])) * 1000 : session.TimeoutMs();
-  WaitForPage(session, NumberArg(args[0]), limitMs);
+  WaitForPage(session, args[0], limitMs);
 }
 
 void Front(Session& session, const Args& args) {
@@ -206,8 +209,8 @@ void Exited(Session& session, const Args& args) {
 }  // namespace
 
 const std::vector<Command> kExpectCommands = {
-    {"expect page", 1, 1, "N", Page},
-    {"wait-page", 1, 2, "N [SECONDS]", WaitPage},
+    {"expect page", 1, 1, "PAGE", Page},
+    {"wait-page", 1, 2, "PAGE [SECONDS]", WaitPage},
     {"expect front", 1, 1, "btNEXT|btFINISH", Front},
     {"expect visible", 1, 1, "NAME", State<kVisible, true>},
     {"expect hidden", 1, 1, "NAME", State<kVisible, false>},

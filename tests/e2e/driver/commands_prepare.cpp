@@ -1,14 +1,17 @@
 // Lines that prepare a run (before `start`) and start it.
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
 #include "platform/base/error.h"
 #include "platform/base/utf.h"
 #include "tests/e2e/driver/commands.h"
+#include "tests/e2e/driver/dialog_view.h"
 #include "tests/e2e/driver/window_text.h"
 #include "tests/e2e/driver/windows_path.h"
+#include "tests/e2e/driver/wizard_state.h"
 
 using platform::Narrow;
 using platform::SetupError;
@@ -50,6 +53,51 @@ void SetTimeout(Session& session, const Args& args) {
 }
 
 void Start(Session& session, const Args&) { session.Start(); }
+
+// Starts the wizard and presses Next, with every choice as it stands, until
+// PAGE shows. Each Next must take the wizard on to a later page, not past
+// PAGE, with no dialog open, and its handler must have returned before the
+// next one is pressed: within SECONDS each (default: the timeout). The
+// Next that shows PAGE is not waited for, since PAGE may be one shown only
+// while a step runs (InstallMain).
+void StartAt(Session& session, const Args& args) {
+  const std::string& target = args[0];
+  const DWORD limitMs =
+      args.size() == 2 ? static_cast<DWORD>(NumberArg(args[1])) * 1000 : session.TimeoutMs();
+  session.Start();
+  if (Mismatch unknown = UnknownPage(session, target)) throw SetupError(*unknown);
+  const std::vector<std::string> pages = PageNames(session);
+  const auto indexOf = [&](const std::string& name) {
+    return std::find(pages.begin(), pages.end(), name) - pages.begin();
+  };
+  const auto goal = indexOf(target);
+  std::string shown;
+  session.WaitUntil([&]() -> Mismatch {
+    shown = ShownPage(session);
+    if (indexOf(shown) <= goal) return std::nullopt;
+    return "page " + shown + ", past " + target;
+  });
+  while (shown != target) {
+    const std::string from = shown;
+    HWND next = session.Control("btNEXT");
+    if (!IsWindowVisible(next) || !IsWindowEnabled(next))
+      throw SetupError("btNEXT is hidden or disabled on page " + from);
+    session.Begin(next, BM_CLICK);
+    session.WaitUntil(
+        [&]() -> Mismatch {
+          shown = ShownPage(session);
+          std::string saw = "page " + shown + " after Next on " + from;
+          const std::vector<HWND> dialogs = session.Wizard().Dialogs();
+          if (!dialogs.empty()) return saw + "; " + Describe(ReadDialog(dialogs.front()));
+          if (indexOf(shown) > goal) return saw + ", past " + target;
+          if (shown == target) return std::nullopt;
+          if (indexOf(shown) <= indexOf(from)) return saw;
+          if (session.HandlerRunning()) return saw + ", its step still running";
+          return std::nullopt;
+        },
+        limitMs);
+  }
+}
 
 void SetArguments(Session& session, const Args& args) {
   session.Launch().arguments = Widen(args[0]);
@@ -111,9 +159,14 @@ void RunUnseen(Session& session, const Args& args) {
 }  // namespace
 
 const std::vector<Command> kPrepareCommands = {
-    {"env", 2, 2, "NAME VALUE", SetEnv},          {"cwd", 1, 1, "FOLDER", SetFolder},
-    {"setup-fixture", 1, 1, "NAME", UseFixture},  {"copy-setup-to", 1, 1, "FOLDER", CopySetupTo},
-    {"timeout", 1, 1, "SECONDS", SetTimeout},     {"start", 0, 0, "", Start},
-    {"args", 1, 1, "TEXT", SetArguments},         {"launch", 0, 0, "", LaunchOnly},
+    {"env", 2, 2, "NAME VALUE", SetEnv},
+    {"cwd", 1, 1, "FOLDER", SetFolder},
+    {"setup-fixture", 1, 1, "NAME", UseFixture},
+    {"copy-setup-to", 1, 1, "FOLDER", CopySetupTo},
+    {"timeout", 1, 1, "SECONDS", SetTimeout},
+    {"start", 0, 0, "", Start},
+    {"start-at", 1, 2, "PAGE [SECONDS]", StartAt},
+    {"args", 1, 1, "TEXT", SetArguments},
+    {"launch", 0, 0, "", LaunchOnly},
     {"run-unseen", 0, 1, "[SECONDS]", RunUnseen},
 };

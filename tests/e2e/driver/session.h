@@ -49,6 +49,12 @@ class Session {
   // has opened or the wizard has ended. A handler still running after the
   // timeout is not an error: a later wait-page watches it.
   void Act(HWND hwnd, UINT message, WPARAM wparam = 0, LPARAM lparam = 0);
+  // Sends an action and returns at once; HandlerRunning() tells when its
+  // handler has returned.
+  void Begin(HWND hwnd, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
+    sender_.Send(hwnd, message, wparam, lparam);
+  }
+  bool HandlerRunning() const { return sender_.Busy(); }
   // Posts keystrokes (they go through the target's message loop, as
   // IsDialogMessage needs) and waits as Act does.
   void PostKey(HWND hwnd, WPARAM key);

@@ -3,12 +3,18 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/e2e/driver/session.h"
 
-// The index of the one visible page of Notebook1; throws SetupError
+// The names of Notebook1's pages (their windows' own names) in the order
+// of the page flow; throws SetupError when it has none.
+std::vector<std::string> PageNames(const Session& session);
+// The name of the one visible page of Notebook1; throws SetupError
 // describing what is shown when that is not exactly one page.
-int ShownPage(const Session& session);
+std::string ShownPage(const Session& session);
+// Nothing when the wizard has a page named `name`, else what it has.
+Mismatch UnknownPage(const Session& session, const std::string& name);
 // "btNEXT" or "btFINISH", whichever lies higher in the bar's z-order.
 std::string FrontButton(const Session& session);
 // The edit that takes keystrokes for the control `hwnd`: itself or its

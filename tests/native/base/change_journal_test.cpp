@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -19,6 +20,7 @@
 
 #include "platform/base/error.h"
 #include "platform/base/files.h"
+#include "tests/support/temp_folder.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -80,13 +82,6 @@ void MakeTree(const std::string& folder, const Tree& tree) {
                       fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                       fs::perm_options::remove);
   }
-}
-
-void RemoveAll(const std::string& folder) {
-  std::error_code ignored;
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(Native(folder), ignored))
-    fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
-  fs::remove_all(Native(folder), ignored);
 }
 
 // One change a step makes, as the installation makes it: recorded first,
@@ -214,35 +209,26 @@ struct Cutter {
   }
 };
 
-int counter = 0;
-
 class JournalTest : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = (fs::temp_directory_path() / Native("journal-test-\xc3\xa9-" + std::to_string(Pid()) +
-                                                  "-" + std::to_string(counter++)))
-                  .u8string();
-    RemoveAll(folder_);
-    fs::create_directories(Native(folder_));
-  }
+  void SetUp() override { NewFolder(); }
   void TearDown() override {
     journal_.reset();
-    RemoveAll(folder_);
+    temp_.reset();
   }
 
-  static long Pid() {
-#ifdef _WIN32
-    return static_cast<long>(GetCurrentProcessId());
-#else
-    return static_cast<long>(getpid());
-#endif
+  // A new empty folder to work in; the one before goes. Its name is not
+  // plain ASCII, so paths are UTF-8 all the way.
+  void NewFolder() {
+    temp_.reset();
+    temp_.emplace("journal-test-\xc3\xa9");
+    folder_ = temp_->path().u8string();
   }
 
   // A fresh copy of `before` in the folder.
   void Fresh(const Tree& before) {
     journal_.reset();
-    RemoveAll(folder_);
-    fs::create_directories(Native(folder_));
+    NewFolder();
     MakeTree(folder_, before);
     ASSERT_EQ(Snapshot(folder_), before);
   }
@@ -259,6 +245,7 @@ class JournalTest : public testing::Test {
   }
   std::string JournalFolder() const { return Path(platform::kJournalFolderName); }
 
+  std::optional<tests::TempFolder> temp_;
   std::string folder_;
   std::unique_ptr<ChangeJournal> journal_;
 };

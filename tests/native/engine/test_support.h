@@ -5,21 +5,10 @@
 #include <map>
 #include <string>
 
+#include "tests/support/temp_folder.h"
+
 namespace fs = std::filesystem;
-
-// A fresh folder below the system's temporary folder, removed afterwards.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
+using tests::TempFolder;
 
 void WriteBytes(const fs::path& path, const std::string& bytes);  // creates parent folders
 std::string ReadBytes(const fs::path& path);

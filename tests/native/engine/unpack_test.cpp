@@ -47,7 +47,7 @@ std::string Expand(std::string command, const std::string& zip) {
   return command;
 }
 
-std::string MakeArchive(const TempDir& dir, const Tree& files, const std::string& command) {
+std::string MakeArchive(const TempFolder& dir, const Tree& files, const std::string& command) {
   MakeTree(dir.path() / "src", files);
   const std::string zip = dir / "archive.zip";
   const std::string cd = "cd " + Quoted(dir / "src") + " && ";
@@ -76,7 +76,7 @@ class SoundArchive : public testing::TestWithParam<SoundCase> {};
 
 TEST_P(SoundArchive, UnpacksEveryEntryBelowTheBase) {
   const SoundCase& c = GetParam();
-  TempDir dir;
+  TempFolder dir;
   const std::string zip = MakeArchive(dir, c.files, c.command);
   fs::create_directories(dir.path() / "base");
   EngineCall call{zip, dir / "base", kPassword.c_str()};
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct FailureCase {
   std::string label;
   // Makes the archive in dir and returns its path.
-  std::function<std::string(const TempDir& dir)> make;
+  std::function<std::string(const TempFolder& dir)> make;
   std::set<int> codes;  // at least one of these is reported
   const char* password = kPassword.c_str();
   bool base_missing = false;
@@ -159,14 +159,14 @@ struct FailureCase {
 const Tree kExisting = {
     {"keep.txt", "old content"}, {"bin/", "<folder>"}, {"bin/tool.dll", "old tool"}};
 
-std::string Save(const TempDir& dir, const std::string& bytes) {
+std::string Save(const TempFolder& dir, const std::string& bytes) {
   const std::string zip = dir / "archive.zip";
   WriteBytes(zip, bytes);
   return zip;
 }
 
-std::string ZipOf(const TempDir& dir, const Tree& files) {
-  TempDir src;
+std::string ZipOf(const TempFolder& dir, const Tree& files) {
+  TempFolder src;
   MakeTree(src.path(), files);
   const std::string zip = dir / "archive.zip";
   Shell("cd " + Quoted(src.path().string()) + " && " + Expand("zip -q -r -P {pw} {zip} .", zip));
@@ -174,23 +174,23 @@ std::string ZipOf(const TempDir& dir, const Tree& files) {
 }
 
 // An archive made by zip whose entries would replace the existing files.
-std::string ZipReplacements(const TempDir& dir) {
+std::string ZipReplacements(const TempFolder& dir) {
   return ZipOf(dir, {{"keep.txt", Text(5000)},
                      {"bin/", "<folder>"},
                      {"bin/tool.dll", RandomBytes(100000, 5)},
                      {"bin/more.txt", Text(10)}});
 }
 
-std::function<std::string(const TempDir&)> Patched(std::function<void(std::string&)> patch) {
-  return [patch](const TempDir& dir) {
+std::function<std::string(const TempFolder&)> Patched(std::function<void(std::string&)> patch) {
+  return [patch](const TempFolder& dir) {
     std::string zip = WriteArchive({{"keep.txt", Text(5000)}}, kPassword);
     patch(zip);
     return Save(dir, zip);
   };
 }
 
-std::function<std::string(const TempDir&)> Escaping(const std::string& name) {
-  return [name](const TempDir& dir) {
+std::function<std::string(const TempFolder&)> Escaping(const std::string& name) {
+  return [name](const TempFolder& dir) {
     std::string entry = name;
     const std::string root = "{root}";
     if (entry.compare(0, root.size(), root) == 0)
@@ -218,20 +218,20 @@ std::vector<FailureCase> FailureCases() {
   std::vector<FailureCase> cases = {
       {"WrongPassword", ZipReplacements, {DZ_E_PASSWORD}, "wrong pw"},
       {"FlippedByteInCompressedData",
-       [](const TempDir& dir) {
+       [](const TempFolder& dir) {
          std::string zip = ReadBytes(ZipOf(dir, {{"keep.txt", Text(5000)}}));
          zip[DataStart(zip, 0) + 500] ^= 0x20;
          return Save(dir, zip);
        },
        {DZ_E_DATA, DZ_E_CRC, DZ_E_SIZE}},
       {"TruncatedToHalf",
-       [](const TempDir& dir) {
+       [](const TempFolder& dir) {
          const std::string zip = ReadBytes(ZipReplacements(dir));
          return Save(dir, zip.substr(0, zip.size() / 2));
        },
        {DZ_E_NOT_ZIP}},
       {"BytesCutFromTheMiddle",
-       [](const TempDir& dir) {
+       [](const TempFolder& dir) {
          std::string zip = ReadBytes(ZipReplacements(dir));
          return Save(dir, zip.erase(zip.size() / 2, 100));
        },
@@ -241,7 +241,7 @@ std::vector<FailureCase> FailureCases() {
            [](std::string& zip) { Patch32(zip, CentralRecords(zip)[0] + kCentralUsize, 1000); }),
        {DZ_E_SIZE}},
       {"StoredLargerThanDeclared",
-       [](const TempDir& dir) {
+       [](const TempFolder& dir) {
          return Save(dir, CraftStored({{"keep.txt", RandomBytes(600 * 1024, 6), 100}}));
        },
        {DZ_E_SIZE}},
@@ -266,12 +266,14 @@ std::vector<FailureCase> FailureCases() {
          Patch16(zip, CentralRecords(zip)[0] + kCentralMethod, 12);
        }),
        {DZ_E_METHOD}},
-      {"NotAZipArchive", [](const TempDir& dir) { return Save(dir, Text(100)); }, {DZ_E_NOT_ZIP}},
+      {"NotAZipArchive",
+       [](const TempFolder& dir) { return Save(dir, Text(100)); },
+       {DZ_E_NOT_ZIP}},
       {"EntriesShareTheirData",
-       [](const TempDir& dir) { return Save(dir, SharingData(63)); },
+       [](const TempFolder& dir) { return Save(dir, SharingData(63)); },
        {DZ_E_DIRECTORY}},
       {"DataRunsIntoTheDirectory",
-       [](const TempDir& dir) {
+       [](const TempFolder& dir) {
          std::string zip = CraftStored({{"keep.txt", Text(50)}, {"more.txt", Text(5)}});
          for (size_t at : {CentralRecords(zip)[1] + 20, LocalRecord(zip, 1) + 18})
            Patch32(zip, at, Read32(zip, at) + 1);
@@ -279,16 +281,16 @@ std::vector<FailureCase> FailureCases() {
        },
        {DZ_E_DIRECTORY}},
       {"MoreThanTheDiskHolds",
-       [](const TempDir& dir) {
+       [](const TempFolder& dir) {
          return Save(dir, CraftStored({{"keep.txt", "small", int64_t{1} << 60, true}}));
        },
        {DZ_E_NO_ROOM}},
       {"DeviceNameInCp437",
-       [](const TempDir& dir) {
+       [](const TempFolder& dir) {
          return Save(dir, CraftStored({{"bin/COM\xFD", "device"}}));
        },
        {DZ_E_UNSAFE_NAME}},
-      {"ArchiveMissing", [](const TempDir& dir) { return dir / "missing.zip"; }, {DZ_E_OPEN}},
+      {"ArchiveMissing", [](const TempFolder& dir) { return dir / "missing.zip"; }, {DZ_E_OPEN}},
       {"BaseFolderMissing", ZipReplacements, {DZ_E_BASE_FOLDER}, kPassword.c_str(), true},
   };
   const std::pair<const char*, const char*> escaping[] = {
@@ -307,7 +309,7 @@ class Failure : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(Failure, ReportsAnEngineErrorAndChangesNothing) {
   const FailureCase& c = GetParam();
-  TempDir dir;
+  TempFolder dir;
   MakeTree(dir.path() / "base", kExisting);
   MakeTree(dir.path() / "outside", {{"sentinel.txt", "sentinel"}});
   const std::string zip = c.make(dir);
@@ -330,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Archives, Failure, testing::ValuesIn(FailureCases()),
 // ---------------------------------------------------------------------------
 
 TEST(Unpack, GoesOnAfterARefusedEntry) {
-  TempDir dir;
+  TempFolder dir;
   fs::create_directories(dir.path() / "base");
   const std::string zip =
       Save(dir, CraftStored({{"../evil.txt", "evil"}, {"ok.txt", "ok"}, {"sub/ok.txt", "ok"}}));
@@ -347,7 +349,7 @@ TEST(Unpack, GoesOnAfterARefusedEntry) {
 // Entries that lie one right after the other, the last ending where the
 // directory begins, are sound; the first byte shared is not.
 TEST(Unpack, RefusesOverlapsBeforeWritingAnything) {
-  TempDir dir;
+  TempFolder dir;
   fs::create_directories(dir.path() / "base");
   std::string zip = CraftStored({{"a.txt", "alpha"}, {"b.txt", "beta"}});
   EXPECT_EQ(RunEngine({Save(dir, zip), dir / "base", nullptr}).result, 2);
@@ -365,7 +367,7 @@ TEST(Unpack, RefusesOverlapsBeforeWritingAnything) {
 // On a small file system of its own: the declared sizes may take all its
 // room, not one byte more; the message names the folder and both sizes.
 TEST(Unpack, ChecksTheRoomBeforeTheFirstEntry) {
-  TempDir dir;
+  TempFolder dir;
   const fs::path base = dir.path() / "small";
   fs::create_directories(base);
   if (Shell("mount -t tmpfs -o size=256k tmpfs " + Quoted(base.string()) + " 2>/dev/null") != 0)
@@ -421,7 +423,7 @@ const RoomCase kRoomCases[] = {
 TEST(Unpack, CountsOnlyWhatAReinstallAdds) {
   for (const RoomCase& c : kRoomCases) {
     SCOPED_TRACE(c.label);
-    TempDir dir;
+    TempFolder dir;
     const fs::path base = dir.path() / "small";
     fs::create_directories(base);
     if (Shell("mount -t tmpfs -o size=256k tmpfs " + Quoted(base.string()) + " 2>/dev/null") != 0)
@@ -464,7 +466,7 @@ TEST(Unpack, CountsOnlyWhatAReinstallAdds) {
 // long as the system allows still unpacks, and a failed write names the
 // entry, never its copy.
 TEST(Unpack, TemporaryCopiesStayOutOfSight) {
-  TempDir dir;
+  TempFolder dir;
   fs::create_directories(dir.path() / "base");
   const std::string longest(255, 'n');
   const std::string accented = "\xC3\xA9" + std::string(253, 'e');
@@ -494,7 +496,7 @@ TEST(Unpack, TemporaryCopiesStayOutOfSight) {
 }
 
 TEST(Unpack, ReadsZip64Records) {
-  TempDir dir;
+  TempFolder dir;
   fs::create_directories(dir.path() / "base");
   const std::string zip = Save(
       dir, CraftStored({{"a.txt", "alpha"}, {"b/c.bin", RandomBytes(5000, 7), -1, true}}, true));
@@ -518,7 +520,7 @@ class Options : public testing::TestWithParam<OptionsCase> {};
 
 TEST_P(Options, DecideWhereEntriesGoAndWhatIsReplaced) {
   const OptionsCase& c = GetParam();
-  TempDir dir;
+  TempFolder dir;
   MakeTree(dir.path() / "base", {{"bin/", "<folder>"}, {"bin/tool.dll", "old tool"}});
   const std::string zip = Save(
       dir, WriteArchive(
@@ -593,7 +595,7 @@ class PasswordRequest : public testing::TestWithParam<PasswordCase> {};
 
 TEST_P(PasswordRequest, AsksAtMostTheAllowedNumberOfTimes) {
   const PasswordCase& c = GetParam();
-  TempDir dir;
+  TempFolder dir;
   fs::create_directories(dir.path() / "base");
   EngineCall call{Save(dir, ArchiveRefusingWrongPassword()), dir / "base", "wrong pw"};
   call.password_req_count = c.request_count;
@@ -613,7 +615,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Unpack, AbortStopsTheBatchAndKeepsTheOldFile) {
-  TempDir dir;
+  TempFolder dir;
   MakeTree(dir.path() / "base", {{"big.bin", "old content"}});
   const std::string zip = Save(
       dir, WriteArchive({{"big.bin", RandomBytes(2 << 20, 8)}, {"later.txt", "later"}}, kPassword));
@@ -643,7 +645,7 @@ TEST(Exports, AnswerAsTheComponentExpects) {
 }
 
 TEST(Exports, AcceptAnOlderShorterBlock) {
-  TempDir dir;
+  TempFolder dir;
   fs::create_directories(dir.path() / "base");
   const std::string zip = Save(dir, CraftStored({{"sub/a.txt", "alpha"}}));
   const std::string base = dir / "base";

@@ -14,6 +14,8 @@
 #include "tests/native/http/instant_tries.h"
 #include "tests/native/http/scripted_server.h"
 #include "tests/native/http/test_support.h"
+#include "tests/support/server_case.h"
+#include "tests/support/temp_folder.h"
 #include "transfer/download.h"
 
 using platform::HttpClient;
@@ -23,6 +25,9 @@ using transfer::ApplyProxySettings;
 using transfer::DownloadArchive;
 using transfer::DownloadFile;
 using transfer::ProxyInUse;
+
+using tests::ReadServerCase;
+using tests::ServerCase;
 
 namespace {
 
@@ -36,15 +41,12 @@ class Download : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(scripted_server::Port(), 0) << "run through tests/server/with-server";
-    folder = fs::temp_directory_path() / ("http-download-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    destination = (folder / "archive.zip").string();
+    destination = folder / "archive.zip";
     client.ReadTimeout = 400;
     // The archives' host is the build's setting; the scripted server
     // stands in for it as a proxy.
     ApplyProxySettings(client, true, "127.0.0.1", scripted_server::Port());
   }
-  void TearDown() override { fs::remove_all(folder); }
 
   // Failures that are tried again are tried on a clock of the test's own.
   std::string Archive(const std::string& name) {
@@ -57,7 +59,7 @@ class Download : public ::testing::Test {
   }
 
   HttpClient client;
-  fs::path folder;
+  tests::TempFolder folder{"http-download"};
   std::string destination;
 };
 
@@ -68,25 +70,16 @@ TEST_F(Download, ArchiveUrlIsBelowTheServersFolder) {
             "GET http://" + host + "/molvenar/ok HTTP/1.1\r\nHost: " + host + "\r\n");
 }
 
+// The message and the file each case leaves, as its file says.
 TEST_F(Download, MessagesAndWhatStaysOnDisk) {
-  const struct {
-    const char* name;
-    const char* message;
-    std::string onDisk;
-  } cases[] = {
-      {"ok", "", std::string("Hello,\r\nworld!\0\xff\n\r\x1a", 19)},
-      {"empty", "", ""},
-      {"partial", "HTTP Error:206: HTTP/1.1 206 Partial Content", "01234"},
-      {"no-content", "HTTP Error:204: HTTP/1.1 204 No Content", ""},
-      {"not-found", "HTTP/1.1 404 Not Found", ""},
-      {"moved", "HTTP/1.1 301 Moved Permanently", ""},
-      {"short-body", "Connection Closed Gracefully.", "only ten b"},
-      {"stall-body", "Socket Error # 10060\r\nConnection timed out.", "only ten b"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Archive(c.name), c.message);
-    EXPECT_EQ(Contents(destination), c.onDisk);
+  for (const char* name :
+       {"ok", "empty", "partial", "no-content", "not-found", "moved", "short-body", "stall-body"}) {
+    SCOPED_TRACE(name);
+    const ServerCase expected = ReadServerCase(name);
+    ASSERT_TRUE(expected.faults.empty()) << expected.faults.front();
+    ASSERT_FALSE(expected.downloadStoredVaries) << "no file to compare with";
+    EXPECT_EQ(Archive(name), expected.downloadError);
+    EXPECT_EQ(Contents(destination), expected.downloadStored);
   }
 }
 
@@ -94,13 +87,13 @@ TEST_F(Download, ExistingFileIsEmptiedAtOnce) {
   std::ofstream(destination) << "an older archive";
   std::string atFirstEvent = "no event";
   client.OnWorkBegin = [&](HttpClient&, int, int32_t) { atFirstEvent = Contents(destination); };
-  EXPECT_EQ(Archive("not-found"), "HTTP/1.1 404 Not Found");
+  EXPECT_EQ(Archive("not-found"), ReadServerCase("not-found").downloadError);
   EXPECT_EQ(atFirstEvent, "");
   EXPECT_EQ(Contents(destination), "");
 }
 
 TEST_F(Download, MissingFolderSendsNothing) {
-  const std::string path = (folder / "missing" / "main.zip").string();
+  const std::string path = folder / "missing/main.zip";
   const size_t before = Requests().size();
   try {
     DownloadArchive(client, "ok", path);

@@ -1,7 +1,7 @@
 // A download that breaks off is tried again and goes on where it stopped:
-// the file on disk and every request head, try by try.
+// the file on disk and the message as the case file says ("#: download"),
+// and every request head, try by try.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +12,8 @@
 #include "tests/native/http/instant_tries.h"
 #include "tests/native/http/scripted_server.h"
 #include "tests/native/http/test_support.h"
+#include "tests/support/server_case.h"
+#include "tests/support/temp_folder.h"
 #include "transfer/download.h"
 
 using platform::HttpClient;
@@ -21,18 +23,15 @@ using transfer::ApplyProxySettings;
 using transfer::DownloadArchive;
 using transfer::DownloadTries;
 
+using tests::ReadServerCase;
+using tests::ServerCase;
+
 namespace {
 
 namespace fs = std::filesystem;
 using scripted_server::Requests;
 
 std::string Contents(const fs::path& path) { return FileContents(path.string()); }
-
-std::string Fill(size_t count, const std::string& unit) {
-  std::string out;
-  while (out.size() < count) out += unit;
-  return out.substr(0, count);
-}
 
 // The request for an archive through the proxy, with what a resuming try
 // adds at the end.
@@ -50,14 +49,21 @@ class Resume : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(scripted_server::Port(), 0) << "run through tests/server/with-server";
-    folder = fs::temp_directory_path() / ("http-resume-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    destination = (folder / "main.zip").string();
+    destination = folder / "main.zip";
     client.ReadTimeout = 400;
     ApplyProxySettings(client, true, "127.0.0.1", scripted_server::Port());
     events.Bind(client);
   }
-  void TearDown() override { fs::remove_all(folder); }
+
+  // Downloads the case and compares the message and the file with what its
+  // file says; keeps the request heads it sent.
+  void ArchiveAsItsFileSays(const std::string& name) {
+    const ServerCase expected = ReadServerCase(name);
+    ASSERT_TRUE(expected.faults.empty()) << expected.faults.front();
+    ASSERT_FALSE(expected.downloadStoredVaries) << "no file to compare with";
+    EXPECT_EQ(Archive(name), expected.downloadError);
+    EXPECT_EQ(Contents(destination), expected.downloadStored);
+  }
 
   // The message of the download's error, "" when it succeeded, and the
   // request heads it sent.
@@ -79,15 +85,12 @@ class Resume : public ::testing::Test {
   EventLog events;
   std::shared_ptr<TryRecord> record = std::make_shared<TryRecord>();
   std::vector<std::string> heads;
-  fs::path folder;
+  tests::TempFolder folder{"http-resume"};
   std::string destination;
 };
 
-const std::string kWhole = Fill(40000, "a") + Fill(60000, "b");
-
 TEST_F(Resume, ResetAt40PercentThenTheRest) {
-  EXPECT_EQ(Archive("resume-after-reset"), "");
-  EXPECT_EQ(Contents(destination), kWhole);
+  ArchiveAsItsFileSays("resume-after-reset");
   EXPECT_EQ(heads, (std::vector<std::string>{Head("resume-after-reset"),
                                              Head("resume-after-reset", kFrom40000)}));
   EXPECT_EQ(record->waitsMs, std::vector<int>{1000});
@@ -98,8 +101,7 @@ TEST_F(Resume, ResetAt40PercentThenTheRest) {
 }
 
 TEST_F(Resume, StallPastTheLimitThenTheRestByDate) {
-  EXPECT_EQ(Archive("resume-after-stall"), "");
-  EXPECT_EQ(Contents(destination), kWhole);
+  ArchiveAsItsFileSays("resume-after-stall");
   EXPECT_EQ(heads, (std::vector<std::string>{Head("resume-after-stall"),
                                              Head("resume-after-stall",
                                                   "Range: bytes=40000-\r\n"
@@ -113,19 +115,17 @@ TEST_F(Resume, StallPastTheLimitThenTheRestByDate) {
 TEST_F(Resume, AnswersThatDoNotContinue) {
   const struct {
     const char* name;
-    std::string onDisk;
     std::vector<std::string> extras;  // per try, after the usual headers
   } cases[] = {
-      {"resume-ignored", kWhole, {"", kFrom40000}},
-      {"resume-changed", Fill(80000, "n"), {"", kFrom40000}},
-      {"resume-wrong-range", kWhole, {"", kFrom40000, ""}},
-      {"resume-unsatisfiable", kWhole, {"", kFrom40000, ""}},
+      {"resume-ignored", {"", kFrom40000}},
+      {"resume-changed", {"", kFrom40000}},
+      {"resume-wrong-range", {"", kFrom40000, ""}},
+      {"resume-unsatisfiable", {"", kFrom40000, ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     record = std::make_shared<TryRecord>();
-    EXPECT_EQ(Archive(c.name), "");
-    EXPECT_EQ(Contents(destination), c.onDisk);
+    ArchiveAsItsFileSays(c.name);
     std::vector<std::string> expected;
     for (const auto& extra : c.extras) expected.push_back(Head(c.name, extra));
     EXPECT_EQ(heads, expected);
@@ -133,8 +133,7 @@ TEST_F(Resume, AnswersThatDoNotContinue) {
 }
 
 TEST_F(Resume, BusyServerIsWaitedForAsItAsks) {
-  EXPECT_EQ(Archive("busy-then-ok"), "");
-  EXPECT_EQ(Contents(destination), "ready!");
+  ArchiveAsItsFileSays("busy-then-ok");
   EXPECT_EQ(heads, (std::vector<std::string>{Head("busy-then-ok"), Head("busy-then-ok")}));
   EXPECT_EQ(record->waitsMs, std::vector<int>{1000});
   EXPECT_EQ(record->messages, std::vector<std::string>{"HTTP/1.1 503 Service Unavailable"});
@@ -143,29 +142,20 @@ TEST_F(Resume, BusyServerIsWaitedForAsItAsks) {
 // One try only: answers that another try would not change, and a server
 // that asks for a longer pause than is waited for.
 TEST_F(Resume, FailuresTriedOnce) {
-  const struct {
-    const char* name;
-    const char* message;
-  } cases[] = {
-      {"not-found", "HTTP/1.1 404 Not Found"},
-      {"unauthorized", "HTTP/1.1 401 Unauthorized"},
-      {"moved", "HTTP/1.1 301 Moved Permanently"},
-      {"partial", "HTTP Error:206: HTTP/1.1 206 Partial Content"},
-      {"headers-101", "The server's answer head is too large."},
-      {"busy-for-long", "HTTP/1.1 503 Service Unavailable"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const char* name :
+       {"not-found", "unauthorized", "moved", "partial", "headers-101", "busy-for-long"}) {
+    SCOPED_TRACE(name);
     record = std::make_shared<TryRecord>();
-    EXPECT_EQ(Archive(c.name), c.message);
-    EXPECT_EQ(heads, std::vector<std::string>{Head(c.name)});
+    const ServerCase expected = ReadServerCase(name);
+    ASSERT_TRUE(expected.faults.empty()) << expected.faults.front();
+    EXPECT_EQ(Archive(name), expected.downloadError);
+    EXPECT_EQ(heads, std::vector<std::string>{Head(name)});
     EXPECT_TRUE(record->waitsMs.empty());
   }
 }
 
 TEST_F(Resume, EveryTryFailingKeepsTheLastMessage) {
-  EXPECT_EQ(Archive("failing-every-try"), "HTTP/1.1 502 Bad Gateway");
-  EXPECT_EQ(Contents(destination), "");
+  ArchiveAsItsFileSays("failing-every-try");
   EXPECT_EQ(heads, std::vector<std::string>(5, Head("failing-every-try")));
   EXPECT_EQ(record->waitsMs, (std::vector<int>{1000, 2000, 4000, 8000}));
   EXPECT_EQ(record->slept, 15000);

@@ -112,7 +112,7 @@ TEST(SignedArchives, VerifyWithTheOtherKeyAcceptsOnlyWhatItSigned) {
 }
 
 TEST(SignedArchives, StillUnpackWithInfoZipAndSetuptool) {
-  TempDir dir;
+  TempFolder dir;
   const Tree content = TreeOf(Case("content"));
   ASSERT_EQ(Shell(std::string(UNZIP) + " -q -P " + Quoted(ARCHIVE_PASSWORD) + " " +
                   Quoted(Case("valid.zip")) + " -d " + Quoted(dir / "unzip") + " > /dev/null"),
@@ -127,7 +127,7 @@ TEST(SignedArchives, StillUnpackWithInfoZipAndSetuptool) {
 // What the signature covers ends where the comment starts: signing again,
 // or over another comment, changes nothing before it.
 TEST(SignArchive, ReplacesAnyCommentAndKeepsTheArchiveBeforeIt) {
-  TempDir dir;
+  TempFolder dir;
   const PrivateKeyP256 key = PrivateKeyP256::ReadFile(Case("key.pem"));
   MakeTree(dir.path() / "src", {{"a.txt", "aaa"}, {"sub/", "<folder>"}, {"sub/b.txt", "bb"}});
   const std::string zip = dir / "commented.zip";
@@ -166,7 +166,7 @@ TEST(SignArchive, ReplacesAnyCommentAndKeepsTheArchiveBeforeIt) {
 }
 
 TEST(SignArchive, RefusesAFileThatDoesNotEndInItsEndRecordAndLeavesItAlone) {
-  TempDir dir;
+  TempFolder dir;
   const PrivateKeyP256 key = PrivateKeyP256::ReadFile(Case("key.pem"));
   for (const std::string& name : {"appended-byte.zip", "truncated.zip", "empty.zip"}) {
     const std::string copy = dir / name;
@@ -178,7 +178,7 @@ TEST(SignArchive, RefusesAFileThatDoesNotEndInItsEndRecordAndLeavesItAlone) {
 }
 
 TEST(CheckArchiveSignature, DeletesARefusedArchiveAndSaysWhichInDutch) {
-  TempDir dir;
+  TempFolder dir;
   const PublicKeyP256 key = ReadPublicKeyFile(Case("key.pub.pem"));
   for (const std::string& name : {"main.zip", "data-flipped.zip", "unsigned.zip"})
     WriteBytes(dir.path() / name, ReadBytes(Case(name == "main.zip" ? "valid.zip" : name)));
@@ -206,7 +206,7 @@ TEST(CheckArchiveSignature, DeletesARefusedArchiveAndSaysWhichInDutch) {
 }
 
 TEST(SetuptoolSignature, KeygenSignVerifyFromTheCommandLine) {
-  TempDir dir;
+  TempFolder dir;
   const std::string priv = dir / "uitgever.pem", pub = dir / "uitgever.pub.pem";
   ASSERT_EQ(Shell(Setuptool("keygen " + Quoted(priv) + " " + Quoted(pub))), 0);
   struct stat st;

@@ -1,23 +1,18 @@
 #include "tests/native/tools/publisher.h"
 
-#include <unistd.h>
-
 #include <stdexcept>
 
 const std::string Publisher::kPassword = "Proef12 ";
 
 ToolRun RunIn(const fs::path& folder, const std::string& command) {
-  static int counter = 0;
-  const fs::path out = fs::temp_directory_path() / ("setuptool_out_" + std::to_string(getpid()) +
-                                                    "_" + std::to_string(++counter));
-  const fs::path err = fs::path(out.string() + ".err");
+  const TempFolder outputs("setuptool-output");
+  const fs::path out = outputs.path() / "out";
+  const fs::path err = outputs.path() / "err";
   ToolRun run;
   run.status = Shell("cd " + Quoted(folder.string()) + " && { " + command + "; } > " +
                      Quoted(out.string()) + " 2> " + Quoted(err.string()));
   run.out = ReadBytes(out);
   run.err = ReadBytes(err);
-  fs::remove(out);
-  fs::remove(err);
   return run;
 }
 

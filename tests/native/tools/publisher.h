@@ -32,5 +32,5 @@ class Publisher {
   ToolRun Release(const std::string& out, const std::string& options = "") const;
 
  private:
-  TempDir dir_;
+  TempFolder dir_;
 };

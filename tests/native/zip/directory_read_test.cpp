@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <string>
 
 #include "zipformat/format_error.h"
+#include "tests/support/temp_folder.h"
 
 using platform::ReadArchiveFile;
 using zipformat::ByteSource;
@@ -51,9 +50,8 @@ uint32_t Get32(const std::string& s, size_t at) {
 class DirectoryReadTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const fs::path dir =
-        fs::temp_directory_path() / ("zip_directory_read_" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    const tests::TempFolder folder("zip-directory-read");
+    const fs::path& dir = folder.path();
     fs::create_directories(dir / "content" / "sub");
     std::ofstream(dir / "content" / "a.txt") << "alpha";
     std::ofstream(dir / "content" / "sub" / "b.txt") << "beta beta beta";
@@ -61,7 +59,6 @@ class DirectoryReadTest : public testing::Test {
         "cd '" + (dir / "content").string() + "' && zip -q -r -P 'pass wd ' ../test.zip a.txt sub";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     archive_ = new std::string(ReadFile(dir / "test.zip"));
-    fs::remove_all(dir);
   }
   static void TearDownTestSuite() { delete archive_; }
 
@@ -163,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DirectoryDamageTest, testing::ValuesIn(kDamage),
                          });
 
 TEST_F(DirectoryReadTest, FilesAreOpenedReadAndClosed) {
-  const fs::path dir = fs::temp_directory_path() / ("zip_read_file_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const tests::TempFolder folder("zip-read-file");
+  const fs::path& dir = folder.path();
   std::ofstream(dir / "test.zip", std::ios::binary) << *archive_;
   const struct {
     std::string path;
@@ -174,7 +171,6 @@ TEST_F(DirectoryReadTest, FilesAreOpenedReadAndClosed) {
                {dir.string(), DirectoryStatus::kUnreadable},
                {"", DirectoryStatus::kUnreadable}};
   for (const auto& c : cases) EXPECT_EQ(ReadArchiveFile(c.path).status, c.expected) << c.path;
-  fs::remove_all(dir);
 }
 
 // A source whose reads fail, as a file on a vanished share does.

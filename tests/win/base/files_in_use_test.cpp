@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/base/utf.h"
-#include "tests/support/remove_tree.h"
+#include "tests/support/temp_folder.h"
 
 using platform::FilesInUse;
 using platform::FindFilesInUse;
@@ -31,13 +31,7 @@ namespace {
 
 class FilesInUseTest : public testing::Test {
  protected:
-  void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    folder_ = std::wstring(temp) + L"files_in_use_" + std::to_wstring(GetCurrentProcessId()) +
-              L"_" + std::to_wstring(counter_++);
-    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
-  }
+  void SetUp() override {}
   void TearDown() override {
     for (HANDLE h : handles_) CloseHandle(h);
     if (program_.hProcess) {
@@ -46,7 +40,6 @@ class FilesInUseTest : public testing::Test {
       CloseHandle(program_.hProcess);
       CloseHandle(program_.hThread);
     }
-    tests::RemoveTree(folder_);
   }
 
   std::wstring Make(const std::wstring& name) {
@@ -85,13 +78,11 @@ class FilesInUseTest : public testing::Test {
     ASSERT_EQ(WaitForSingleObject(program_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   }
 
-  static int counter_;
-  std::wstring folder_;
+  tests::TempFolder temp_{"files-in-use"};
+  std::wstring folder_ = temp_.path().wstring();
   std::vector<HANDLE> handles_;
   PROCESS_INFORMATION program_{};
 };
-
-int FilesInUseTest::counter_ = 0;
 
 enum class Holder { kNone, kNoSharing, kReadSharing, kRunning, kReadOnly, kMissing };
 

@@ -11,30 +11,20 @@
 #include <thread>
 
 #include "platform/base/utf.h"
+#include "tests/support/temp_folder.h"
 
 using platform::Narrow;
+using platform::Widen;
 
 namespace {
 
 class HeldFiles : public testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    folder_ = std::wstring(temp) + L"held_files_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-              std::to_wstring(counter_++) + L"\\";
-    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
     from_ = folder_ + L"new.tmp";
     to_ = folder_ + L"target.dll";
     Write(from_, "new");
     Write(to_, "old");
-  }
-  void TearDown() override {
-    for (const std::wstring& f : {from_, to_}) {
-      SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileW(f.c_str());
-    }
-    RemoveDirectoryW(folder_.c_str());
   }
 
   static void Write(const std::wstring& path, const std::string& text) {
@@ -74,15 +64,13 @@ class HeldFiles : public testing::Test {
     held_ = INVALID_HANDLE_VALUE;
   }
 
-  static int counter_;
-  std::wstring folder_, from_, to_;
+  tests::TempFolder temp_{"held-files"};
+  std::wstring folder_ = Widen(temp_.Text()), from_, to_;
   HANDLE held_ = INVALID_HANDLE_VALUE;
   std::thread scanner_;
   int waits_ = 0;
   std::function<void()> waiting_ = [this] { ++waits_; };
 };
-
-int HeldFiles::counter_ = 0;
 
 TEST_F(HeldFiles, ReplacesAFreeTargetAtOnce) {
   EXPECT_EQ(platform::ReplaceFileWaiting(from_, to_, waiting_), static_cast<DWORD>(ERROR_SUCCESS));

@@ -9,6 +9,7 @@
 
 #include "platform/win/directory_edit.h"
 #include "platform/win/window_text.h"
+#include "tests/support/temp_folder.h"
 #include "tests/win/controls/test_window.h"
 
 using platform::CreateDirectoryEdit;
@@ -29,12 +30,6 @@ HDROP OneDroppedPath(const std::wstring& path) {
   return static_cast<HDROP>(mem);
 }
 
-std::wstring TempFolder() {
-  wchar_t buf[MAX_PATH];
-  const DWORD n = GetTempPathW(MAX_PATH, buf);
-  return std::wstring(buf, n);  // ends with a backslash
-}
-
 TEST(DirectoryEdit, EditAndButtonShareTheBox) {
   TestWindow host;
   const DirectoryEditWindows w = CreateDirectoryEdit(host.Handle(), 16, 288, 377, 21, 1, L"X");
@@ -49,9 +44,9 @@ TEST(DirectoryEdit, EditAndButtonShareTheBox) {
 
 TEST(DirectoryEdit, DropGivesTheFolderOrTheDroppedFilesFolder) {
   TestWindow host;
-  const std::wstring base = TempFolder() + L"dir edit drop";
+  const tests::TempFolder folder("dir edit drop");
+  const std::wstring base = folder.path().wstring();
   const std::wstring file = base + L"\\gegevens.dat";
-  ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
   HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);
@@ -70,8 +65,6 @@ TEST(DirectoryEdit, DropGivesTheFolderOrTheDroppedFilesFolder) {
     DestroyWindow(w.edit);
     DestroyWindow(w.button);
   }
-  DeleteFileW(file.c_str());
-  RemoveDirectoryW(base.c_str());
 }
 
 }  // namespace

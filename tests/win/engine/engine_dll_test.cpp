@@ -12,7 +12,7 @@
 #include "platform/base/files.h"
 #include "platform/base/utf.h"
 #include "engine/engine_abi.h"
-#include "tests/support/remove_tree.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/zip_craft.h"
 
 using platform::Narrow;
@@ -92,13 +92,8 @@ void DZ_API Collect(const DZReport* r, void* user) {
 class EngineDll : public testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
     // A base folder with a name outside the ANSI code page.
-    root_ = std::wstring(temp) + L"engine_dll_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-            std::to_wstring(counter_++);
     base_ = root_ + L"\\B\u00e4se \u65e5\u672c";
-    ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW(base_.c_str(), nullptr));
     dll_ = LoadLibraryW((ProgramFolder() + L"DelZip179.dll").c_str());
     ASSERT_NE(dll_, nullptr);
@@ -107,7 +102,6 @@ class EngineDll : public testing::Test {
   }
   void TearDown() override {
     if (dll_) FreeLibrary(dll_);
-    tests::RemoveTree(root_);
   }
 
   int32_t Unpack(const std::string& archive_bytes, Reports& reports) {
@@ -125,13 +119,11 @@ class EngineDll : public testing::Test {
     return unz_exec_(&p);
   }
 
-  static int counter_;
-  std::wstring root_, base_;
+  tests::TempFolder folder_{"engine-dll"};
+  std::wstring root_ = folder_.path().wstring(), base_;
   HMODULE dll_ = nullptr;
   decltype(&DZ_UnzExec) unz_exec_ = nullptr;
 };
-
-int EngineDll::counter_ = 0;
 
 // Opened as a running program or a virus scanner holds it: others may read.
 HANDLE HoldOpen(const std::wstring& path) {

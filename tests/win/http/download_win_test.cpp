@@ -15,6 +15,8 @@
 #include "platform/base/utf.h"
 #include "tests/native/http/instant_tries.h"
 #include "tests/native/http/scripted_server.h"
+#include "tests/support/server_case.h"
+#include "tests/support/temp_folder.h"
 #include "transfer/download.h"
 
 using platform::HttpClient;
@@ -26,6 +28,9 @@ using platform::WithSystemText;
 using transfer::ApplyProxySettings;
 using transfer::DownloadArchive;
 using transfer::DownloadFile;
+
+using tests::ReadServerCase;
+using tests::ServerCase;
 
 namespace {
 
@@ -58,18 +63,18 @@ class DownloadWin : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_NE(scripted_server::Port(), 0) << "run through tests/server/with-server";
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    folder = Narrow(temp) + "http-win-" + std::to_string(GetCurrentProcessId()) + "\\";
-    CreateDirectoryW(Widen(folder).c_str(), nullptr);
-    destination = folder + "main.zip";
+    destination = folder / "main.zip";
     client.ReadTimeout = 400;
     ApplyProxySettings(client, true, "127.0.0.1", scripted_server::Port());
   }
 
-  void TearDown() override {
-    DeleteFileW(Widen(destination).c_str());
-    RemoveDirectoryW(Widen(folder).c_str());
+  void ArchiveAsItsFileSays(const std::string& name) {
+    SCOPED_TRACE(name);
+    const ServerCase expected = ReadServerCase(name);
+    ASSERT_TRUE(expected.faults.empty()) << expected.faults.front();
+    ASSERT_FALSE(expected.downloadStoredVaries) << "no file to compare with";
+    EXPECT_EQ(Archive(name, destination), expected.downloadError);
+    EXPECT_EQ(Contents(destination), expected.downloadStored);
   }
 
   // Failures that are tried again are tried on a clock of the test's own.
@@ -83,27 +88,14 @@ class DownloadWin : public ::testing::Test {
   }
 
   HttpClient client;
-  std::string folder, destination;
+  tests::TempFolder folder{"http-win"};
+  std::string destination;
 };
 
+// The message and the file each case leaves, as its file says.
 TEST_F(DownloadWin, AnswersAndFailures) {
-  const struct {
-    const char* name;
-    const char* message;
-    std::string onDisk;
-  } cases[] = {
-      {"ok", "", std::string("Hello,\r\nworld!\0\xff\n\r\x1a", 19)},
-      {"chunked", "", "Hello, chunked\r\n!!!"},
-      {"partial", "HTTP Error:206: HTTP/1.1 206 Partial Content", "01234"},
-      {"not-found", "HTTP/1.1 404 Not Found", ""},
-      {"short-body", "Connection Closed Gracefully.", "only ten b"},
-      {"stall-body", "Socket Error # 10060\r\nConnection timed out.", "only ten b"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Archive(c.name, destination), c.message);
-    EXPECT_EQ(Contents(destination), c.onDisk);
-  }
+  for (const char* name : {"ok", "chunked", "partial", "not-found", "short-body", "stall-body"})
+    ArchiveAsItsFileSays(name);
 }
 
 TEST_F(DownloadWin, ConnectFailures) {
@@ -123,20 +115,22 @@ TEST_F(DownloadWin, ConnectFailures) {
 }
 
 TEST_F(DownloadWin, DirectFetch) {
+  const ServerCase expected = ReadServerCase("partial");
+  ASSERT_FALSE(expected.downloadError.empty());
   client.ProxyParams.ProxyServer.clear();
   try {
     DownloadFile(client, scripted_server::CaseUrl("partial"), destination);
     ADD_FAILURE() << "no error";
   } catch (const SetupError& e) {
-    EXPECT_STREQ(e.what(), "HTTP Error:206: HTTP/1.1 206 Partial Content");
+    EXPECT_EQ(e.what(), expected.downloadError);
   }
-  EXPECT_EQ(Contents(destination), "01234");
+  EXPECT_EQ(Contents(destination), expected.downloadStored);
 }
 
 TEST_F(DownloadWin, FileThatCannotBeCreated) {
   int passes = 0;
   client.ProcessMessages = [&] { ++passes; };
-  const std::string missing = folder + "missing\\main.zip";
+  const std::string missing = folder / "missing\\main.zip";
   EXPECT_EQ(Archive("ok", missing),
             WithSystemText("Cannot create file " + missing, ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(passes, 0);  // not a file that someone holds: no waiting
@@ -164,9 +158,10 @@ TEST_F(DownloadWin, FileHeldForAMomentIsWaitedFor) {
   client.ProcessMessages = [&] { ++passes; };
   const std::string message = Archive("ok", destination);
   scanner.join();
-  EXPECT_EQ(message, "");
+  const ServerCase expected = ReadServerCase("ok");
+  EXPECT_EQ(message, expected.downloadError);
   EXPECT_GE(passes, 1);
-  EXPECT_EQ(Contents(destination), std::string("Hello,\r\nworld!\0\xff\n\r\x1a", 19));
+  EXPECT_EQ(Contents(destination), expected.downloadStored);
 }
 
 // A stalled server holds the wizard's thread only in short slices: the
@@ -175,7 +170,7 @@ TEST_F(DownloadWin, PassesMessagesWhileTheServerStalls) {
   client.ReadTimeout = 1000;
   int passes = 0;
   client.ProcessMessages = [&] { ++passes; };
-  EXPECT_EQ(Archive("stall-body", destination), "Socket Error # 10060\r\nConnection timed out.");
+  EXPECT_EQ(Archive("stall-body", destination), ReadServerCase("stall-body").downloadError);
   EXPECT_GE(passes, 9);  // a slice of at most 100 ms in a wait of 1000 ms
 }
 
@@ -198,13 +193,7 @@ TEST_F(DownloadWin, AQuestionDoesNotUseUpTheWait) {
 // A broken download goes on where it stopped on Windows files too: the rest
 // appended, or the whole file again over what the first try left.
 TEST_F(DownloadWin, GoesOnWhereItStopped) {
-  std::string whole(40000, 'a');
-  whole += std::string(60000, 'b');
-  for (const char* name : {"resume-after-reset", "resume-ignored"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(Archive(name, destination), "");
-    EXPECT_EQ(Contents(destination), whole);
-  }
+  for (const char* name : {"resume-after-reset", "resume-ignored"}) ArchiveAsItsFileSays(name);
 }
 
 // Windows' own file systems report the full disk when the file is extended

@@ -13,6 +13,7 @@
 #include "shortcut/desktop_shortcut.h"
 #include "tests/support/lnk_reader.h"
 #include "tests/win/shortcut/registry_snapshot.h"
+#include "tests/support/temp_folder.h"
 #include "tests/win/shortcut/test_support.h"
 
 using platform::SetupError;
@@ -46,7 +47,7 @@ class DesktopShortcut : public testing::Test {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     SetCurrentDirectoryA(temp);
-    shellDesktop = scratch.path() + kShellDesktop;
+    shellDesktop = scratch.Text() + kShellDesktop;
     SetText(kUserShellFolders, "Desktop", REG_SZ, shellDesktop);
   }
   void TearDown() override {
@@ -55,7 +56,7 @@ class DesktopShortcut : public testing::Test {
   }
 
   ComApartment com;
-  ScratchFolder scratch;
+  tests::TempFolder scratch{"shortcut"};
   RegistrySnapshot shellFolders{kShellFolders};
   RegistrySnapshot userShellFolders{kUserShellFolders};
   std::string shellDesktop;
@@ -103,8 +104,8 @@ TEST_P(DesktopCases, WritesTheLinkWhereTheRegistrySays) {
   }
   switch (c.setup) {
     case Desktop::kFolder:
-      ASSERT_TRUE(CreateDirectoryA((scratch.path() + c.folder).c_str(), nullptr));
-      SetText(kShellFolders, "Desktop", c.type, scratch.path() + c.folder);
+      ASSERT_TRUE(CreateDirectoryA((scratch.Text() + c.folder).c_str(), nullptr));
+      SetText(kShellFolders, "Desktop", c.type, scratch.Text() + c.folder);
       break;
     case Desktop::kEmptyText:
       SetText(kShellFolders, "Desktop", c.type, "");
@@ -136,7 +137,7 @@ TEST_P(DesktopCases, WritesTheLinkWhereTheRegistrySays) {
     EXPECT_FALSE(FileExists(shellDesktop + "\\Molvenar.lnk"));
     return;
   }
-  const std::string expected = scratch.path() + c.landsIn + "Molvenar.lnk";
+  const std::string expected = scratch.Text() + c.landsIn + "Molvenar.lnk";
   EXPECT_EQ(link.LinkFile, expected);
   ASSERT_TRUE(FileExists(expected));
 
@@ -176,7 +177,7 @@ TEST_F(DesktopShortcut, NoDesktopFromTheShellIsReported) {
     const char* why;
   } cases[] = {
       {"", "neither the registry nor the shell names a desktop folder"},
-      {scratch.path() + "Weg", "does not exist"},
+      {scratch.Text() + "Weg", "does not exist"},
   };
   for (const auto& c : cases) {
     TShellLink link;
@@ -188,7 +189,7 @@ TEST_F(DesktopShortcut, NoDesktopFromTheShellIsReported) {
     EXPECT_FALSE(FileExists(c.shellAnswer + "\\Molvenar.lnk"));
   }
   TShellLink link;
-  const std::string there = scratch.path() + "Elders";
+  const std::string there = scratch.Text() + "Elders";
   ASSERT_TRUE(CreateDirectoryA(there.c_str(), nullptr));
   EXPECT_TRUE(CreateDesktopShortcut(link, kInstallFolder, [&] { return there; }).written);
   EXPECT_TRUE(FileExists(there + "\\Molvenar.lnk"));
@@ -216,7 +217,7 @@ TEST_F(DesktopShortcut, DwordValueRaisesAndWritesNothing) {
 // Greek and Cyrillic letters have no place in code page 1252: through the
 // ANSI calls they became "?", and the shortcut silently went nowhere.
 TEST_F(DesktopShortcut, FolderNameOutsideTheCodePage) {
-  const std::string desktop = scratch.path() +
+  const std::string desktop = scratch.Text() +
                               "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 "
                               "\xD0\xA1\xD1\x82\xD0\xBE\xD0\xBB";
   ASSERT_TRUE(CreateDirectoryW(Widen(desktop).c_str(), nullptr));

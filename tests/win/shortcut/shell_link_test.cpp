@@ -9,6 +9,7 @@
 #include "platform/base/error.h"
 #include "shortcut/shell_link.h"
 #include "tests/support/lnk_reader.h"
+#include "tests/support/temp_folder.h"
 #include "tests/win/shortcut/test_support.h"
 
 using platform::SetupError;
@@ -74,7 +75,7 @@ void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.what; }
 class ShellLinkCases : public testing::TestWithParam<LinkCase> {
  protected:
   ComApartment com;
-  ScratchFolder scratch;
+  tests::TempFolder scratch{"shortcut"};
 };
 
 TEST_P(ShellLinkCases, WritesAndReadsBack) {
@@ -86,7 +87,7 @@ TEST_P(ShellLinkCases, WritesAndReadsBack) {
   link.IconFile = c.iconFile;
   link.IconIndex = c.iconIndex;
   link.HotKey = c.hotKey;
-  link.LinkFile = scratch.path() + (c.linkFolderExists ? "" : "missing\\") + "Molvenar.lnk";
+  link.LinkFile = scratch.Text() + (c.linkFolderExists ? "" : "missing\\") + "Molvenar.lnk";
   link.ProgramFile = c.program;
   link.WindowState = c.state;
   link.WorkingDirectory = c.workingDirectory;

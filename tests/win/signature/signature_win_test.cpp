@@ -11,7 +11,8 @@
 #include "platform/base/utf.h"
 #include "platform/signature/archive_verify.h"
 #include "tests/support/signed_cases.h"
-#include "tests/win/zip/test_folder.h"
+#include "tests/support/temp_folder.h"
+#include "tests/win/zip/test_support.h"
 #include "transfer/archive_check.h"
 
 using platform::SetupError;
@@ -52,8 +53,8 @@ TEST(SignatureCng, TheBuiltInKeyIdIsTheOneSetuptoolWrites) {
 // renamed until the hold goes, while the ZIP component and the engine can
 // still open it for reading.
 TEST(SignatureCng, TheCheckedArchiveIsHeldUntilLetGo) {
-  TestFolder folder;
-  const std::string archive = folder.Path() + "main.zip";
+  tests::TempFolder folder;
+  const std::string archive = folder.Text() + "main.zip";
   CopyFixture("valid.zip", archive);
   auto held = CheckArchiveSignature("main.zip", archive);
   ASSERT_TRUE(held);
@@ -67,25 +68,25 @@ TEST(SignatureCng, TheCheckedArchiveIsHeldUntilLetGo) {
 }
 
 TEST(SignatureCng, ARefusedArchiveIsDeletedWithTheDutchMessage) {
-  TestFolder folder;
-  CopyFixture("valid.zip", folder.Path() + "main.zip");
-  EXPECT_TRUE(CheckArchiveSignature("main.zip", folder.Path() + "main.zip"));
-  EXPECT_TRUE(FileExists(folder.Path() + "main.zip"));
+  tests::TempFolder folder;
+  CopyFixture("valid.zip", folder.Text() + "main.zip");
+  EXPECT_TRUE(CheckArchiveSignature("main.zip", folder.Text() + "main.zip"));
+  EXPECT_TRUE(FileExists(folder.Text() + "main.zip"));
 
   // valid.zip is main.zip, signed for that name: served as upgrade.zip it
   // is refused like any changed archive.
   for (const char* changed :
        {"valid.zip", "directory-flipped.zip", "text-comment.zip", "other-key.zip"}) {
-    CopyFixture(changed, folder.Path() + "upgrade.zip");
+    CopyFixture(changed, folder.Text() + "upgrade.zip");
     try {
-      (void)CheckArchiveSignature("upgrade.zip", folder.Path() + "upgrade.zip");
+      (void)CheckArchiveSignature("upgrade.zip", folder.Text() + "upgrade.zip");
       ADD_FAILURE() << changed << " was accepted";
     } catch (const SetupError& e) {
       EXPECT_STREQ(e.what(),
                    "Het bestand upgrade.zip is niet door de uitgever ondertekend of is onderweg "
                    "gewijzigd.");
     }
-    EXPECT_FALSE(FileExists(folder.Path() + "upgrade.zip")) << changed;
+    EXPECT_FALSE(FileExists(folder.Text() + "upgrade.zip")) << changed;
   }
 }
 

@@ -13,7 +13,8 @@
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
 #include "setup_settings.h"
-#include "tests/win/zip/test_folder.h"
+#include "tests/support/temp_folder.h"
+#include "tests/win/zip/test_support.h"
 
 using platform::Format;
 using platform::ResourceText;
@@ -46,22 +47,22 @@ std::string Raised(const std::function<void()>& step) {
 }
 
 TEST(DeployExtractionEngine, WritesThePayloadThenPointsTheComponentAtIt) {
-  TestFolder folder;
+  tests::TempFolder folder;
   ZipExtractor zip;
   // A first run, then a second one over the library the first one left.
   for (const std::string& bytes : {std::string("MZ first library"), std::string(200000, 'L')}) {
-    DeployExtractionEngine(zip, Payload(bytes), folder.Path());
-    EXPECT_EQ(ReadAll(folder.Path() + "DelZip179.dll"), bytes);
-    EXPECT_EQ(zip.DLLDirectory, folder.Path());
-    EXPECT_EQ(ListFolder(folder.Path()), "DelZip179.dll");
+    DeployExtractionEngine(zip, Payload(bytes), folder.Text());
+    EXPECT_EQ(ReadAll(folder.Text() + "DelZip179.dll"), bytes);
+    EXPECT_EQ(zip.DLLDirectory, folder.Text());
+    EXPECT_EQ(ListFolder(folder.Text()), "DelZip179.dll");
   }
 }
 
 TEST(DeployExtractionEngine, MissingFolderCannotBeCreated) {
-  TestFolder folder;
+  tests::TempFolder folder;
   ZipExtractor zip;
   zip.DLLDirectory = "before";
-  const std::string missing = folder.Path() + "nope\\";
+  const std::string missing = folder.Text() + "nope\\";
   EXPECT_EQ(Raised([&] { DeployExtractionEngine(zip, Payload("MZ"), missing); }),
             WithSystemText(Format(ResourceText("Cannot create file %s").c_str(),
                                   (missing + "DelZip179.dll").c_str()),
@@ -70,9 +71,9 @@ TEST(DeployExtractionEngine, MissingFolderCannotBeCreated) {
 }
 
 TEST(DeployExtractionEngine, LibraryHeldOpenStaysWholeAndUntouched) {
-  TestFolder folder;
+  tests::TempFolder folder;
   ZipExtractor zip;
-  const std::string path = folder.Path() + "DelZip179.dll";
+  const std::string path = folder.Text() + "DelZip179.dll";
   WriteAll(path, "the good library");
   HANDLE held = CreateFileW(Widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -80,7 +81,7 @@ TEST(DeployExtractionEngine, LibraryHeldOpenStaysWholeAndUntouched) {
   int passes = 0;
   zip.ProcessMessages = [&] { ++passes; };
   const std::string raised =
-      Raised([&] { DeployExtractionEngine(zip, Payload("new"), folder.Path()); });
+      Raised([&] { DeployExtractionEngine(zip, Payload("new"), folder.Text()); });
   CloseHandle(held);
   // Waited for the whole time, with the window's messages passed, then given
   // up with the system's reason.
@@ -91,20 +92,20 @@ TEST(DeployExtractionEngine, LibraryHeldOpenStaysWholeAndUntouched) {
       << raised;
   EXPECT_EQ(zip.DLLDirectory, "");
   EXPECT_EQ(ReadAll(path), "the good library");
-  EXPECT_EQ(ListFolder(folder.Path()), "DelZip179.dll");
+  EXPECT_EQ(ListFolder(folder.Text()), "DelZip179.dll");
 }
 
 // ExtractArchive around the scripted engine, which unpacks nothing.
 class ExtractArchiveTest : public testing::Test {
  protected:
   void SetUp() override {
-    archive_ = folder_.Path() + "main.zip";
+    archive_ = folder_.Text() + "main.zip";
     CopyFixture("sound.zip", archive_);
     SetEnv("FAKE_ENGINE_SEEN", "");
     zip_.DLLDirectory = ProgramFolder() + "fake_v300\\";
   }
 
-  TestFolder folder_;
+  tests::TempFolder folder_;
   std::string archive_;
   ZipExtractor zip_;
 };
@@ -112,8 +113,8 @@ class ExtractArchiveTest : public testing::Test {
 TEST_F(ExtractArchiveTest, UnpacksBesideTheArchiveThenDeletesIt) {
   SetEnv("FAKE_ENGINE_SCRIPT", "");
   ExtractArchive(zip_, archive_);
-  EXPECT_EQ(zip_.ExtrBaseDir, folder_.Path());
-  EXPECT_NE(GetEnv("FAKE_ENGINE_SEEN").find("|base=" + folder_.Path() + "|"), std::string::npos);
+  EXPECT_EQ(zip_.ExtrBaseDir, folder_.Text());
+  EXPECT_NE(GetEnv("FAKE_ENGINE_SEEN").find("|base=" + folder_.Text() + "|"), std::string::npos);
   EXPECT_FALSE(FileExists(archive_));
 }
 
@@ -126,7 +127,7 @@ TEST_F(ExtractArchiveTest, ArchiveWithoutEntriesIsASuccess) {
   EXPECT_EQ(zip_.ErrCode(), 0);
   EXPECT_EQ(zip_.ErrMessage(), "");
   EXPECT_FALSE(FileExists(archive_));
-  EXPECT_EQ(ListFolder(folder_.Path()), "");
+  EXPECT_EQ(ListFolder(folder_.Text()), "");
 }
 
 struct RaiseCase {
@@ -141,9 +142,9 @@ class ExtractArchiveRaiseTest : public ExtractArchiveTest,
 
 TEST_P(ExtractArchiveRaiseTest, FailureRaisesUnzipErrorAndKeepsTheArchive) {
   SetEnv("FAKE_ENGINE_SCRIPT", GetParam().script);
-  if (GetParam().engineMissing) zip_.DLLDirectory = folder_.Path();
+  if (GetParam().engineMissing) zip_.DLLDirectory = folder_.Text();
   EXPECT_EQ(Raised([&] { ExtractArchive(zip_, archive_); }),
-            TranslateText("Unzip Error:") + GetParam().detail(folder_.Path()));
+            TranslateText("Unzip Error:") + GetParam().detail(folder_.Text()));
   EXPECT_TRUE(FileExists(archive_));
 }
 

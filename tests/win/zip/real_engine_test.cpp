@@ -12,7 +12,8 @@
 #include "platform/base/error.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
-#include "tests/win/zip/test_folder.h"
+#include "tests/support/temp_folder.h"
+#include "tests/win/zip/test_support.h"
 #include "transfer/extract.h"
 #include "transfer/archive_road.h"
 
@@ -32,7 +33,7 @@ const char* const kFiles[] = {"a.txt", "bin\\tool.dll", "FOTO\\a.jpg", "empty.tx
 class RealEngineTest : public testing::Test {
  protected:
   void SetUp() override {
-    install_ = folder_.Path();
+    install_ = folder_.Text();
     ConfigureZipMaster(zip_);
     zip_.Password = "Test pw ";  // the fixtures' password, not the publisher's
     DeployExtractionEngine(zip_, EmbeddedData::FromProgramResource(), install_);
@@ -43,7 +44,7 @@ class RealEngineTest : public testing::Test {
     return ReadAll(FixturePath(std::string("content\\") + name));
   }
 
-  TestFolder folder_;
+  tests::TempFolder folder_;
   std::string install_;
   platform::ZipExtractor zip_;
 };

@@ -12,7 +12,8 @@
 
 #include "platform/base/error.h"
 #include "platform/base/utf.h"
-#include "tests/win/zip/test_folder.h"
+#include "tests/support/temp_folder.h"
+#include "tests/win/zip/test_support.h"
 
 using platform::SystemText;
 using platform::Widen;
@@ -32,7 +33,7 @@ struct Places {
 class ComponentTest : public testing::Test {
  protected:
   void SetUp() override {
-    places_.work = folder_.Path();
+    places_.work = folder_.Text();
     places_.archive = places_.work + "sound.zip";
     CopyFixture("sound.zip", places_.archive);
     SetEnv("FAKE_ENGINE_SCRIPT", "");
@@ -42,7 +43,7 @@ class ComponentTest : public testing::Test {
     zip_.DLLDirectory = places_.Engine("fake_v300");
   }
 
-  TestFolder folder_;
+  tests::TempFolder folder_;
   Places places_;
   ZipExtractor zip_;
 };

@@ -3,20 +3,6 @@
 #include <string>
 #include <vector>
 
-// A fresh folder below the temporary folder, removed with everything in it
-// when the object goes. Path() ends with a backslash; UTF-8.
-class TestFolder {
- public:
-  TestFolder();
-  ~TestFolder();
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // The Windows path of a fixture archive made at build time.
 std::string FixturePath(const std::string& name);
 // The folder of the test program, ending with a backslash.

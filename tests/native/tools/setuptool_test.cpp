@@ -33,7 +33,7 @@ std::string Setuptool(const std::string& command, const std::string& archive,
 }
 
 TEST(SetuptoolPack, MakesWhatInfoZipUnzipUnpacksByteForByte) {
-  TempDir dir;
+  TempFolder dir;
   MakeTree(dir.path() / "src", kContent);
   const std::string zip = dir / "main.zip";
   ASSERT_EQ(Shell(Setuptool("pack", zip, dir / "src")), 0);
@@ -44,7 +44,7 @@ TEST(SetuptoolPack, MakesWhatInfoZipUnzipUnpacksByteForByte) {
 }
 
 TEST(SetuptoolPack, ReplacesAnArchiveInsideTheFolderWithoutPackingIt) {
-  TempDir dir;
+  TempFolder dir;
   MakeTree(dir.path() / "src", kContent);
   const std::string zip = dir / "src/main.zip";
   WriteBytes(zip, "an older archive");
@@ -54,7 +54,7 @@ TEST(SetuptoolPack, ReplacesAnArchiveInsideTheFolderWithoutPackingIt) {
 }
 
 TEST(SetuptoolUnpack, UnpacksZipArchivesAndFailsOnAWrongPassword) {
-  TempDir dir;
+  TempFolder dir;
   MakeTree(dir.path() / "src", kAsciiContent);
   const std::string zip = dir / "data.zip";
   ASSERT_EQ(Shell("cd " + Quoted(dir / "src") + " && zip -q -r -P " + Quoted(kPassword) + " " +
@@ -70,7 +70,7 @@ TEST(SetuptoolUnpack, UnpacksZipArchivesAndFailsOnAWrongPassword) {
 }
 
 TEST(SetuptoolPack, RefusesBadArguments) {
-  TempDir dir;
+  TempFolder dir;
   const std::string pw = Quoted(dir / "pw");
   WriteBytes(dir / "pw", kPassword);
   const struct {

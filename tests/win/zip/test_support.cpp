@@ -1,9 +1,8 @@
-#include "tests/win/zip/test_folder.h"
+#include "tests/win/zip/test_support.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -11,26 +10,9 @@
 #include <vector>
 
 #include "platform/base/utf.h"
-#include "tests/support/remove_tree.h"
 
 using platform::Narrow;
 using platform::Widen;
-using tests::RemoveTree;
-
-TestFolder::TestFolder() {
-  static std::atomic<int> counter{0};
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  const std::wstring path = std::wstring(temp) + L"ziptest" +
-                            std::to_wstring(GetCurrentProcessId()) + L"_" +
-                            std::to_wstring(++counter) + L"\\";
-  RemoveTree(path);
-  if (!CreateDirectoryW(path.c_str(), nullptr))
-    throw std::runtime_error("cannot create test folder");
-  path_ = Narrow(path);
-}
-
-TestFolder::~TestFolder() { RemoveTree(Widen(path_)); }
 
 std::string FixturePath(const std::string& name) {
   std::string path = "Z:" ZIP_FIXTURES "/" + name;
