@@ -66,7 +66,7 @@ TEST(EngineToolsOffer, SaysWhereTheEngineWritesAnEntryOrThatItRefusesTheName) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(engine::WrittenPath(c.name), c.path);
 
-    TempDir dir;
+    TempFolder dir;
     const std::string name = c.name;
     const bool folder = name.back() == '/';
     // Written as setuptool pack writes, names marked as UTF-8.
