@@ -1,13 +1,14 @@
 #include "platform/base/change_journal.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
+
+#include <zlib.h>
 
 #include "platform/base/error.h"
 #include "platform/base/files.h"
@@ -377,19 +378,10 @@ bool CopyAside(const std::string& from, const std::string& to, std::string& reas
 // ---------------------------------------------------------------------------
 // Lines and records.
 
+// The standard CRC-32, zlib's, as the ZIP format uses it.
 uint32_t Crc32(std::string_view text) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  uint32_t crc = 0xFFFFFFFFu;
-  for (const unsigned char c : text) crc = table[(crc ^ c) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
+  return static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
 }
 
 std::string Line(const std::string& record) {
