@@ -89,50 +89,52 @@ ArchiveRoad::~ArchiveRoad() = default;
 
 void ArchiveRoad::Fetch() {
   const std::string url = DownloadBaseUrl() + name_;
-  Tell([&](ArchiveEvents& e) { e.FetchStarting(name_, url, path_, parts_.http); });
+  TellAll(parts_, [&](ArchiveEvents& e) { e.FetchStarting(name_, url, path_, parts_.http); });
   DownloadTries tries;
   tries.abandoned = parts_.givenUp;
   tries.onTry = [this](int number, int64_t from) {
-    Tell([&](ArchiveEvents& e) { e.TryStarting(name_, number, from); });
+    TellAll(parts_, [&](ArchiveEvents& e) { e.TryStarting(name_, number, from); });
   };
   tries.onRetry = [this](int number, const std::string& message, int waitMs) {
-    Tell([&](ArchiveEvents& e) { e.TryFailed(name_, number, message, waitMs); });
+    TellAll(parts_, [&](ArchiveEvents& e) { e.TryFailed(name_, number, message, waitMs); });
   };
   try {
     FetchProgressTold told(parts_);
     DownloadFile(parts_.http, url, path_, tries);
   } catch (const std::exception&) {
-    Tell([&](ArchiveEvents& e) { e.FetchEnded(name_, false, parts_.http); });
+    TellAll(parts_, [&](ArchiveEvents& e) { e.FetchEnded(name_, false, parts_.http); });
     throw;
   }
-  Tell([&](ArchiveEvents& e) { e.FetchEnded(name_, true, parts_.http); });
+  TellAll(parts_, [&](ArchiveEvents& e) { e.FetchEnded(name_, true, parts_.http); });
 }
 
 void ArchiveRoad::Check() {
   if (!BuiltInPublisherKey()) {
-    Tell([&](ArchiveEvents& e) { e.SignatureChecked(name_, SignatureOutcome::kNotChecked); });
+    TellAll(parts_,
+            [&](ArchiveEvents& e) { e.SignatureChecked(name_, SignatureOutcome::kNotChecked); });
     held_ = CheckArchiveSignature(name_, path_);
     return;
   }
   try {
     held_ = CheckArchiveSignature(name_, path_);
   } catch (const std::exception&) {
-    Tell([&](ArchiveEvents& e) { e.SignatureChecked(name_, SignatureOutcome::kRefused); });
+    TellAll(parts_,
+            [&](ArchiveEvents& e) { e.SignatureChecked(name_, SignatureOutcome::kRefused); });
     throw;
   }
-  Tell([&](ArchiveEvents& e) { e.SignatureChecked(name_, SignatureOutcome::kValid); });
+  TellAll(parts_, [&](ArchiveEvents& e) { e.SignatureChecked(name_, SignatureOutcome::kValid); });
 }
 
 void ArchiveRoad::Unpack() {
-  Tell([&](ArchiveEvents& e) { e.UnpackStarting(name_, path_, folder_); });
+  TellAll(parts_, [&](ArchiveEvents& e) { e.UnpackStarting(name_, path_, folder_); });
   try {
     UnpackProgressTold told(parts_);
     ExtractArchive(parts_.zip, path_, std::move(held_));
   } catch (const std::exception&) {
-    Tell([&](ArchiveEvents& e) { e.UnpackEnded(name_, false, parts_.zip); });
+    TellAll(parts_, [&](ArchiveEvents& e) { e.UnpackEnded(name_, false, parts_.zip); });
     throw;
   }
-  Tell([&](ArchiveEvents& e) { e.UnpackEnded(name_, true, parts_.zip); });
+  TellAll(parts_, [&](ArchiveEvents& e) { e.UnpackEnded(name_, true, parts_.zip); });
 }
 
 void ArchiveRoad::Run() {

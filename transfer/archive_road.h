@@ -106,11 +106,6 @@ class ArchiveRoad {
   const std::string& ArchivePath() const { return path_; }
 
  private:
-  template <typename Call>
-  void Tell(Call&& call) const {
-    for (ArchiveEvents* follower : parts_.followers) call(*follower);
-  }
-
   ArchiveParts parts_;
   std::string name_;
   std::string folder_;
