@@ -445,7 +445,7 @@ int CheckServer(const CheckArgs& args) {
     found.push_back(CheckArchive(client, base + name, name, checks, work));
     if (!found.back().installs) failing.push_back(name);
   }
-  ReportReleasePair(found[0], found[1]);
+  ReportReleasePair(found[0], found[1]);  // kReleaseArchives: main.zip, upgrade.zip, data.zip
   if (failing.empty()) {
     std::printf("check-server: Setup.exe would install all three archives from %s\n", base.c_str());
     return 0;

@@ -26,7 +26,8 @@ class CheckServer : public ::testing::Test {
   // as long as the released one, every byte of it another. versioned/
   // molvenar/ is a release 3.0.0.1; versioned/other-release/main.zip is its
   // main.zip signed as release 3.0.0.2, versioned/no-release/main.zip that
-  // of the first release, which carries none.
+  // of the first release, which carries none, and versioned/damaged-release/
+  // main.zip the release's with the layout of its release field changed.
   static void SetUpTestSuite() {
     publisher_ = std::make_unique<Publisher>();
     Publisher& p = *publisher_;
@@ -60,6 +61,11 @@ class CheckServer : public ::testing::Test {
         0);
     fs::create_directories(p.root() / "versioned/no-release");
     fs::copy_file(p.root() / "www/molvenar/main.zip", p.root() / "versioned/no-release/main.zip");
+    std::string damaged = ReadBytes(p.root() / "versioned/molvenar/main.zip");
+    const size_t field = damaged.find(std::string("RM\x09\x00\x01", 5));
+    ASSERT_NE(field, std::string::npos);
+    damaged[field + 4] = 7;
+    WriteBytes(p.root() / "versioned/damaged-release/main.zip", damaged);
   }
   static void TearDownTestSuite() { publisher_.reset(); }
 
@@ -144,6 +150,15 @@ const ServerCase kCases[] = {
       "\nwarning: main.zip carries release 3.0.0.2, upgrade.zip release 3.0.0.1: a Setup.exe that "
       "checks releases refuses to install the two together; release them again together\n",
       "check-server: Setup.exe would install all three archives"}},
+    // Today's Setup.exe passes over the field; only the release is unknown.
+    {"a damaged release field",
+     "versioned",
+     "damaged-release.case",
+     "",
+     0,
+     {"  warning Damaged release field: its layout is 7, not 1: its release cannot be read\n",
+      "  ok      release 3.0.0.1\n", "check-server: Setup.exe would install all three archives"},
+     {kReleasePair}},
     {"main.zip without a release, upgrade.zip with one",
      "versioned",
      "no-release.case",

@@ -113,6 +113,23 @@ TEST(ZipRelease, WrittenIntoTheFirstCentralHeaderOnlyAndReadBack) {
   ExpectSameEntries(EntriesOf(versioned), EntriesOf(plain));
 }
 
+// The directory reader walks the extra fields only for a Zip64 entry; ours
+// in front of the Zip64 field is stepped over there too.
+TEST(ZipRelease, TheDirectoryReaderStepsOverItToAZip64Field) {
+  tests::CraftedEntry entry{"a.txt", "abc"};
+  entry.zip64 = true;
+  const std::string plain = tests::CraftStored({entry});
+  const size_t record = CentralRecords(plain)[0];
+  const size_t extra = record + 46 + entry.name.size();
+  std::string versioned = plain.substr(0, extra) + kField2107 + plain.substr(extra);
+  Patch16(versioned, record + 30, static_cast<uint16_t>(28 + kField2107.size()));
+  tests::Patch32(versioned, versioned.size() - 10,
+                 static_cast<uint32_t>(EndOf(plain).directory_size + kField2107.size()));
+  EXPECT_EQ(ReleaseOf(versioned), kRelease);
+  ExpectSameEntries(EntriesOf(versioned), EntriesOf(plain));
+  EXPECT_EQ(EntriesOf(versioned)[0].uncompressed_size, 3u);
+}
+
 TEST(ZipRelease, AnArchiveWithoutTheFieldOrWithoutEntriesCarriesNone) {
   EXPECT_EQ(ReleaseOf(WriteArchive(kEntries, "Proef12 ")), std::nullopt);
   EXPECT_EQ(ReleaseOf(tests::CraftStored({{"a.txt", "a"}, {"b.txt", "b"}})), std::nullopt);
