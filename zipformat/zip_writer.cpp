@@ -8,8 +8,9 @@
 #include <random>
 
 #include "zipformat/zip_crypto.h"
-#include "zipformat/zip_format.h"
 #include "platform/base/error.h"
+#include "zipformat/zip_format.h"
+#include "zipformat/zip_release.h"
 
 using platform::SetupError;
 
@@ -168,10 +169,21 @@ void ZipWriter::Remember(const Entry& e) {
   Put32(c + 42, static_cast<uint32_t>(e.offset));
   central_.insert(central_.end(), c, c + sizeof c);
   central_.insert(central_.end(), e.name.begin(), e.name.end());
+  if (count_ == 0) first_header_size_ = central_.size();
   ++count_;
 }
 
+void ZipWriter::SetRelease(const ReleaseVersion& version) { release_ = version; }
+
 void ZipWriter::Finish() {
+  if (release_) {
+    if (count_ == 0) throw SetupError("an archive without entries cannot carry a release");
+    const std::string first = HeaderWithRelease(
+        std::string_view(reinterpret_cast<const char*>(central_.data()), first_header_size_),
+        *release_);
+    central_.erase(central_.begin(), central_.begin() + first_header_size_);
+    central_.insert(central_.begin(), first.begin(), first.end());
+  }
   const uint64_t directory_offset = offset_;
   Emit(central_.data(), central_.size());
   if (offset_ >= kMax32) throw SetupError("Archives of 4 GiB or more are not supported");

@@ -5,11 +5,13 @@
 // over its content. Info-ZIP unzip reads what it writes.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "zipformat/byte_sink.h"
 #include "zipformat/byte_source.h"
+#include "zipformat/release_version.h"
 
 struct z_stream_s;
 
@@ -29,7 +31,12 @@ class ZipWriter {
   // Compresses everything content holds. Throws SetupError for a file of
   // 4 GiB or more, which would need Zip64.
   void AddFile(const std::string& name, uint16_t dos_date, uint16_t dos_time, ByteSource& content);
-  // Writes the central directory and the end record.
+  // The release the archive belongs to, written by Finish into the first
+  // entry's central directory header (see zipformat/zip_release.h). May be
+  // called at any time before Finish.
+  void SetRelease(const ReleaseVersion& version);
+  // Writes the central directory and the end record. Throws SetupError for
+  // a release set on an archive without entries.
   void Finish();
 
  private:
@@ -46,6 +53,8 @@ class ZipWriter {
   std::vector<uint8_t> central_;
   uint64_t offset_ = 0;
   uint32_t count_ = 0;
+  size_t first_header_size_ = 0;
+  std::optional<ReleaseVersion> release_;
 };
 
 }  // namespace zipformat

@@ -5,22 +5,10 @@
 #include "zipformat/byte_sink.h"
 #include "zipformat/zip_writer.h"
 
-using zipformat::ByteSink;
 using zipformat::MemorySource;
 using zipformat::ZipWriter;
 
 namespace {
-
-class StringSink : public ByteSink {
- public:
-  explicit StringSink(std::string& out) : out_(out) {}
-  void Write(const void* data, size_t n) override {
-    out_.append(static_cast<const char*>(data), n);
-  }
-
- private:
-  std::string& out_;
-};
 
 void Put(std::string& out, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
@@ -116,10 +104,12 @@ std::string CraftStored(const std::vector<CraftedEntry>& entries, bool zip64_end
 }
 
 std::string WriteArchive(const std::vector<std::pair<std::string, std::string>>& entries,
-                         const std::string& password) {
+                         const std::string& password,
+                         const std::optional<zipformat::ReleaseVersion>& release) {
   std::string zip;
   StringSink sink(zip);
   ZipWriter writer(sink, password);
+  if (release) writer.SetRelease(*release);
   for (const auto& [name, content] : entries) {
     if (name.back() == '/') {
       writer.AddFolder(name, 0x5A21, 0x6000);

@@ -4,11 +4,27 @@
 // archives from the product's own writer, in memory.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "zipformat/byte_sink.h"
+#include "zipformat/release_version.h"
+
 namespace tests {
+
+// Bytes written to a string.
+class StringSink : public zipformat::ByteSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) {}
+  void Write(const void* data, size_t n) override {
+    out_.append(static_cast<const char*>(data), n);
+  }
+
+ private:
+  std::string& out_;
+};
 
 struct CraftedEntry {
   std::string name;
@@ -22,9 +38,10 @@ struct CraftedEntry {
 std::string CraftStored(const std::vector<CraftedEntry>& entries, bool zip64_end = false);
 
 // An archive from ZipWriter, in memory; entries are (name, content), names
-// ending in "/" are folders.
+// ending in "/" are folders. With a release, the archive carries it.
 std::string WriteArchive(const std::vector<std::pair<std::string, std::string>>& entries,
-                         const std::string& password);
+                         const std::string& password,
+                         const std::optional<zipformat::ReleaseVersion>& release = std::nullopt);
 
 // Field offsets within the records, as the format lays them out.
 constexpr size_t kCentralMethod = 10, kCentralCrc = 16, kCentralUsize = 24;

@@ -6,6 +6,7 @@
 #include "platform/base/error.h"
 #include "platform/base/utf.h"
 #include "zipformat/byte_source.h"
+#include "zipformat/zip_release.h"
 
 using platform::SetupError;
 
@@ -38,6 +39,17 @@ std::vector<zipformat::ZipEntry> ReadArchiveEntries(const std::string& path) {
   const std::optional<zipformat::EndRecord> end = zipformat::FindEndRecord(file);
   if (!end) throw SetupError("not a ZIP archive");
   return zipformat::ReadCentralDirectory(file, *end);
+}
+
+std::optional<zipformat::ReleaseVersion> ArchiveReleaseOf(const std::string& path) {
+  zipformat::InputFile file(path);
+  const std::optional<zipformat::EndRecord> end = zipformat::FindEndRecord(file);
+  if (!end) throw SetupError("not a ZIP archive");
+  return zipformat::ReadArchiveRelease(file, *end);
+}
+
+std::string ReleaseText(const std::optional<zipformat::ReleaseVersion>& release) {
+  return release ? release->Text() : "none";
 }
 
 bool HoldsFile(const std::vector<zipformat::ZipEntry>& entries,

@@ -2,10 +2,12 @@
 // What the wizard relies on finding in its archives, read from an archive's
 // central directory with the names mapped as the engine writes them.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/release_contract.h"
+#include "zipformat/release_version.h"
 #include "zipformat/zip_directory.h"
 
 namespace tools {
@@ -20,6 +22,13 @@ inline const std::vector<std::string> kDataSetMark = {platform::release::kDataSe
 // The entries of the archive at `path`; throws SetupError when it is not a
 // ZIP archive or its directory cannot be read.
 std::vector<zipformat::ZipEntry> ReadArchiveEntries(const std::string& path);
+
+// The release the archive at `path` carries (zipformat/zip_release.h), or
+// none; throws SetupError when it is not a ZIP archive, its directory
+// cannot be read or its release field is damaged.
+std::optional<zipformat::ReleaseVersion> ArchiveReleaseOf(const std::string& path);
+// "2.1.0.7", or "none".
+std::string ReleaseText(const std::optional<zipformat::ReleaseVersion>& release);
 
 // Whether a file lands at `parts` below the folder the archive is unpacked
 // into, names compared as Windows compares them: without regard to case.

@@ -65,11 +65,13 @@ std::vector<Item> Collect(const std::string& folder, const fs::path& archive) {
 // Written beside the archive and renamed over it once complete, so a
 // failed run never leaves half an archive under the real name.
 size_t PackFolder(const std::string& password, const std::string& archive,
-                  const std::string& folder) {
+                  const std::string& folder,
+                  const std::optional<zipformat::ReleaseVersion>& release) {
   const std::vector<Item> items = Collect(folder, archive);
   platform::ReplaceWithNewCopy(archive, archive + ".~pack", [&](platform::NewFile& file) {
     zipformat::FileSink out(file, archive);
     zipformat::ZipWriter writer(out, password);
+    if (release) writer.SetRelease(*release);
     for (const Item& item : items) {
       const DosStamp stamp = ModificationTime(item.path);
       if (item.name.back() == '/') {

@@ -3,7 +3,10 @@
 // the engine reads it with: what `setuptool pack` and `setuptool release`
 // upload.
 #include <cstddef>
+#include <optional>
 #include <string>
+
+#include "zipformat/release_version.h"
 
 namespace tools {
 
@@ -14,9 +17,11 @@ namespace tools {
 // pack before anything is written. Other kinds of file are left out, each
 // named on stderr. The archive is written beside its place and renamed
 // there once complete; an archive lying inside the folder is not packed
-// into itself. Returns the number of entries; throws on any failure,
+// into itself. With a release, the archive carries it (zipformat/
+// zip_release.h). Returns the number of entries; throws on any failure,
 // leaving an earlier archive as it was.
 size_t PackFolder(const std::string& password, const std::string& archive,
-                  const std::string& folder);
+                  const std::string& folder,
+                  const std::optional<zipformat::ReleaseVersion>& release = std::nullopt);
 
 }  // namespace tools

@@ -32,6 +32,7 @@
 #include "tools/setuptool/scratch_folder.h"
 #include "transfer/download.h"
 #include "transfer/download_tries.h"
+#include "zipformat/release_version.h"
 
 using platform::EqualsIgnoringCase;
 using platform::HeaderList;
@@ -109,6 +110,28 @@ class Report {
 std::string OneLine(std::string text) {
   for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, " ");
   return text;
+}
+
+// What one archive's check found: whether the wizard would install it, and
+// the release it carries when it could be read.
+struct Found {
+  bool installs = false;
+  bool releaseRead = false;
+  std::optional<zipformat::ReleaseVersion> release;
+};
+
+// The release the archive carries, which today's Setup.exe passes over.
+void ReportRelease(const std::string& file, Found& found, Report& report) {
+  try {
+    found.release = ArchiveReleaseOf(file);
+    found.releaseRead = true;
+    if (found.release)
+      report.Ok("release " + found.release->Text());
+    else
+      report.Skip("no release version in it");
+  } catch (const SetupError& e) {
+    report.Warn(std::string(e.what()) + ": its release cannot be read");
+  }
 }
 
 // A proxy between the server and a shop may hand out an archive it kept
@@ -273,9 +296,10 @@ struct Checks {
   const ReleaseRecord* release = nullptr;
 };
 
-// One archive as the wizard meets it; false when the wizard would fail.
-bool CheckArchive(HttpClient& client, const std::string& url, const std::string& name,
-                  const Checks& checks, const ScratchFolder& work) {
+// One archive as the wizard meets it.
+Found CheckArchive(HttpClient& client, const std::string& url, const std::string& name,
+                   const Checks& checks, const ScratchFolder& work) {
+  Found found;
   std::printf("%s (%s)\n", name.c_str(), url.c_str());
   Report report;
   const std::string file = work / name;
@@ -304,7 +328,7 @@ bool CheckArchive(HttpClient& client, const std::string& url, const std::string&
   }
   if (!failure.empty()) {
     std::printf("  => Setup.exe would fail on %s\n", name.c_str());
-    return false;
+    return found;
   }
 
   const std::string* encoding = headers.Find("Content-Encoding");
@@ -326,6 +350,7 @@ bool CheckArchive(HttpClient& client, const std::string& url, const std::string&
     entries = ReadArchiveEntries(file);
     report.Ok("a ZIP archive of " + std::to_string(fs::file_size(file)) + " bytes, " +
               std::to_string(entries.size()) + " entries");
+    ReportRelease(file, found, report);
   } catch (const SetupError& e) {
     const std::string* type = headers.Find("Content-Type");
     report.Fail(std::string(e.what()) + " (" + std::to_string(fs::file_size(file)) + " bytes" +
@@ -376,7 +401,17 @@ bool CheckArchive(HttpClient& client, const std::string& url, const std::string&
   }
   std::printf("  => Setup.exe would %s %s\n", report.Failed() ? "fail on" : "install",
               name.c_str());
-  return !report.Failed();
+  found.installs = !report.Failed();
+  return found;
+}
+
+// A later Setup.exe installs main.zip and upgrade.zip only of one release.
+void ReportReleasePair(const Found& main, const Found& upgrade) {
+  if (!main.releaseRead || !upgrade.releaseRead || main.release == upgrade.release) return;
+  std::printf(
+      "warning: main.zip carries release %s, upgrade.zip release %s: a Setup.exe that checks "
+      "releases refuses to install the two together; release them again together\n",
+      ReleaseText(main.release).c_str(), ReleaseText(upgrade.release).c_str());
 }
 
 int CheckServer(const CheckArgs& args) {
@@ -405,8 +440,12 @@ int CheckServer(const CheckArgs& args) {
   const Checks checks{key ? &*key : nullptr, password ? &*password : nullptr,
                       release ? &*release : nullptr};
   std::vector<std::string> failing;
-  for (const std::string& name : kReleaseArchives)
-    if (!CheckArchive(client, base + name, name, checks, work)) failing.push_back(name);
+  std::vector<Found> found;
+  for (const std::string& name : kReleaseArchives) {
+    found.push_back(CheckArchive(client, base + name, name, checks, work));
+    if (!found.back().installs) failing.push_back(name);
+  }
+  ReportReleasePair(found[0], found[1]);  // kReleaseArchives: main.zip, upgrade.zip, data.zip
   if (failing.empty()) {
     std::printf("check-server: Setup.exe would install all three archives from %s\n", base.c_str());
     return 0;

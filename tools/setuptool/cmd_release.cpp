@@ -35,15 +35,16 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kUsage[] =
-    "--password-file FILE --key PRIVATE [--data-longest-name N] MAIN_DIR UPGRADE_DIR DATA_DIR "
-    "OUT_DIR";
+    "--password-file FILE --key PRIVATE [--version A.B.C.D] [--data-longest-name N] MAIN_DIR "
+    "UPGRADE_DIR DATA_DIR OUT_DIR";
 constexpr char kRecordName[] = "release.txt";
 
 struct ReleaseArgs {
   std::string passwordFile;
   std::string key;
   int dataLongestName = platform::release::kDefaultDataLongestName;
-  std::vector<std::string> sources;  // in the order of kReleaseArchives
+  std::optional<zipformat::ReleaseVersion> version;  // carried by all three archives
+  std::vector<std::string> sources;                  // in the order of kReleaseArchives
   std::string out;
 };
 
@@ -65,6 +66,9 @@ std::optional<ReleaseArgs> ParseArgs(const std::vector<std::string>& args) {
         return std::nullopt;
       parsed.dataLongestName = std::stoi(value);
       longestGiven = true;
+    } else if (args[i] == "--version" && !parsed.version) {
+      parsed.version = zipformat::ReleaseVersion::Parse(value);
+      if (!parsed.version) return std::nullopt;
     } else {
       return std::nullopt;
     }
@@ -127,12 +131,18 @@ struct Made {
 };
 
 // The wizard's own checks of one archive: the signature with the public
-// half, then the engine with the password, giving back the source folder.
+// half, the release it carries, then the engine with the password, giving
+// back the source folder.
 std::optional<std::string> CheckArchive(const Made& archive, const platform::PublicKeyP256& key,
-                                        const std::string& password, const ScratchFolder& work) {
+                                        const std::string& password,
+                                        const std::optional<zipformat::ReleaseVersion>& version,
+                                        const ScratchFolder& work) {
   const SignatureVerdict verdict = platform::VerifyArchiveFile(archive.path, archive.name, key);
   if (verdict != SignatureVerdict::kValid)
     return "the signature does not hold: " + platform::VerdictText(verdict);
+  const std::optional<zipformat::ReleaseVersion> carried = ArchiveReleaseOf(archive.path);
+  if (carried != version)
+    return "it carries release " + ReleaseText(carried) + ", not " + ReleaseText(version);
   const std::string unpacked = work / ("unpacked-" + archive.name);
   fs::create_directory(unpacked);
   std::string firstError;
@@ -197,7 +207,7 @@ int Release(const ReleaseArgs& args) {
   std::vector<Made> archives;
   for (size_t i = 0; i < kReleaseArchives.size(); ++i) {
     Made archive{kReleaseArchives[i], args.sources[i], made + "/" + kReleaseArchives[i], {}};
-    PackFolder(password, archive.path, archive.source);
+    PackFolder(password, archive.path, archive.source, args.version);
     platform::SignArchiveFile(key, archive.path, archive.name);
     archive.entries = ReadArchiveEntries(archive.path);
     archives.push_back(std::move(archive));
@@ -206,7 +216,7 @@ int Release(const ReleaseArgs& args) {
   std::vector<std::string> faults;
   for (const Made& archive : archives)
     if (const std::optional<std::string> fault =
-            CheckArchive(archive, key.PublicKey(), password, work))
+            CheckArchive(archive, key.PublicKey(), password, args.version, work))
       faults.push_back(archive.name + ": " + *fault);
   for (const std::string& fault : LayoutFaults(archives, args.dataLongestName))
     faults.push_back(fault);
@@ -220,6 +230,7 @@ int Release(const ReleaseArgs& args) {
   ReleaseRecord record;
   record.date = UtcNowText();
   record.keyId = HexText(key.PublicKey().id.data(), key.PublicKey().id.size());
+  record.version = args.version;
   for (const Made& archive : archives)
     record.archives.push_back({archive.name, fs::file_size(archive.path), archive.entries.size(),
                                FileSha256(archive.path)});
@@ -236,8 +247,9 @@ int Release(const ReleaseArgs& args) {
                 static_cast<unsigned long long>(a.entries), static_cast<unsigned long long>(a.size),
                 a.sha256.c_str());
   std::printf(
-      "Released into %s, signed with key %s: each archive verified with the public key, unpacked "
-      "with the password and equal to its folder; see %s\n",
+      "Released %s into %s, signed with key %s: each archive verified with the public key, "
+      "unpacked with the password and equal to its folder; see %s\n",
+      args.version ? ("release " + args.version->Text()).c_str() : "without a release version",
       args.out.c_str(), record.keyId.c_str(), kRecordName);
   return 0;
 }

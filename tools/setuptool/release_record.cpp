@@ -65,6 +65,7 @@ std::string FormatReleaseRecord(const ReleaseRecord& record) {
   std::string text = std::string(kHeading) + "\n";
   text += "date: " + record.date + "\n";
   text += "key: " + record.keyId + "\n";
+  if (record.version) text += "version: " + record.version->Text() + "\n";
   for (const ArchiveRecord& a : record.archives)
     text += a.name + ": size=" + std::to_string(a.size) + " entries=" + std::to_string(a.entries) +
             " sha256=" + a.sha256 + "\n";
@@ -90,6 +91,9 @@ ReleaseRecord ParseReleaseRecord(const std::string& text) {
     } else if (fits && key == "key" && record.keyId.empty()) {
       record.keyId = rest;
       fits = IsLowerHex(rest, 16);
+    } else if (fits && key == "version" && !record.version) {
+      record.version = zipformat::ReleaseVersion::Parse(rest);
+      fits = record.version.has_value();
     } else if (fits && IsArchiveName(key) && !record.Find(key)) {
       fits = ParseArchiveFields(rest, archive);
       record.archives.push_back(archive);

@@ -6,6 +6,7 @@
 //   # setuptool release
 //   date: 2026-12-15T19:06:01Z
 //   key: 24b71a0e31b1b74b
+//   version: 2.1.0.7       (only when the archives carry their release)
 //   main.zip: size=12345 entries=12 sha256=<64 lower-case hex digits>
 //   upgrade.zip: ...
 //   data.zip: ...
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/base/release_contract.h"
+#include "zipformat/release_version.h"
 
 namespace tools {
 
@@ -32,6 +34,9 @@ struct ArchiveRecord {
 struct ReleaseRecord {
   std::string date;   // UTC, "2026-12-15T19:06:01Z"
   std::string keyId;  // 16 lower-case hex digits
+  // The release the three archives carry; none in a release.txt written
+  // before archives carried it, or made without --version.
+  std::optional<zipformat::ReleaseVersion> version;
   std::vector<ArchiveRecord> archives;
 
   const ArchiveRecord* Find(const std::string& name) const;

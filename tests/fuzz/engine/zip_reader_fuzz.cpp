@@ -1,7 +1,7 @@
 // libFuzzer target for the engine's reader: end record, central directory,
 // local headers, entry names, decryption and inflate, into a sink that
-// only counts. Any input must give entries, EngineError or FormatError,
-// nothing else.
+// only counts; and the release the archive carries. Any input must give
+// entries, EngineError or FormatError, nothing else.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -12,6 +12,7 @@
 #include "engine/entry_decoder.h"
 #include "engine/entry_path.h"
 #include "zipformat/zip_directory.h"
+#include "zipformat/zip_release.h"
 
 namespace {
 
@@ -34,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const auto end = zipformat::FindEndRecord(source);
     if (!end) return 0;
+    try {
+      zipformat::ReadArchiveRelease(source, *end);
+    } catch (const zipformat::FormatError&) {
+    }
     const auto entries = zipformat::ReadCentralDirectory(source, *end);
     for (size_t i = 0; i < entries.size() && i < kMaxEntries; ++i) {
       const zipformat::ZipEntry& entry = entries[i];

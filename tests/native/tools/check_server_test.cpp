@@ -23,7 +23,11 @@ class CheckServer : public ::testing::Test {
   // One workspace for every case: www/molvenar/ holds a release, old/ one
   // made before it with another Molvenar.EXE, stale/molvenar/ the release
   // with that older main.zip still on the server; www/changed/main.zip is
-  // as long as the released one, every byte of it another.
+  // as long as the released one, every byte of it another. versioned/
+  // molvenar/ is a release 3.0.0.1; versioned/other-release/main.zip is its
+  // main.zip signed as release 3.0.0.2, versioned/no-release/main.zip that
+  // of the first release, which carries none, and versioned/damaged-release/
+  // main.zip the release's with the layout of its release field changed.
   static void SetUpTestSuite() {
     publisher_ = std::make_unique<Publisher>();
     Publisher& p = *publisher_;
@@ -45,6 +49,23 @@ class CheckServer : public ::testing::Test {
                     std::string(GZIP) + " -n -c www/molvenar/main.zip > " + "www/gzip/main.zip.gz")
                   .status,
               0);
+    fs::create_directories(p.root() / "versioned");
+    ASSERT_EQ(p.Release("versioned/molvenar", "--version 3.0.0.1").status, 0);
+    fs::create_directories(p.root() / "versioned/other-release");
+    fs::copy_file(p.root() / "versioned/molvenar/main.zip",
+                  p.root() / "versioned/other-release/main.zip");
+    ASSERT_EQ(
+        Setuptool(p.root(),
+                  "sign --key uitgever.pem --version 3.0.0.2 versioned/other-release/main.zip")
+            .status,
+        0);
+    fs::create_directories(p.root() / "versioned/no-release");
+    fs::copy_file(p.root() / "www/molvenar/main.zip", p.root() / "versioned/no-release/main.zip");
+    std::string damaged = ReadBytes(p.root() / "versioned/molvenar/main.zip");
+    const size_t field = damaged.find(std::string("RM\x09\x00\x01", 5));
+    ASSERT_NE(field, std::string::npos);
+    damaged[field + 4] = 7;
+    WriteBytes(p.root() / "versioned/damaged-release/main.zip", damaged);
   }
   static void TearDownTestSuite() { publisher_.reset(); }
 
@@ -84,7 +105,13 @@ struct ServerCase {
   // Each somewhere in the report; FROM, LAST and SIZE stand for the
   // numbers of the released main.zip: half its size, its last byte, its size.
   std::vector<std::string> said;
+  std::vector<std::string> notSaid;  // nowhere in the report
 };
+
+const std::string kReleasePair = "warning: main.zip carries release ";
+const std::string kVersionedChecks =
+    "--key uitgever.pub.pem --password-file password.txt --release "
+    "versioned/molvenar/release.txt";
 
 const ServerCase kCases[] = {
     {"a good server",
@@ -99,8 +126,47 @@ const ServerCase kCases[] = {
       "bytes FROM-LAST/SIZE\n",
       "  ok      signature valid for upgrade.zip, key ",
       "  ok      unpacked with the password: 4 entries\n", "  ok      SHA-256 as in release.txt\n",
-      "  => Setup.exe would install data.zip\n",
-      "check-server: Setup.exe would install all three archives from http://127.0.0.1:"}},
+      "  -       no release version in it\n", "  => Setup.exe would install data.zip\n",
+      "check-server: Setup.exe would install all three archives from http://127.0.0.1:"},
+     {kReleasePair, "  ok      release "}},
+    {"a release that carries its version",
+     "versioned",
+     "",
+     kVersionedChecks,
+     0,
+     {"main.zip (http://127.0.0.1:", "  ok      release 3.0.0.1\n",
+      "upgrade.zip (http://127.0.0.1:", "data.zip (http://127.0.0.1:",
+      "  ok      SHA-256 as in release.txt\n",
+      "check-server: Setup.exe would install all three archives from http://127.0.0.1:"},
+     {kReleasePair, "no release version in it"}},
+    // Today's Setup.exe installs them; one that checks releases would not.
+    {"main.zip of another release than upgrade.zip",
+     "versioned",
+     "release-3.0.0.2.case",
+     "--key uitgever.pub.pem --password-file password.txt",
+     0,
+     {"  ok      release 3.0.0.2\n", "  ok      release 3.0.0.1\n",
+      "  ok      signature valid for main.zip",
+      "\nwarning: main.zip carries release 3.0.0.2, upgrade.zip release 3.0.0.1: a Setup.exe that "
+      "checks releases refuses to install the two together; release them again together\n",
+      "check-server: Setup.exe would install all three archives"}},
+    // Today's Setup.exe passes over the field; only the release is unknown.
+    {"a damaged release field",
+     "versioned",
+     "damaged-release.case",
+     "",
+     0,
+     {"  warning Damaged release field: its layout is 7, not 1: its release cannot be read\n",
+      "  ok      release 3.0.0.1\n", "check-server: Setup.exe would install all three archives"},
+     {kReleasePair}},
+    {"main.zip without a release, upgrade.zip with one",
+     "versioned",
+     "no-release.case",
+     "--key uitgever.pub.pem",
+     0,
+     {"  -       no release version in it\n", "  ok      release 3.0.0.1\n",
+      "\nwarning: main.zip carries release none, upgrade.zip release 3.0.0.1: ",
+      "check-server: Setup.exe would install all three archives"}},
     {"a redirect",
      "www",
      "redirect.case",
@@ -229,6 +295,9 @@ TEST_F(CheckServer, SaysPerArchiveWhatTheWizardWouldMakeOfTheServer) {
       EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n--- report:\n"
                                                        << run.out << run.err;
     }
+    for (const std::string& text : c.notSaid)
+      EXPECT_EQ(run.out.find(text), std::string::npos) << text << "\n--- report:\n"
+                                                       << run.out << run.err;
   }
 }
 
@@ -261,6 +330,28 @@ TEST_F(CheckServer, AsksAsTheWizardDoes) {
                 "\r\n\r\n";
   }
   EXPECT_EQ(log, expected);
+}
+
+// release.txt with a version line is read, and one it cannot read stops
+// the check before anything is fetched.
+TEST_F(CheckServer, ReadsTheVersionLineOfReleaseTxt) {
+  const std::string record = ReadBytes(publisher_->root() / "versioned/molvenar/release.txt");
+  const size_t line = record.find("version: 3.0.0.1\n");
+  ASSERT_NE(line, std::string::npos) << record;
+  for (const std::string& bad : {"version: 3.0.0\n", "version: 3.0.0.1.0\n", "version:\n",
+                                 "version: 3.0.0.1\nversion: 3.0.0.1\n"}) {
+    SCOPED_TRACE(bad);
+    std::string changed = record;
+    changed.replace(line, 17, bad);
+    WriteBytes(publisher_->root() / "bad-release.txt", changed);
+    const ToolRun run = Setuptool(
+        publisher_->root(), "check-server http://127.0.0.1:1/molvenar/ --release bad-release.txt");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("check-server failed: bad-release.txt: line "), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(" is not a release.txt line: version:"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 TEST_F(CheckServer, RefusesBadArguments) {

@@ -7,6 +7,9 @@
 #include <sstream>
 
 #include "tests/native/tools/publisher.h"
+#include "zipformat/byte_source.h"
+#include "zipformat/zip_directory.h"
+#include "zipformat/zip_release.h"
 
 namespace {
 
@@ -75,6 +78,56 @@ TEST(SetuptoolRelease, MakesSignedArchivesThatGiveBackTheirFoldersAndRecordsThem
     EXPECT_EQ(TreeDiff(TreeOf(p.root() / ("unpacked-" + a.name)), a.source), "");
   }
   EXPECT_FALSE(std::getline(record, line)) << line;
+}
+
+// "2.1.0.7", or "none".
+std::string ReleaseOf(const fs::path& archive) {
+  zipformat::InputFile file(archive.string());
+  const std::optional<zipformat::ReleaseVersion> release =
+      zipformat::ReadArchiveRelease(file, *zipformat::FindEndRecord(file));
+  return release ? release->Text() : "none";
+}
+
+TEST(SetuptoolRelease, WithAVersionEachArchiveCarriesItAndReleaseTxtNamesIt) {
+  Publisher p;
+  p.WriteSources();
+  const ToolRun run = p.Release("release", "--version 2.1.0.7");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Released release 2.1.0.7 into release, signed with key "),
+            std::string::npos)
+      << run.out;
+  const fs::path out = p.root() / "release";
+  const std::string record = ReadBytes(out / "release.txt");
+  EXPECT_TRUE(std::regex_search(
+      record, std::regex("\nkey: [0-9a-f]{16}\nversion: 2\\.1\\.0\\.7\nmain\\.zip: size=")))
+      << record;
+  const struct {
+    std::string name;
+    const Tree& source;
+  } archives[] = {{"main.zip", p.main}, {"upgrade.zip", p.upgrade}, {"data.zip", p.data}};
+  for (const auto& a : archives) {
+    SCOPED_TRACE(a.name);
+    EXPECT_EQ(ReleaseOf(out / a.name), "2.1.0.7");
+    EXPECT_EQ(
+        Setuptool(p.root(), "verify --key uitgever.pub.pem " + Quoted((out / a.name).string()))
+            .status,
+        0);
+    const fs::path unpacked = p.root() / ("unzip-" + a.name);
+    ASSERT_EQ(
+        RunIn(p.root(), std::string(UNZIP) + " -q -P " + Quoted(Publisher::kPassword) + " " +
+                            Quoted((out / a.name).string()) + " -d " + Quoted(unpacked.string()))
+            .status,
+        0);
+    EXPECT_EQ(TreeDiff(TreeOf(unpacked), a.source), "");
+  }
+
+  // Made again without --version: no release in the archives or the record.
+  const ToolRun plain = p.Release("release");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.out.find("Released without a release version into release"), std::string::npos)
+      << plain.out;
+  EXPECT_EQ(ReadBytes(out / "release.txt").find("version:"), std::string::npos);
+  for (const auto& a : archives) EXPECT_EQ(ReleaseOf(out / a.name), "none") << a.name;
 }
 
 TEST(SetuptoolRelease, ReplacesAnEarlierReleaseAndLeavesOtherFilesInTheFolder) {
@@ -218,6 +271,12 @@ TEST(SetuptoolRelease, RefusesBadArguments) {
       "upgrade data out",
       "release --password-file password.txt --key uitgever.pem --data-longest-name 6x main "
       "upgrade data out",
+      "release --password-file password.txt --key uitgever.pem --version 2.1.0 main upgrade data "
+      "out",
+      "release --password-file password.txt --key uitgever.pem --version 2.1.0.65536 main upgrade "
+      "data out",
+      "release --password-file password.txt --key uitgever.pem --version 2.1.0.7 --version 2.1.0.7 "
+      "main upgrade data out",
   };
   for (const char* args : cases) {
     SCOPED_TRACE(args);
