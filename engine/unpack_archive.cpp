@@ -5,6 +5,7 @@
 #include "engine/engine_error.h"
 #include "engine/entry_decoder.h"
 #include "engine/entry_path.h"
+#include "engine/fault_point.h"
 #include "engine/file_system.h"
 #include "zipformat/zip_directory.h"
 #include "zipformat/zip_format.h"
@@ -44,25 +45,6 @@ class ReportingSink : public ByteSink {
   OutputFile& file_;
   UnpackReporter& reporter_;
 };
-
-// The n-th name for the copy written beside `name`: a mark ("~", "_" or "-"
-// and a counter) in place of its first characters, so the copy's path is
-// never longer than the entry's own, in bytes or in UTF-16 units. Empty when
-// name is shorter than the mark.
-std::string TempName(const std::string& name, int n) {
-  static const char kLeads[] = "~_-";
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string mark(1, kLeads[n % 3]);
-  for (n /= 3; n > 0; n /= 36) mark += kDigits[n % 36];
-  // Whole characters are replaced, never part of one.
-  size_t cut = 0;
-  for (size_t replaced = 0; replaced < mark.size(); ++replaced) {
-    if (cut == name.size()) return {};
-    do ++cut;
-    while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80);
-  }
-  return mark + name.substr(cut);
-}
 
 // Removes the temporary copy unless it has been renamed into place. Its
 // failures name the target, the file the user knows.
@@ -154,7 +136,8 @@ class Batch {
       : o_(options),
         r_(reporter),
         password_(options.password),
-        requests_left_(options.password_requests) {}
+        requests_left_(options.password_requests),
+        fault_(options.archive) {}
 
   UnpackResult Run() {
     UnpackResult result;
@@ -276,10 +259,12 @@ class Batch {
     const uint64_t data = LocateEntryData(archive, entry);
     std::optional<ZipCrypto> crypto;
     if (entry.IsEncrypted()) crypto = Unlock(archive, entry, data);
+    fault_.BeforeFile(target);
     TempFile temp(folder, parts.back(), target);
     ReportingSink sink(temp.file(), r_);
     decoder_.Decode(archive, entry, data, crypto ? &*crypto : nullptr, sink);
     temp.MoveTo(target, entry, r_);
+    fault_.FilePlaced();
     if (o_.verbose) Info(Format("Unpacked %s", entry.name.c_str()), &entry.name);
     return true;
   }
@@ -320,6 +305,7 @@ class Batch {
   std::string password_;
   int requests_left_;
   EntryDecoder decoder_;
+  FaultPoint fault_;
 };
 
 }  // namespace
