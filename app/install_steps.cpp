@@ -7,10 +7,13 @@
 
 #include <exception>
 #include <optional>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "app/application.h"
 #include "app/data_location.h"
+#include "app/install_record.h"
 #include "app/messages.h"
 #include "app/run_outcome.h"
 #include "app/setup_log.h"
@@ -26,6 +29,9 @@
 #include "setup_settings.h"
 #include "shortcut/desktop_shortcut.h"
 #include "transfer/archive_road.h"
+#include "transfer/archive_check.h"
+#include "transfer/release_check.h"
+#include "transfer/step_journal.h"
 
 using platform::Format;
 using platform::TranslateFormat;
@@ -38,6 +44,19 @@ namespace {
 
 constexpr char kTooLong[] =
     "De locatie voor de gegevens is te lang. Kies een locatie van ten hoogste %d tekens.";
+constexpr char kNotAllPutBack[] =
+    "Niet alles kon worden teruggezet zoals het was: %s\r\n"
+    "Sluit het programma dat dit bestand gebruikt. De volgende keer dat Setup start, "
+    "wordt het terugzetten afgemaakt.";
+constexpr char kOlderRelease[] =
+    "%s hoort bij release %s, die ouder is dan de geïnstalleerde release %s. "
+    "Een oudere release wordt niet geïnstalleerd.";
+constexpr char kNoRelease[] =
+    "%s vermeldt geen release, terwijl release %s is geïnstalleerd. "
+    "Dit bestand wordt niet geïnstalleerd.";
+constexpr char kMixedReleases[] =
+    "%s hoort bij release %s, maar %s bij release %s. "
+    "Bestanden van verschillende releases worden niet samen geïnstalleerd.";
 
 void ForceFoldersIfMissing(const std::string& folder) {
   if (!platform::IsFolder(folder)) platform::ForceFolders(folder);
@@ -129,6 +148,111 @@ std::string ShellDesktop() {
   return shortcut::ShellDesktopFolder();
 }
 
+// A step's journal: a program that holds a file for a moment is waited
+// out with the window answering.
+platform::JournalOptions StepJournalOptions() {
+  platform::JournalOptions options;
+  options.waiting = [] { ProcessMessages(); };
+  return options;
+}
+
+// A keyed Setup.exe never installs an older release over a newer one, an
+// archive without a release once one is installed, or upgrade.zip of
+// another release than main.zip: nothing vouches for a release without
+// the key. `main` is null for main.zip itself.
+void RefuseOlderOrMixedRelease(const std::string& name, const transfer::ArchiveIdentity& archive,
+                               const std::optional<zipformat::ReleaseVersion>& installed,
+                               const transfer::ArchiveIdentity* main) {
+  if (!transfer::BuiltInPublisherKey()) return;
+  const std::optional<transfer::ReleaseRefusal> refusal =
+      transfer::RefusedRelease(installed, archive, main ? &main->release : nullptr);
+  if (!refusal) return;
+  const std::string release = transfer::ReleaseText(archive.release);
+  std::string message;
+  switch (*refusal) {
+    case transfer::ReleaseRefusal::kOlder:
+      message = Format(TranslateFormat(kOlderRelease).c_str(), name.c_str(), release.c_str(),
+                       installed->Text().c_str());
+      break;
+    case transfer::ReleaseRefusal::kNone:
+      message = Format(TranslateFormat(kNoRelease).c_str(), name.c_str(),
+                       installed->Text().c_str());
+      break;
+    case transfer::ReleaseRefusal::kMixed:
+      message = Format(TranslateFormat(kMixedReleases).c_str(), release::kMainArchive,
+                       transfer::ReleaseText(main->release).c_str(), name.c_str(),
+                       release.c_str());
+      break;
+  }
+  LogLine(name + ": release " + release + " refused (installed: " +
+          transfer::ReleaseText(installed) + ")");
+  throw platform::SetupError(message);
+}
+
+// One archive's road with each change written in the step's journal before
+// it is made: the archive's own file before it is fetched, what it unpacks
+// before it is unpacked. Between its check and its unpacking `mayInstall`
+// may refuse it by raising. The full paths of the files it placed are added
+// to `placed`.
+transfer::ArchiveIdentity JournalledRoad(
+    const transfer::ArchiveParts& archives, transfer::StepJournal& journal,
+    const std::string& name, const std::string& folder,
+    const std::function<void(const transfer::ArchiveIdentity&)>& mayInstall,
+    std::vector<std::string>& placed) {
+  transfer::ArchiveRoad road(archives, name, folder);
+  journal.WillWrite(road.ArchivePath());
+  road.Fetch();
+  road.Check();
+  mayInstall(road.Identity());
+  if (zipformat::ByteSource* archive = road.Held()) {
+    for (std::string& file : journal.WillUnpack(*archive, folder)) placed.push_back(std::move(file));
+  }
+  road.Unpack();
+  return road.Identity();
+}
+
+// A failed step undone through its journal, the log listing each file put
+// back or removed. The message to show: the step's own, and, when a file
+// could not be put back, which one and that the next run finishes the job.
+std::string UndoFailedStep(transfer::StepJournal& journal, const std::string& what,
+                           std::string message) {
+  platform::JournalReport report;
+  try {
+    report = journal.Undo();
+  } catch (const std::exception& error) {
+    report.state = platform::JournalReport::State::kIncomplete;
+    report.failed.push_back(error.what());
+  }
+  LogJournalReport(what, report);
+  if (report.state == platform::JournalReport::State::kIncomplete) {
+    const std::string failed = report.failed.empty() ? std::string() : report.failed.front();
+    message += "\r\n\r\n" + Format(TranslateFormat(kNotAllPutBack).c_str(), failed.c_str());
+  }
+  return message;
+}
+
+// path relative to folder (which ends with a backslash), '/' between its
+// parts, as the install record keeps it.
+std::string RecordedPath(const std::string& folder, const std::string& path) {
+  std::string relative = path.substr(folder.size());
+  for (char& c : relative)
+    if (c == '\\') c = '/';
+  return relative;
+}
+
+// data.zip's release and SHA-256 added to the install record the program
+// step wrote; the data set stands whatever becomes of this.
+void RecordDataArchive(const std::string& installFolder, const transfer::ArchiveIdentity& data) {
+  try {
+    std::optional<InstallRecord> record = ReadInstallRecord(installFolder);
+    if (!record) return;
+    record->archives[release::kDataArchive] = {data.release, data.sha256};
+    WriteInstallRecord(installFolder, *record, nullptr);
+  } catch (const std::exception& error) {
+    LogLine(std::string("The install record could not be updated: ") + error.what());
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> DataLocationRefusal(const DataChoiceMade& data) {
@@ -165,22 +289,59 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
     return *ended;
   }
   // A folder that cannot be made shows itself in the first file written there.
+  const bool folderMade = !platform::IsFolder(installFolder);
   ForceFoldersIfMissing(installFolder);
+  bool unreadable = false;
+  const std::optional<InstallRecord> before = ReadInstallRecord(installFolder, &unreadable);
+  if (unreadable)
+    LogLine("The install record " + RecordPath(installFolder) +
+            " cannot be read: no release counted as installed");
+  const std::optional<zipformat::ReleaseVersion> installed =
+      before ? before->release : std::nullopt;
+  LogLine("Release installed: " + (installed ? installed->Text() : std::string("none known")));
   StepLog log;
   const transfer::ArchiveParts archives = ArchivesOf(parts, log);
+  // Every change from here on is journalled: the step ends with all of
+  // it, or with the folder as it was.
+  std::optional<transfer::StepJournal> journal;
   try {
+    journal.emplace(installFolder, folderMade, StepJournalOptions());
+    InstallRecord record = before.value_or(InstallRecord{});
+    std::vector<std::string> placed;
+    journal->WillWrite(installFolder + platform::kEngineFileName);
     transfer::DeployEngine(archives, parts.engine, installFolder);
-    transfer::ArchiveRoad(archives, release::kMainArchive, installFolder).Run();
-    transfer::ArchiveRoad(archives, release::kUpgradeArchive, installFolder).Run();
+    placed.push_back(installFolder + platform::kEngineFileName);
+    const transfer::ArchiveIdentity main = JournalledRoad(
+        archives, *journal, release::kMainArchive, installFolder,
+        [&](const transfer::ArchiveIdentity& archive) {
+          RefuseOlderOrMixedRelease(release::kMainArchive, archive, installed, nullptr);
+        },
+        placed);
+    const transfer::ArchiveIdentity upgrade = JournalledRoad(
+        archives, *journal, release::kUpgradeArchive, installFolder,
+        [&](const transfer::ArchiveIdentity& archive) {
+          RefuseOlderOrMixedRelease(release::kUpgradeArchive, archive, installed, &main);
+        },
+        placed);
+    record.release = main.release;
+    record.archives[release::kMainArchive] = {main.release, main.sha256};
+    record.archives[release::kUpgradeArchive] = {upgrade.release, upgrade.sha256};
+    for (const std::string& file : placed) record.files.insert(RecordedPath(installFolder, file));
+    if (data.newDataSet) record.dataFolders.insert(DataSetFolder(data.folder));
+    WriteInstallRecord(installFolder, record, &*journal);
+    LogJournalReport("The program step's journal", journal->Commit());
   } catch (const std::exception& error) {
-    // Nothing is undone: what was installed stays for a later run to replace.
     Outcome().Failed(kExitProgramFailed);
-    return {StepOutcome::kAbort, error.what()};
+    if (!journal) return {StepOutcome::kAbort, error.what()};
+    // The engine library is put back or removed with the rest.
+    parts.zip.HoldEngineFile(nullptr);
+    return {StepOutcome::kAbort, UndoFailedStep(*journal, "The program step's journal", error.what())};
   }
   return {};
 }
 
-StepResult InstallData(const StepComponents& parts, const DataChoiceMade& data) {
+StepResult InstallData(const StepComponents& parts, const std::string& installFolder,
+                       const DataChoiceMade& data) {
   const std::string& dataFolder = data.folder;
   if (std::optional<std::string> refusal = DataLocationRefusal(data)) {
     Outcome().Refused(kExitDataFailed);
@@ -206,15 +367,28 @@ StepResult InstallData(const StepComponents& parts, const DataChoiceMade& data) 
   }
   StepLog log;
   const transfer::ArchiveParts archives = ArchivesOf(parts, log);
+  // The data set is replaced whole or not at all: a failure puts the
+  // shop's data back as it was.
+  std::optional<transfer::StepJournal> journal;
+  transfer::ArchiveIdentity identity;
   try {
     ForceFoldersIfMissing(dataFolder);
+    const bool folderMade = !platform::IsFolder(dataSet);
     ForceFoldersIfMissing(dataFolder + release::kDataSetFolder);
+    journal.emplace(dataSet, folderMade, StepJournalOptions());
+    journal->WillMakeFolders(dataSet + release::kPhotoFolder);
     ForceFoldersIfMissing(dataSet + release::kPhotoFolder);
-    transfer::ArchiveRoad(archives, release::kDataArchive, dataSet).Run();
+    std::vector<std::string> placed;
+    identity = JournalledRoad(
+        archives, *journal, release::kDataArchive, dataSet,
+        [](const transfer::ArchiveIdentity&) {}, placed);
+    LogJournalReport("The data step's journal", journal->Commit());
   } catch (const std::exception& error) {
     Outcome().Failed(kExitDataFailed);
-    return {StepOutcome::kAbort, error.what()};
+    if (!journal) return {StepOutcome::kAbort, error.what()};
+    return {StepOutcome::kAbort, UndoFailedStep(*journal, "The data step's journal", error.what())};
   }
+  RecordDataArchive(installFolder, identity);
   return {};
 }
 

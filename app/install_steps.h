@@ -64,7 +64,8 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
 // that may not be replaced, or one that another program still holds and
 // the user does not close, leaves the choice to the user again (kStay); a
 // failed download or unpacking ends the installation.
-StepResult InstallData(const StepComponents& parts, const DataChoiceMade& data);
+StepResult InstallData(const StepComponents& parts, const std::string& installFolder,
+                       const DataChoiceMade& data);
 
 // The desktop shortcut to the program, after the data step however that
 // ended. A failure is not the step's to report: it raises, for the default

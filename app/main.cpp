@@ -5,10 +5,14 @@
 
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/leftover_journals.h"
 #include "app/main_form.h"
+#include "app/run_lock.h"
 #include "app/run_outcome.h"
 #include "app/setup_log.h"
 #include "app/run_options.h"
@@ -90,6 +94,27 @@ int RunWizard() {
   return code;
 }
 
+// What runs cut short had left, undone before anything else, and said.
+void UndoWhatEarlierRunsLeft() {
+  const std::vector<LeftoverUndone> undone = UndoLeftoverJournals();
+  if (undone.empty()) return;
+  std::string folders;
+  bool complete = true;
+  for (const LeftoverUndone& u : undone) {
+    folders += "\r\n" + u.folder;
+    complete = complete && u.complete;
+  }
+  std::string text = platform::TranslateText(
+      "Een eerdere installatie is onderbroken. Setup heeft de bestanden teruggezet zoals ze "
+      "voor die installatie waren in:") + folders;
+  if (!complete)
+    text += "\r\n\r\n" + platform::TranslateText(
+                "Niet alles kon worden teruggezet: een bestand is in gebruik. Sluit het "
+                "bestelprogramma; de volgende keer dat Setup start, wordt het terugzetten "
+                "afgemaakt.");
+  Dialogue().EarlierRunUndone(text);
+}
+
 int RunSetup(const wchar_t* commandLine) {
   RestrictDllSearch();
   // Probing an empty card reader or DVD drive must not raise the system's
@@ -118,7 +143,16 @@ int RunSetup(const wchar_t* commandLine) {
       LogLine(std::string("Error: ") + error.what());
     }
   } else {
-    code = RunWizard();
+    const OneRunLock lock;
+    if (!lock.Held()) {
+      Dialogue().AnotherRunGoing(platform::TranslateText(
+          "Setup wordt al uitgevoerd op deze computer. Wacht tot die installatie klaar is en "
+          "start Setup daarna opnieuw."));
+      code = kExitTryLater;
+    } else {
+      UndoWhatEarlierRunsLeft();
+      code = RunWizard();
+    }
   }
   LogLine(Format("Exit code %d", code));
   CloseSetupLog();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/application.h"
+#include "app/install_record.h"
 #include "app/install_steps.h"
 #include "app/main_form.h"
 #include "app/messages.h"
@@ -166,7 +167,7 @@ void TfrmMain::ApplyProxySettings() {
 }
 
 std::string TfrmMain::InstallFolder() const {
-  return Narrow(std::wstring(1, DriveComboDrive(InstallDrive))) + ":\\MOLVENAR\\";
+  return InstallFolderOn(static_cast<char>(DriveComboDrive(InstallDrive)));
 }
 
 // A download tries again on a bad line, but not for a user who has given
@@ -226,7 +227,7 @@ StepOutcome TfrmMain::InstallDataStep() {
   {
     EscapingErrorCounts escaping(kExitDataFailed);
     BackToStartPage back(Notebook1, kDataPage, kInstallDataPage);
-    const StepResult result = InstallData(StepParts(), {newDataSet, dataFolder});
+    const StepResult result = InstallData(StepParts(), installFolder, {newDataSet, dataFolder});
     if (result.outcome == StepOutcome::kStay) {
       if (!result.message.empty()) Dialogue().StepError(result.message);
       return StepOutcome::kStay;

@@ -9,6 +9,7 @@ enum ExitCode : int {
   kExitProgramFailed = 3,   // main.zip, upgrade.zip or the engine's deployment
   kExitDataFailed = 4,      // data.zip, or the data location refused
   kExitShortcutFailed = 5,  // the desktop shortcut, or no desktop folder for it
+  kExitTryLater = 6,        // another run of Setup is going: nothing was done
 };
 
 class RunOutcome {

@@ -75,6 +75,15 @@ void StepLog::SignatureChecked(const std::string& name, transfer::SignatureOutco
   }
 }
 
+void StepLog::ArchiveIdentified(const std::string& name,
+                                const transfer::ArchiveIdentity& identity) {
+  LogLine(name + ": release " +
+          (identity.release ? identity.release->Text()
+                            : identity.releaseDamaged ? std::string("unreadable (counted as none)")
+                                                      : std::string("none")) +
+          ", SHA-256 " + identity.sha256);
+}
+
 void StepLog::UnpackEnded(const std::string& name, bool unpacked,
                           const platform::ZipExtractor& zip) {
   uint64_t bytes = 0;
@@ -103,6 +112,33 @@ bool LoggedCreateDesktopShortcut(shortcut::TShellLink& link, const std::string& 
   }
   LogLine("Shortcut: " + link.LinkFile + " to " + link.ProgramFile);
   return true;
+}
+
+void LogJournalReport(const std::string& what, const platform::JournalReport& report) {
+  using State = platform::JournalReport::State;
+  for (const std::string& path : report.put_back) LogLine("Put back " + path);
+  for (const std::string& path : report.removed) LogLine("Removed " + path);
+  for (const std::string& path : report.kept) LogLine("Left in place (not empty) " + path);
+  for (const std::string& failure : report.failed) LogLine("Could not undo " + failure);
+  if (report.ignored_lines > 0)
+    LogLine(Format("%d line(s) of the journal cut short or damaged, not acted on",
+                   report.ignored_lines));
+  switch (report.state) {
+    case State::kNone:
+      break;
+    case State::kLive:
+      LogLine(what + ": another setup is running with it, left alone");
+      break;
+    case State::kUndone:
+      LogLine(what + ": every change undone, the journal removed");
+      break;
+    case State::kCleared:
+      LogLine(what + ": the step had ended well, the journal removed");
+      break;
+    case State::kIncomplete:
+      LogLine(what + ": not everything could be undone, the journal is kept for the next run");
+      break;
+  }
 }
 
 }  // namespace app

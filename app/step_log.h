@@ -9,6 +9,7 @@
 #include "platform/http/http_client.h"
 #include "platform/zip/zip_extractor.h"
 #include "shortcut/shell_link.h"
+#include "platform/base/change_journal.h"
 #include "transfer/archive_road.h"
 
 namespace app {
@@ -25,6 +26,8 @@ class StepLog : public transfer::ArchiveEvents {
   void FetchEnded(const std::string& name, bool fetched,
                   const platform::HttpClient& client) override;
   void SignatureChecked(const std::string& name, transfer::SignatureOutcome outcome) override;
+  void ArchiveIdentified(const std::string& name,
+                         const transfer::ArchiveIdentity& identity) override;
   void UnpackEnded(const std::string& name, bool unpacked,
                    const platform::ZipExtractor& zip) override;
 
@@ -32,6 +35,10 @@ class StepLog : public transfer::ArchiveEvents {
   std::string destination_;
   unsigned long fetchStart_ = 0;  // GetTickCount at FetchStarting
 };
+
+// What undoing a step's journal did, one line for each file put back or
+// removed, each folder left and each failure; `what` says whose journal.
+void LogJournalReport(const std::string& what, const platform::JournalReport& report);
 
 // True when the shortcut was written; false, with the reason logged, when
 // no desktop folder was found. Raises what CreateDesktopShortcut raises,

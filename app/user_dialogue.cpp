@@ -55,6 +55,14 @@ class Interactive : public UserDialogue {
     LogLine("Help asked for");
     ShowHelpBox();
   }
+  void AnotherRunGoing(const std::string& text) override {
+    LogLine("Another run of Setup is going: " + text);
+    ShowMessageBox(nullptr, text, ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
+  }
+  void EarlierRunUndone(const std::string& text) override {
+    LogLine("Box: " + text);
+    ShowMessageBox(nullptr, text, ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
+  }
 };
 
 // /SILENT and /VERYSILENT: the pages walk themselves and the steps ask
@@ -99,6 +107,12 @@ class Unattended : public UserDialogue {
   void Help() override {
     LogLine("Help asked for");
     if (seen_) ShowHelpBox();
+  }
+  void AnotherRunGoing(const std::string& text) override {
+    LogLine("Another run of Setup is going (no box in a silent run): " + text);
+  }
+  void EarlierRunUndone(const std::string& text) override {
+    LogLine("No box in a silent run: " + text);
   }
 
  private:

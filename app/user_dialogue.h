@@ -56,6 +56,12 @@ class UserDialogue {
   // help text (/? or /HELP). Both are logged.
   virtual void CommandLineRefused(const CommandLineRefusal& refusal) = 0;
   virtual void Help() = 0;
+  // Another run of Setup is going on the PC: this one changes nothing. A
+  // box in a run the user walks; the log only in a silent one.
+  virtual void AnotherRunGoing(const std::string& text) = 0;
+  // What a run cut short had left was undone (or not all of it): a box in
+  // a run the user walks; the log in every run.
+  virtual void EarlierRunUndone(const std::string& text) = 0;
 };
 
 // Chooses the run's dialogue from its mode, once, before the window is

@@ -13,4 +13,14 @@ std::optional<std::vector<std::string>> WrittenPath(std::string_view name) {
   }
 }
 
+std::string ScratchName(std::string_view fileName) {
+  // The first name the engine tries that it would write (unpack_archive.cpp).
+  for (int n = 0; n < 1000; ++n) {
+    std::string name = TempName(fileName, n);
+    if (name.empty()) break;
+    if (name != fileName && IsSafeNamePart(name)) return name;
+  }
+  return {};
+}
+
 }  // namespace engine

@@ -18,4 +18,9 @@ namespace engine {
 // writes nothing for it.
 std::optional<std::vector<std::string>> WrittenPath(std::string_view name);
 
+// The name of the copy the engine writes beside a file called fileName
+// before it takes the file's place, when nothing of that name is there
+// yet; empty when the name is too short for one.
+std::string ScratchName(std::string_view fileName);
+
 }  // namespace engine

@@ -74,4 +74,21 @@ bool IsSafeNamePart(std::string_view part) {
   return !part.empty() && part != "." && !IsUnsafePart(part);
 }
 
+// The copy's path is never longer than the entry's own, in bytes or in
+// UTF-16 units.
+std::string TempName(std::string_view name, int n) {
+  static const char kLeads[] = "~_-";
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string mark(1, kLeads[n % 3]);
+  for (n /= 3; n > 0; n /= 36) mark += kDigits[n % 36];
+  // Whole characters are replaced, never part of one.
+  size_t cut = 0;
+  for (size_t replaced = 0; replaced < mark.size(); ++replaced) {
+    if (cut == name.size()) return {};
+    do ++cut;
+    while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80);
+  }
+  return mark + std::string(name.substr(cut));
+}
+
 }  // namespace engine

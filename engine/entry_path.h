@@ -20,4 +20,10 @@ std::vector<std::string> EntryPathParts(std::string_view name);
 // EntryPathParts would refuse.
 bool IsSafeNamePart(std::string_view part);
 
+// The n-th name, from 0, for the copy of a file written beside it before it
+// takes the file's place: a mark ("~", "_" or "-" and a counter) in place
+// of its first characters, never longer than name. Empty when name is
+// shorter than the mark.
+std::string TempName(std::string_view name, int n);
+
 }  // namespace engine

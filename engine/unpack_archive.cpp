@@ -9,6 +9,7 @@
 #include "engine/engine_error.h"
 #include "engine/entry_decoder.h"
 #include "engine/entry_path.h"
+#include "engine/fault_point.h"
 #include "engine/file_system.h"
 #include "zipformat/zip_directory.h"
 #include "zipformat/zip_format.h"
@@ -47,25 +48,6 @@ class BlockSink : public ByteSink {
   OutputFile& file_;
   const BlockDone& done_;
 };
-
-// The n-th name for the copy written beside `name`: a mark ("~", "_" or "-"
-// and a counter) in place of its first characters, so the copy's path is
-// never longer than the entry's own, in bytes or in UTF-16 units. Empty when
-// name is shorter than the mark.
-std::string TempName(const std::string& name, int n) {
-  static const char kLeads[] = "~_-";
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string mark(1, kLeads[n % 3]);
-  for (n /= 3; n > 0; n /= 36) mark += kDigits[n % 36];
-  // Whole characters are replaced, never part of one.
-  size_t cut = 0;
-  for (size_t replaced = 0; replaced < mark.size(); ++replaced) {
-    if (cut == name.size()) return {};
-    do ++cut;
-    while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80);
-  }
-  return mark + name.substr(cut);
-}
 
 // Removes the temporary copy unless it has been renamed into place. Its
 // failures name the target, the file the user knows.
@@ -125,6 +107,7 @@ class FileJob : public LaneWork {
     decoder.Decode(archive_, entry_, data_, crypto_ ? &*crypto_ : nullptr, sink);
   }
 
+  const std::string& target() const { return target_; }
   void MoveIntoPlace(UnpackReporter& reporter) { temp_.MoveTo(target_, entry_, reporter); }
 
  private:
@@ -203,7 +186,8 @@ class Batch {
       : o_(options),
         r_(reporter),
         password_(options.password),
-        requests_left_(options.password_requests) {}
+        requests_left_(options.password_requests),
+        fault_(options.archive) {}
 
   UnpackResult Run() {
     UnpackResult result;
@@ -252,8 +236,10 @@ class Batch {
         if (head.prepared_ahead && r_.Cancelled()) throw BatchCancelled{};
         try {
           if (head.failure) std::rethrow_exception(head.failure);
+          fault_.BeforeFile(head.job->target());
           Decode(head, lanes.get());
           head.job->MoveIntoPlace(r_);
+          fault_.FilePlaced();
           if (o_.verbose) Info(Format("Unpacked %s", head.entry->name.c_str()), &head.entry->name);
           ++written_;
         } catch (const EngineError& e) {
@@ -483,6 +469,7 @@ class Batch {
   std::vector<uint64_t> beside_;  // per entry: room its copy holds beside a replaced file
   uint64_t most_beside_ = 0;
   EntryDecoder decoder_;
+  FaultPoint fault_;
 };
 
 }  // namespace

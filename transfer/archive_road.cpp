@@ -113,16 +113,20 @@ void ArchiveRoad::Check() {
     TellAll(parts_,
             [&](ArchiveEvents& e) { e.SignatureChecked(name_, SignatureOutcome::kNotChecked); });
     held_ = CheckArchiveSignature(name_, path_);
-    return;
-  }
-  try {
-    held_ = CheckArchiveSignature(name_, path_);
-  } catch (const std::exception&) {
+  } else {
+    try {
+      held_ = CheckArchiveSignature(name_, path_);
+    } catch (const std::exception&) {
+      TellAll(parts_,
+              [&](ArchiveEvents& e) { e.SignatureChecked(name_, SignatureOutcome::kRefused); });
+      throw;
+    }
     TellAll(parts_,
-            [&](ArchiveEvents& e) { e.SignatureChecked(name_, SignatureOutcome::kRefused); });
-    throw;
+            [&](ArchiveEvents& e) { e.SignatureChecked(name_, SignatureOutcome::kValid); });
   }
-  TellAll(parts_, [&](ArchiveEvents& e) { e.SignatureChecked(name_, SignatureOutcome::kValid); });
+  if (!held_) return;
+  identity_ = IdentifyArchive(*held_);
+  TellAll(parts_, [&](ArchiveEvents& e) { e.ArchiveIdentified(name_, identity_); });
 }
 
 void ArchiveRoad::Unpack() {

@@ -13,6 +13,7 @@
 #include "platform/http/http_client.h"
 #include "platform/zip/zip_extractor.h"
 #include "transfer/engine_payload.h"
+#include "transfer/release_check.h"
 #include "zipformat/byte_source.h"
 
 namespace transfer {
@@ -53,6 +54,10 @@ class ArchiveEvents {
                           const platform::HttpClient& /*client*/) {}
 
   virtual void SignatureChecked(const std::string& /*name*/, SignatureOutcome /*outcome*/) {}
+  // The release the archive carries and its SHA-256, read once its
+  // signature has been checked.
+  virtual void ArchiveIdentified(const std::string& /*name*/,
+                                 const ArchiveIdentity& /*identity*/) {}
 
   // The engine is about to unpack `archivePath` into `folder`: the last
   // moment before a file there is replaced.
@@ -95,7 +100,8 @@ class ArchiveRoad {
   // DownloadArchive, trying again until the user gives up.
   void Fetch();
   // CheckArchiveSignature: from here on the archive is held, unchangeable,
-  // until Unpack has returned.
+  // until Unpack has returned; then its release and SHA-256 are read
+  // (Identity) through the same hold.
   void Check();
   // ExtractArchive: unpacked into the folder, then the archive removed.
   void Unpack();
@@ -104,6 +110,10 @@ class ArchiveRoad {
 
   const std::string& Name() const { return name_; }
   const std::string& ArchivePath() const { return path_; }
+  // After Check: what the archive is, and the archive as held (null when
+  // it could not be opened; the extraction reports that).
+  const ArchiveIdentity& Identity() const { return identity_; }
+  zipformat::ByteSource* Held() const { return held_.get(); }
 
  private:
   ArchiveParts parts_;
@@ -111,6 +121,7 @@ class ArchiveRoad {
   std::string folder_;
   std::string path_;
   std::unique_ptr<zipformat::InputFile> held_;
+  ArchiveIdentity identity_;
 };
 
 }  // namespace transfer

@@ -391,7 +391,7 @@ std::string Line(const std::string& record) {
 }
 
 struct Record {
-  enum class Kind { kFolder, kAdd, kReplace, kCommit };
+  enum class Kind { kFolder, kAdd, kReplace, kCommit, kMade };
   Kind kind = Kind::kCommit;
   int kept = 0;         // kReplace: the number of its old copy
   bool linked = false;  // kReplace: kept as a hard link
@@ -406,6 +406,8 @@ std::string RecordText(const Record& r) {
       return "add " + r.path;
     case Record::Kind::kReplace:
       return "replace " + std::to_string(r.kept) + (r.linked ? " link " : " copy ") + r.path;
+    case Record::Kind::kMade:
+      return "made";
     case Record::Kind::kCommit:
       break;
   }
@@ -449,6 +451,10 @@ std::optional<Record> ParseRecord(std::string_view text) {
   Record r;
   const std::string_view kind = word();
   if (kind == "commit" && text.empty()) return r;
+  if (kind == "made" && text.empty()) {
+    r.kind = Record::Kind::kMade;
+    return r;
+  }
   if (kind == "folder") {
     r.kind = Record::Kind::kFolder;
   } else if (kind == "add") {
@@ -475,6 +481,7 @@ std::optional<Record> ParseRecord(std::string_view text) {
 struct ReadJournal {
   bool known = false;  // the first line is this format's header
   bool committed = false;
+  bool made = false;  // the run made the protected folder itself
   std::vector<Record> records;
   int ignored_lines = 0;
 };
@@ -513,6 +520,8 @@ ReadJournal ParseJournal(std::string_view text) {
     }
     if (record->kind == Record::Kind::kCommit)
       journal.committed = true;
+    else if (record->kind == Record::Kind::kMade)
+      journal.made = true;
     else
       journal.records.push_back(std::move(*record));
   }
@@ -610,6 +619,7 @@ void UndoRecords(const std::string& folder, const std::vector<Record>& records,
         break;
       }
       case Record::Kind::kCommit:
+      case Record::Kind::kMade:
         break;
     }
     point();
@@ -648,6 +658,22 @@ void ClearJournal(const std::string& folder, int last, std::unique_ptr<JournalFi
     report.kept.push_back(journal_folder);
 }
 
+// The protected folder, when the run that journalled made it: removed
+// once the journal has gone, unless something else lies in it now.
+void RemoveMadeFolder(const std::string& folder, const std::function<void()>& waiting,
+                      JournalReport& report) {
+  unsigned long error = 0;
+  switch (RemoveEmptyFolder(folder, waiting, error)) {
+    case FolderGone::kYes:
+      report.removed.push_back(folder);
+      break;
+    case FolderGone::kNotEmpty:
+    case FolderGone::kFailed:
+      report.kept.push_back(folder);
+      break;
+  }
+}
+
 int LastKept(const std::vector<Record>& records) {
   int last = 0;
   for (const Record& r : records) last = std::max(last, r.kept);
@@ -669,6 +695,7 @@ struct ChangeJournal::Impl {
   std::set<std::string> recorded;  // relative paths
   int next_kept = 1;
   int step = 0;
+  bool made = false;  // the folder was made for this step
   bool broken = false;   // a line may be cut short: nothing more is written
   bool undoing = false;  // Undo has begun: nothing more is recorded or committed
   Phase phase = Phase::kOpen;
@@ -726,6 +753,14 @@ std::unique_ptr<ChangeJournal> ChangeJournal::Begin(const std::string& folder,
   FlushFolder(impl->journal_folder);
   impl->Write(kHeader, "begin the journal in " + impl->journal_folder);
   impl->Reached();
+  if (impl->options.folder_made) {
+    Record made;
+    made.kind = Record::Kind::kMade;
+    impl->Write(RecordText(made),
+                "begin the journal in " + impl->journal_folder);
+    impl->made = true;
+    impl->Reached();
+  }
   return std::unique_ptr<ChangeJournal>(new ChangeJournal(std::move(impl)));
 }
 
@@ -822,7 +857,10 @@ JournalReport ChangeJournal::Undo() {
   }
   report.state = JournalReport::State::kUndone;
   ClearJournal(j.folder, j.next_kept, j.file, j.options.waiting, point, report);
-  if (report.state != JournalReport::State::kIncomplete) j.phase = Impl::Phase::kEnded;
+  if (report.state != JournalReport::State::kIncomplete) {
+    j.phase = Impl::Phase::kEnded;
+    if (j.made) RemoveMadeFolder(j.folder, j.options.waiting, report);
+  }
   return report;
 }
 
@@ -878,6 +916,8 @@ JournalReport UndoLeftover(const std::string& folder, const JournalOptions& opti
   // One more than the last recorded: the copy a run cut short made before
   // its record was written.
   ClearJournal(folder, LastKept(journal.records) + 1, file, options.waiting, point, report);
+  if (report.state == JournalReport::State::kUndone && journal.made)
+    RemoveMadeFolder(folder, options.waiting, report);
   return report;
 }
 

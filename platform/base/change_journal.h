@@ -26,6 +26,7 @@
 // and the records are
 //
 //   molvenar-setup-journal 1       the first line
+//   made                           the run made the protected folder itself
 //   folder <path>                  a folder is about to be created
 //   add <path>                     a file is about to be added
 //   replace <n> link|copy <path>   kept-<n> holds the file's old bytes
@@ -65,6 +66,9 @@ struct JournalOptions {
   // kept aside, after each change undone, after the commit record, before
   // the journal's own files go. A test throws there to cut the run short.
   std::function<void(int step)> fault;
+  // The caller made the protected folder for this step: undoing removes it
+  // as well, once the journal is gone, unless something else lies in it.
+  bool folder_made = false;
 };
 
 // How WillReplace kept the old copy, for the log.

@@ -19,6 +19,9 @@ inline constexpr char kDataArchive[] = "data.zip";
 inline constexpr std::array<const char*, 3> kArchives = {kMainArchive, kUpgradeArchive,
                                                          kDataArchive};
 
+// The install folder at the root of the drive the user chooses.
+inline constexpr char kInstallFolderName[] = "MOLVENAR";
+
 // The order program the desktop shortcut starts, at the top of the install
 // folder.
 inline constexpr char kProgramFileName[] = "Molvenar.EXE";

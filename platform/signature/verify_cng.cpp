@@ -1,4 +1,4 @@
-// The wizard's check of a downloaded archive, with the system's
+// The wizard's check and digest of a downloaded archive, with the system's
 // cryptography (CNG): nothing of OpenSSL, and no private key, in Setup.exe.
 #include <windows.h>
 #include <bcrypt.h>
@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/base/error.h"
 #include "platform/base/system_library.h"
+#include "platform/signature/archive_digest.h"
 #include "platform/signature/archive_verify.h"
 
 namespace platform {
@@ -75,22 +77,22 @@ class Provider {
   BCRYPT_ALG_HANDLE handle_ = nullptr;
 };
 
-class CngCrypto : public SignatureCrypto {
+// A SHA-256 hash object; Ready() is false when the system would not make one.
+class CngHash {
  public:
-  CngCrypto(const Cng& cng, const PublicKeyP256& key)
-      : cng_(cng), ecdsa_(cng, BCRYPT_ECDSA_P256_ALGORITHM), sha256_(cng, BCRYPT_SHA256_ALGORITHM) {
-    ok_ = ecdsa_.get() && sha256_.get() && ImportKey(key) && StartHash();
+  explicit CngHash(const Cng& cng) : cng_(cng), sha256_(cng, BCRYPT_SHA256_ALGORITHM) {
+    ok_ = sha256_.get() && Start();
   }
-  ~CngCrypto() override {
+  ~CngHash() {
     if (hash_) cng_.BCryptDestroyHash(hash_);
-    if (key_) cng_.BCryptDestroyKey(key_);
   }
-  CngCrypto(const CngCrypto&) = delete;
-  CngCrypto& operator=(const CngCrypto&) = delete;
+  CngHash(const CngHash&) = delete;
+  CngHash& operator=(const CngHash&) = delete;
 
   bool Ready() const { return ok_; }
 
-  void Update(const uint8_t* data, size_t n) override {
+  void Update(const void* bytes, size_t n) {
+    const UCHAR* data = static_cast<const UCHAR*>(bytes);
     // The pieces are far below 4 GiB; the loop keeps ULONG honest anyway.
     while (ok_ && n > 0) {
       const ULONG step = static_cast<ULONG>(std::min<size_t>(n, 1u << 30));
@@ -100,12 +102,55 @@ class CngCrypto : public SignatureCrypto {
     }
   }
 
+  bool Finish(Sha256Digest& digest) {
+    return ok_ && Succeeded(cng_.BCryptFinishHash(hash_, digest.data(),
+                                                  static_cast<ULONG>(digest.size()), 0));
+  }
+
+ private:
+  bool Start() {
+    // Windows 7 wants the hash object's memory from the caller.
+    DWORD objectLength = 0;
+    ULONG got = 0;
+    if (!Succeeded(cng_.BCryptGetProperty(sha256_.get(), BCRYPT_OBJECT_LENGTH,
+                                          reinterpret_cast<PUCHAR>(&objectLength),
+                                          sizeof objectLength, &got, 0)))
+      return false;
+    hashObject_.resize(objectLength);
+    return Succeeded(cng_.BCryptCreateHash(sha256_.get(), &hash_, hashObject_.data(),
+                                           static_cast<ULONG>(hashObject_.size()), nullptr, 0, 0));
+  }
+
+  const Cng& cng_;
+  Provider sha256_;
+  std::vector<UCHAR> hashObject_;
+  BCRYPT_HASH_HANDLE hash_ = nullptr;
+  bool ok_ = false;
+};
+
+class CngCrypto : public SignatureCrypto {
+ public:
+  CngCrypto(const Cng& cng, const PublicKeyP256& key)
+      : cng_(cng), ecdsa_(cng, BCRYPT_ECDSA_P256_ALGORITHM), hash_(cng) {
+    ok_ = ecdsa_.get() && hash_.Ready() && ImportKey(key);
+  }
+  ~CngCrypto() override {
+    if (key_) cng_.BCryptDestroyKey(key_);
+  }
+  CngCrypto(const CngCrypto&) = delete;
+  CngCrypto& operator=(const CngCrypto&) = delete;
+
+  bool Ready() const { return ok_; }
+
+  void Update(const uint8_t* data, size_t n) override { hash_.Update(data, n); }
+
   bool FinishAndVerify(const EcSignature& signature) override {
-    UCHAR digest[32];
-    if (!ok_ || !Succeeded(cng_.BCryptFinishHash(hash_, digest, sizeof digest, 0))) return false;
+    Sha256Digest digest;
+    if (!ok_ || !hash_.Finish(digest)) return false;
     // CNG takes the signature as r || s, as the archive carries it. Only
     // plain success counts: STATUS_INVALID_SIGNATURE is an error status.
-    return cng_.BCryptVerifySignature(key_, nullptr, digest, sizeof digest,
+    return cng_.BCryptVerifySignature(key_, nullptr, digest.data(),
+                                      static_cast<ULONG>(digest.size()),
                                       const_cast<PUCHAR>(signature.data()),
                                       static_cast<ULONG>(signature.size()), 0) == kStatusSuccess;
   }
@@ -120,29 +165,37 @@ class CngCrypto : public SignatureCrypto {
                                               blob.data(), static_cast<ULONG>(blob.size()), 0));
   }
 
-  bool StartHash() {
-    // Windows 7 wants the hash object's memory from the caller.
-    DWORD objectLength = 0;
-    ULONG got = 0;
-    if (!Succeeded(cng_.BCryptGetProperty(sha256_.get(), BCRYPT_OBJECT_LENGTH,
-                                          reinterpret_cast<PUCHAR>(&objectLength),
-                                          sizeof objectLength, &got, 0)))
-      return false;
-    hashObject_.resize(objectLength);
-    return Succeeded(cng_.BCryptCreateHash(sha256_.get(), &hash_, hashObject_.data(),
-                                           static_cast<ULONG>(hashObject_.size()), nullptr, 0, 0));
-  }
-
   const Cng& cng_;
   Provider ecdsa_;
-  Provider sha256_;
+  CngHash hash_;
   BCRYPT_KEY_HANDLE key_ = nullptr;
-  std::vector<UCHAR> hashObject_;
-  BCRYPT_HASH_HANDLE hash_ = nullptr;
   bool ok_ = false;
 };
 
+class CngSha256 : public Sha256Hash {
+ public:
+  explicit CngSha256(const Cng& cng) : hash_(cng) {}
+  bool Ready() const { return hash_.Ready(); }
+  void Update(const void* data, size_t n) override { hash_.Update(data, n); }
+  Sha256Digest Finish() override {
+    Sha256Digest digest;
+    if (!hash_.Finish(digest)) throw SetupError("The system could not compute a SHA-256");
+    return digest;
+  }
+
+ private:
+  CngHash hash_;
+};
+
 }  // namespace
+
+std::unique_ptr<Sha256Hash> Sha256Hash::Make() {
+  const Cng* cng = LoadCng();
+  std::unique_ptr<CngSha256> sha;
+  if (cng) sha = std::make_unique<CngSha256>(*cng);
+  if (!sha || !sha->Ready()) throw SetupError("The system could not compute a SHA-256");
+  return sha;
+}
 
 SignatureVerdict VerifyArchiveWithSystem(zipformat::ByteSource& archive,
                                          std::string_view publishedName, const PublicKeyP256& key) {

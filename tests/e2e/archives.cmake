@@ -8,6 +8,8 @@
 #   empty-upgrade/  good main.zip and data.zip, an upgrade.zip without
 #             entries (what a publisher serves when there is no upgrade)
 #   bomb/     data.zip whose entries share their data (a zip bomb)
+#   damaged-upgrade/  good main.zip and data.zip, an upgrade.zip whose last
+#             entry (bin/zz-laatste.dat, its largest) is damaged
 # and, beside them, standin/Molvenar.EXE: the order program's stand-in that
 # main.zip carries, for scenarios that start it without installing it.
 add_executable(molvenar-standin WIN32 ${CMAKE_CURRENT_LIST_DIR}/standin/molvenar.cpp)
@@ -18,12 +20,21 @@ set(staging ${CMAKE_CURRENT_BINARY_DIR}/payload)
 set(pack ${SETUPTOOL} pack --password-file "${SETUP_ARCHIVE_PASSWORD_FILE_FOR_TOOLS}")
 file(GLOB_RECURSE payload_files CONFIGURE_DEPENDS ${payload}/*)
 
+# The damaged upgrade's last entry: text that Deflate codes with a dynamic
+# block, which flip-byte damages the same way on every pack.
+set(last_text "")
+foreach(n RANGE 1 400)
+  string(APPEND last_text "regel ${n}: prijslijst van het bestelprogramma, artikel ${n}\r\n")
+endforeach()
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/zz-laatste.dat "${last_text}")
+
 add_custom_command(
   OUTPUT ${E2E_ARCHIVES}/good/main.zip ${E2E_ARCHIVES}/good/upgrade.zip
          ${E2E_ARCHIVES}/good/data.zip ${E2E_ARCHIVES}/damaged/main.zip
          ${E2E_ARCHIVES}/big/main.zip ${E2E_ARCHIVES}/big/data.zip
          ${E2E_ARCHIVES}/empty-upgrade/upgrade.zip
          ${E2E_ARCHIVES}/bomb/data.zip ${E2E_ARCHIVES}/standin/Molvenar.EXE
+         ${E2E_ARCHIVES}/damaged-upgrade/upgrade.zip
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging} ${E2E_ARCHIVES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${E2E_ARCHIVES}/good ${E2E_ARCHIVES}/damaged ${E2E_ARCHIVES}/big
           ${E2E_ARCHIVES}/bomb
@@ -51,6 +62,15 @@ add_custom_command(
           ${E2E_ARCHIVES}/bomb
   COMMAND python3 ${E2E_ZIPCRAFT} zip-bomb ${E2E_ARCHIVES}/good/data.zip
           ${E2E_ARCHIVES}/bomb/data.zip
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${E2E_ARCHIVES}/damaged-upgrade
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${payload}/upgrade ${staging}/upgrade-last
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/zz-laatste.dat
+          ${staging}/upgrade-last/bin/zz-laatste.dat
+  COMMAND ${pack} ${staging}/damaged-upgrade.zip ${staging}/upgrade-last
+  COMMAND python3 ${E2E_ZIPCRAFT} flip-byte ${staging}/damaged-upgrade.zip
+          ${E2E_ARCHIVES}/damaged-upgrade/upgrade.zip
+  COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/main.zip ${E2E_ARCHIVES}/good/data.zip
+          ${E2E_ARCHIVES}/damaged-upgrade
   DEPENDS ${payload_files} molvenar-standin ${SETUPTOOL} ${E2E_ZIPCRAFT}
   COMMENT "Packing the sample archives"
   VERBATIM)

@@ -7,6 +7,9 @@
 #                            carries the real upgrade.zip's signature
 #   signed-main-as-upgrade/  the signed main.zip served as upgrade.zip too
 #   signed-data-unsigned/    data.zip as packed, without a signature
+#   release-1.0.0.1/, release-1.0.0.2/  the three signed as releases
+#   release-mixed/           main.zip and data.zip of 1.0.0.2, upgrade.zip
+#                            of 1.0.0.1
 set(signing ${CMAKE_BINARY_DIR}/signing)
 add_custom_command(OUTPUT ${signing}/publisher.pem ${signing}/publisher.pub.pem
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${signing}
@@ -61,3 +64,28 @@ add_custom_command(
   COMMENT "Signing the sample archives with the test publisher key"
   VERBATIM)
 add_custom_target(e2e_signed_archives ALL DEPENDS ${E2E_ARCHIVES}/signed/main.zip)
+
+set(release_sets release-1.0.0.1 release-1.0.0.2 release-mixed)
+list(TRANSFORM release_sets PREPEND ${E2E_ARCHIVES}/ OUTPUT_VARIABLE release_dirs)
+set(release_commands)
+foreach(version 1.0.0.1 1.0.0.2)
+  foreach(name main upgrade data)
+    list(APPEND release_commands
+      COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/${name}.zip
+              ${E2E_ARCHIVES}/release-${version}/${name}.zip
+      COMMAND ${sign} --version ${version} ${E2E_ARCHIVES}/release-${version}/${name}.zip)
+  endforeach()
+endforeach()
+add_custom_command(
+  OUTPUT ${E2E_ARCHIVES}/release-mixed/upgrade.zip
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${release_dirs}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${release_dirs}
+  ${release_commands}
+  COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/release-1.0.0.2/main.zip
+          ${E2E_ARCHIVES}/release-1.0.0.2/data.zip ${E2E_ARCHIVES}/release-mixed
+  COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/release-1.0.0.1/upgrade.zip
+          ${E2E_ARCHIVES}/release-mixed
+  DEPENDS ${E2E_ARCHIVES}/good/main.zip ${signing}/publisher.pem
+  COMMENT "Signing the sample archives as releases 1.0.0.1 and 1.0.0.2"
+  VERBATIM)
+add_custom_target(e2e_release_archives ALL DEPENDS ${E2E_ARCHIVES}/release-mixed/upgrade.zip)

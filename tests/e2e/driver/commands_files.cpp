@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -326,6 +327,67 @@ void ExpectLink(Session& session, const Args& args) {
   });
 }
 
+// A folder's whole tree: each file's bytes and each folder, by its path
+// below the folder ('\\' between parts); nothing when there is no folder.
+using Tree = std::map<std::string, std::optional<std::string>>;
+
+std::optional<Tree> ReadTree(const fs::path& folder) {
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return std::nullopt;
+  Tree tree;
+  for (auto it = fs::recursive_directory_iterator(folder, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    const std::string name = platform::Narrow(it->path().lexically_relative(folder).wstring());
+    if (it->is_directory(error))
+      tree[name] = std::nullopt;
+    else
+      tree[name] = ReadAll(it->path());
+  }
+  if (error) throw SetupError("cannot read the tree " + platform::Narrow(folder.wstring()));
+  return tree;
+}
+
+std::map<std::string, std::optional<Tree>>& Snapshots() {
+  static std::map<std::string, std::optional<Tree>> snapshots;
+  return snapshots;
+}
+
+// snapshot FOLDER NAME: the folder's tree (or that there is none) as it is
+// now, kept under NAME for `expect same-tree`.
+void Snapshot(Session&, const Args& args) { Snapshots()[args[1]] = ReadTree(PathArg(args[0])); }
+
+// expect same-tree FOLDER NAME [LEFT-OUT...]: the folder's tree byte for
+// byte as the snapshot NAME saw it (no folder, when there was none), the
+// paths LEFT-OUT (below the folder) not compared.
+void ExpectSameTree(Session& session, const Args& args) {
+  const auto found = Snapshots().find(args[1]);
+  if (found == Snapshots().end()) throw SetupError("no snapshot " + args[1]);
+  const auto leftOut = [&args](Tree tree) {
+    for (size_t i = 2; i < args.size(); ++i) tree.erase(args[i]);
+    return tree;
+  };
+  const fs::path folder = PathArg(args[0]);
+  session.WaitUntil([&]() -> Mismatch {
+    const std::optional<Tree> now = ReadTree(folder);
+    const std::optional<Tree>& then = found->second;
+    if (!then) return now ? std::optional<std::string>("a folder, where there was none") : std::nullopt;
+    if (!now) return std::string("no folder");
+    const Tree a = leftOut(*then), b = leftOut(*now);
+    if (a == b) return std::nullopt;
+    std::string differences;
+    for (const auto& [name, bytes] : b) {
+      const auto was = a.find(name);
+      if (was == a.end())
+        differences += " +" + name;
+      else if (was->second != bytes)
+        differences += " ~" + name;
+    }
+    for (const auto& [name, bytes] : a)
+      if (!b.count(name)) differences += " -" + name;
+    return "differs:" + differences;
+  });
+}
+
 }  // namespace
 
 const std::vector<Command> kFileCommands = {
@@ -347,5 +409,7 @@ const std::vector<Command> kFileCommands = {
     {"expect file-lacks", 2, 2, "PATH TEXT", ExpectFileLacks},
     {"expect file-lacks-password", 1, 1, "PATH", ExpectFileLacksPassword},
     {"expect same-file", 2, 2, "PATH OTHER", ExpectSameFile},
+    {"snapshot", 2, 2, "FOLDER NAME", Snapshot},
+    {"expect same-tree", 2, 12, "FOLDER NAME [LEFT-OUT...]", ExpectSameTree},
     {"expect link", 5, 5, "PATH TARGET WORKDIR DESCRIPTION SHOW", ExpectLink},
 };

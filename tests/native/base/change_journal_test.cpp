@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -647,3 +648,56 @@ TEST_F(JournalTest, NothingIsRecordedAfterTheUndoHasBegun) {
 }
 
 }  // namespace
+
+// A step that made the folder it protects (a first installation) leaves no
+// folder behind when it is undone, by itself or by the next run after a cut
+// at any point; something else put in the folder meanwhile keeps it.
+TEST_F(JournalTest, AFolderTheStepMadeGoesWithItsUndo) {
+  const std::vector<Op> ops = {{Op::kAdd, "Molvenar.EXE", "program"},
+                               {Op::kFolder, "locale", ""},
+                               {Op::kAdd, "locale/nl.mo", "mo"}};
+  JournalOptions made;
+  made.folder_made = true;
+  const auto begin = [&](Cutter* cutter) {
+    Fresh({});
+    folder_ = Path("MOLVENAR");
+    ASSERT_TRUE(platform::MakeFolder(folder_));
+    JournalOptions options = made;
+    if (cutter) options.fault = cutter->Hook();
+    Run(ops, options);
+  };
+
+  begin(nullptr);
+  JournalReport report = journal_->Undo();
+  EXPECT_EQ(report.state, State::kUndone);
+  EXPECT_FALSE(platform::PathExists(folder_));
+  EXPECT_NE(std::find(report.removed.begin(), report.removed.end(), folder_),
+            report.removed.end());
+
+  Cutter counting;
+  begin(&counting);
+  const int ops_steps = counting.reached;
+  EXPECT_EQ(journal_->Commit().state, State::kCleared);
+  EXPECT_TRUE(platform::IsFile(Path("Molvenar.EXE")));  // a commit keeps the folder
+  const int all_steps = counting.reached;
+
+  for (int at = 1; at <= all_steps; ++at) {
+    SCOPED_TRACE("cut at step " + std::to_string(at));
+    Cutter cutter{at};
+    try {
+      begin(&cutter);
+      journal_->Commit();
+    } catch (const Cut&) {
+    }
+    journal_.reset();
+    platform::UndoLeftover(folder_);
+    EXPECT_EQ(platform::PathExists(folder_), at > ops_steps);
+  }
+
+  begin(nullptr);
+  ASSERT_TRUE(platform::MakeFolder(Path("van de winkel")));
+  report = journal_->Undo();
+  EXPECT_EQ(report.state, State::kUndone);
+  EXPECT_EQ(Snapshot(folder_), (Tree{{"van de winkel", kFolder}}));
+  EXPECT_NE(std::find(report.kept.begin(), report.kept.end(), folder_), report.kept.end());
+}

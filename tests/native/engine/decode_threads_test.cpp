@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <functional>
@@ -87,6 +88,7 @@ struct ThreadsCase {
   const char* shows;                     // a report line of each pass starts with it
   int cancel_after_blocks = 0;           // 0: never cancelled
   rlim_t file_size_limit = 0;            // 0: none; else a write past it fails
+  const char* fault = nullptr;           // the test build's fault point, E2E_ENGINE_FAULT
 };
 
 Outcome UnpackTwice(const ThreadsCase& c, int decode_threads) {
@@ -110,7 +112,9 @@ Outcome UnpackTwice(const ThreadsCase& c, int decode_threads) {
       const rlimit limited{c.file_size_limit, before.rlim_max};
       setrlimit(RLIMIT_FSIZE, &limited);
     }
+    if (c.fault) setenv("E2E_ENGINE_FAULT", c.fault, 1);
     const engine::UnpackResult result = engine::UnpackArchive(options, recorder);
+    unsetenv("E2E_ENGINE_FAULT");
     if (c.file_size_limit) {
       setrlimit(RLIMIT_FSIZE, &before);
       signal(SIGXFSZ, SIG_DFL);
@@ -178,6 +182,8 @@ const ThreadsCase kCases[] = {
        return Archive(entries);
      },
      "message 12 Cannot write", 0, 200000},
+    {"the test build's write failure of the 11th file", [] { return Archive(SmallFiles(30)); },
+     "message 12 Cannot write {base}/map3/f10.dat", 0, 0, "fail-after=10"},
     {"cancelled in the middle of a huge entry", [] { return Archive(HugeAmongSmall()); },
      "progress", 20},
     {"cancelled between small entries", [] { return Archive(SmallFiles(200)); }, "progress", 60},

@@ -1,0 +1,25 @@
+#pragma once
+// One run of Setup at a time on the whole PC, whoever is signed in: two
+// runs would write the same files, and one's journal would be the other's
+// leftover. The lock is a named mutex in the global namespace, held from
+// the start of the run to its end.
+namespace app {
+
+class OneRunLock {
+ public:
+  // Takes the lock when no other run holds it.
+  OneRunLock();
+  ~OneRunLock();
+  OneRunLock(const OneRunLock&) = delete;
+  OneRunLock& operator=(const OneRunLock&) = delete;
+
+  // False when another run of Setup holds it (or, under another account,
+  // keeps it from being opened); such a run changes nothing.
+  bool Held() const { return held_; }
+
+ private:
+  void* handle_ = nullptr;
+  bool held_ = false;
+};
+
+}  // namespace app
