@@ -31,7 +31,7 @@ class LaneWork {
 
 class DecodeLanes {
  public:
-  class Job;
+  struct Job;
 
   // Starts up to `lanes` threads; Count() says how many the system gave.
   explicit DecodeLanes(int lanes);
