@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/error.h"
+#include "platform/base/packed_bytes.h"
 #include "tools/setuptool/command.h"
 
 namespace tools {
@@ -253,7 +254,13 @@ int InspectCommand(const std::vector<std::string>& args) {
       std::printf("  %-24s %s\n", "engine:", "not embedded");
       return 1;
     }
-    const PeImage library(*engine);
+    const std::optional<std::vector<uint8_t>> unpacked = platform::UnpackBytes(
+        reinterpret_cast<const uint8_t*>(engine->data()), engine->size());
+    if (!unpacked) {
+      std::printf("  %-24s %s\n", "engine:", "embedded, but damaged");
+      return 1;
+    }
+    const PeImage library(std::string(unpacked->begin(), unpacked->end()));
     std::printf("  %-24s %s\n", "engine version resource:", FileVersion(library).c_str());
     std::printf("  %-24s %s\n", "engine signature:", SignatureText(library.HasSignature()).c_str());
     return 0;
