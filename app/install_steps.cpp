@@ -167,7 +167,11 @@ void RefuseOlderOrMixedRelease(const std::string& name, const transfer::ArchiveI
   const std::optional<transfer::ReleaseRefusal> refusal =
       transfer::RefusedRelease(installed, archive, main ? &main->release : nullptr);
   if (!refusal) return;
-  const std::string release = transfer::ReleaseText(archive.release);
+  // In the Dutch message an archive without a release carries "geen".
+  const auto dutch = [](const std::optional<zipformat::ReleaseVersion>& r) {
+    return r ? r->Text() : TranslateText("geen");
+  };
+  const std::string release = dutch(archive.release);
   std::string message;
   switch (*refusal) {
     case transfer::ReleaseRefusal::kOlder:
@@ -180,12 +184,12 @@ void RefuseOlderOrMixedRelease(const std::string& name, const transfer::ArchiveI
       break;
     case transfer::ReleaseRefusal::kMixed:
       message = Format(TranslateFormat(kMixedReleases).c_str(), release::kMainArchive,
-                       transfer::ReleaseText(main->release).c_str(), name.c_str(),
+                       dutch(main->release).c_str(), name.c_str(),
                        release.c_str());
       break;
   }
-  LogLine(name + ": release " + release + " refused (installed: " +
-          transfer::ReleaseText(installed) + ")");
+  LogLine(name + ": release " + zipformat::ReleaseText(archive.release) +
+          " refused (installed: " + zipformat::ReleaseText(installed) + ")");
   throw platform::SetupError(message);
 }
 

@@ -35,8 +35,4 @@ std::optional<ReleaseRefusal> RefusedRelease(
   return std::nullopt;
 }
 
-std::string ReleaseText(const std::optional<zipformat::ReleaseVersion>& release) {
-  return release ? release->Text() : "-";
-}
-
 }  // namespace transfer

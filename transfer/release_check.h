@@ -36,7 +36,4 @@ std::optional<ReleaseRefusal> RefusedRelease(
     const std::optional<zipformat::ReleaseVersion>& installed, const ArchiveIdentity& archive,
     const std::optional<zipformat::ReleaseVersion>* mainRelease);
 
-// "1.0.0.2", or "-" for none.
-std::string ReleaseText(const std::optional<zipformat::ReleaseVersion>& release);
-
 }  // namespace transfer

@@ -26,4 +26,8 @@ std::string ReleaseVersion::Text() const {
          std::to_string(parts[2]) + "." + std::to_string(parts[3]);
 }
 
+std::string ReleaseText(const std::optional<ReleaseVersion>& release) {
+  return release ? release->Text() : "none";
+}
+
 }  // namespace zipformat

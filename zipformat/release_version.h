@@ -21,6 +21,9 @@ struct ReleaseVersion {
   std::string Text() const;
 };
 
+// "2.1.0.7", or "none".
+std::string ReleaseText(const std::optional<ReleaseVersion>& release);
+
 inline bool operator==(const ReleaseVersion& a, const ReleaseVersion& b) {
   return a.parts == b.parts;
 }

@@ -6,8 +6,11 @@ by zip -P.
 Prints the median wall time of each, the ratios ours/unzip (goal: at most
 1.0) and ours/7zz (goal: at most 0.6), and the peak resident memory of each,
 for a ~200 MiB archive of mixed files and for an archive with one 1 GiB
-entry. The inputs are made once under the work folder and reused. 7zz comes
-from Debian's 7zip package, installed here when it is missing.
+entry. Then the cost of the change journal the wizard's steps keep:
+setuptool unpack with and without --journal, into an empty folder and over
+a folder that already holds every file (an upgrade: each one kept aside,
+then replaced). The inputs are made once under the work folder and reused.
+7zz comes from Debian's 7zip package, installed here when it is missing.
 
 usage: bench.py SETUPTOOL WORKDIR [RUNS]
 """
@@ -89,14 +92,17 @@ def password_file(work):
     return path
 
 
-def run(cmd, out):
+def run(cmd, out, prefill=None):
     """Wall time in seconds and peak resident memory in MiB of one run.
 
     /usr/bin/time measures the memory: a child forked straight from this
     (large) Python process would count Python's pages as its own peak.
     """
     shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(out)
+    if prefill:
+        shutil.copytree(prefill, out)
+    else:
+        os.makedirs(out)
     report = out + ".rss"
     start = time.perf_counter()
     subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + cmd,
@@ -147,6 +153,23 @@ def bench(setuptool, work, name, maker, runs):
              rss["ours"], rss["unzip"], rss["7zz"]), flush=True)
 
 
+def bench_journal(setuptool, work, name, maker, runs):
+    src, archive = prepare(work, name, maker)
+    out = os.path.join(work, "out")
+    plain = [setuptool, "unpack", "--password-file", password_file(work), archive, out]
+    journal = plain[:4] + ["--journal"] + plain[4:]
+    for where, prefill in (("new folder", None), ("over a release", src)):
+        times = {"plain": [], "journal": []}
+        for _ in range(runs):
+            for key, cmd in (("plain", plain), ("journal", journal)):
+                times[key].append(run(cmd, out, prefill)[0])
+        subprocess.run(["diff", "-rq", src, out], check=True)
+        a, b = statistics.median(times["plain"]), statistics.median(times["journal"])
+        print("%-6s %-14s without journal %6.2f s  with %6.2f s  ratio with/without %.2f"
+              % (name, where, a, b, b / a), flush=True)
+    shutil.rmtree(out, ignore_errors=True)
+
+
 def main():
     setuptool, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
@@ -154,6 +177,7 @@ def main():
     print("median of %d runs each" % runs)
     bench(setuptool, work, "mixed", make_mixed, runs)
     bench(setuptool, work, "big", make_big, runs)
+    bench_journal(setuptool, work, "mixed", make_mixed, runs)
 
 
 if __name__ == "__main__":

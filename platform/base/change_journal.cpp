@@ -751,16 +751,18 @@ std::unique_ptr<ChangeJournal> ChangeJournal::Begin(const std::string& folder,
   impl->file = JournalFile::CreateNew(journal_path, error);
   if (!impl->file) throw SetupError("Cannot create " + journal_path + ": " + SystemText(error));
   FlushFolder(impl->journal_folder);
-  impl->Write(kHeader, "begin the journal in " + impl->journal_folder);
-  impl->Reached();
+  // The mark of a folder made for the step goes down with the first line:
+  // a journal is never without it.
+  std::string first = Line(kHeader);
   if (impl->options.folder_made) {
     Record made;
     made.kind = Record::Kind::kMade;
-    impl->Write(RecordText(made),
-                "begin the journal in " + impl->journal_folder);
+    first += Line(RecordText(made));
     impl->made = true;
-    impl->Reached();
   }
+  if (!impl->file->Append(first))
+    throw SetupError("Cannot begin the journal in " + impl->journal_folder);
+  impl->Reached();
   return std::unique_ptr<ChangeJournal>(new ChangeJournal(std::move(impl)));
 }
 

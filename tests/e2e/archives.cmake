@@ -8,6 +8,8 @@
 #   empty-upgrade/  good main.zip and data.zip, an upgrade.zip without
 #             entries (what a publisher serves when there is no upgrade)
 #   bomb/     data.zip whose entries share their data (a zip bomb)
+#   damaged-data/  good main.zip and upgrade.zip, data.zip with its largest
+#             entry damaged
 #   damaged-upgrade/  good main.zip and data.zip, an upgrade.zip whose last
 #             entry (bin/zz-laatste.dat, its largest) is damaged
 # and, beside them, standin/Molvenar.EXE: the order program's stand-in that
@@ -34,7 +36,7 @@ add_custom_command(
          ${E2E_ARCHIVES}/big/main.zip ${E2E_ARCHIVES}/big/data.zip
          ${E2E_ARCHIVES}/empty-upgrade/upgrade.zip
          ${E2E_ARCHIVES}/bomb/data.zip ${E2E_ARCHIVES}/standin/Molvenar.EXE
-         ${E2E_ARCHIVES}/damaged-upgrade/upgrade.zip
+         ${E2E_ARCHIVES}/damaged-upgrade/upgrade.zip ${E2E_ARCHIVES}/damaged-data/data.zip
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging} ${E2E_ARCHIVES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${E2E_ARCHIVES}/good ${E2E_ARCHIVES}/damaged ${E2E_ARCHIVES}/big
           ${E2E_ARCHIVES}/bomb
@@ -71,6 +73,11 @@ add_custom_command(
           ${E2E_ARCHIVES}/damaged-upgrade/upgrade.zip
   COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/main.zip ${E2E_ARCHIVES}/good/data.zip
           ${E2E_ARCHIVES}/damaged-upgrade
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${E2E_ARCHIVES}/damaged-data
+  COMMAND python3 ${E2E_ZIPCRAFT} flip-byte ${E2E_ARCHIVES}/good/data.zip
+          ${E2E_ARCHIVES}/damaged-data/data.zip
+  COMMAND ${CMAKE_COMMAND} -E copy ${E2E_ARCHIVES}/good/main.zip ${E2E_ARCHIVES}/good/upgrade.zip
+          ${E2E_ARCHIVES}/damaged-data
   DEPENDS ${payload_files} molvenar-standin ${SETUPTOOL} ${E2E_ZIPCRAFT}
   COMMENT "Packing the sample archives"
   VERBATIM)

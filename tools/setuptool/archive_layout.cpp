@@ -48,10 +48,6 @@ std::optional<zipformat::ReleaseVersion> ArchiveReleaseOf(const std::string& pat
   return zipformat::ReadArchiveRelease(file, *end);
 }
 
-std::string ReleaseText(const std::optional<zipformat::ReleaseVersion>& release) {
-  return release ? release->Text() : "none";
-}
-
 bool HoldsFile(const std::vector<zipformat::ZipEntry>& entries,
                const std::vector<std::string>& parts) {
   for (const zipformat::ZipEntry& entry : entries) {

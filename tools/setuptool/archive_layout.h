@@ -27,8 +27,6 @@ std::vector<zipformat::ZipEntry> ReadArchiveEntries(const std::string& path);
 // none; throws SetupError when it is not a ZIP archive, its directory
 // cannot be read or its release field is damaged.
 std::optional<zipformat::ReleaseVersion> ArchiveReleaseOf(const std::string& path);
-// "2.1.0.7", or "none".
-std::string ReleaseText(const std::optional<zipformat::ReleaseVersion>& release);
 
 // Whether a file lands at `parts` below the folder the archive is unpacked
 // into, names compared as Windows compares them: without regard to case.

@@ -411,7 +411,7 @@ void ReportReleasePair(const Found& main, const Found& upgrade) {
   std::printf(
       "warning: main.zip carries release %s, upgrade.zip release %s: a Setup.exe that checks "
       "releases refuses to install the two together; release them again together\n",
-      ReleaseText(main.release).c_str(), ReleaseText(upgrade.release).c_str());
+      zipformat::ReleaseText(main.release).c_str(), zipformat::ReleaseText(upgrade.release).c_str());
 }
 
 int CheckServer(const CheckArgs& args) {

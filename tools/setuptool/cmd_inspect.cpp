@@ -2,7 +2,9 @@
 // any machine: the SETUP_INFO resource the build wrote for this (download
 // URL, publisher key id, version, signing, test build or release; never the
 // password), the version resources of the program and of its embedded
-// engine, and whether each carries an Authenticode signature.
+// engine, and whether each carries an Authenticode signature. Given
+// archives instead, the release each carries and its SHA-256, as the
+// wizard logs them, with a warning when main.zip and upgrade.zip disagree.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +15,10 @@
 
 #include "platform/base/error.h"
 #include "platform/base/packed_bytes.h"
+#include "platform/base/release_contract.h"
+#include "tools/setuptool/archive_layout.h"
+#include "tools/setuptool/file_sha256.h"
+#include "zipformat/release_version.h"
 #include "tools/setuptool/command.h"
 
 namespace tools {
@@ -208,11 +214,52 @@ std::string SignatureText(bool present) {
   return present ? "present (Authenticode; osslsigncode verify checks it)" : "none";
 }
 
+bool IsArchivePath(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char magic[2] = {};
+  return in.read(magic, 2) && magic[0] == 'P' && magic[1] == 'K';
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The archives' releases and SHA-256s; 1 when one cannot be read or main.zip
+// and upgrade.zip carry different releases.
+int InspectArchives(const std::vector<std::string>& paths) {
+  namespace release = platform::release;
+  int status = 0;
+  std::optional<std::optional<zipformat::ReleaseVersion>> main, upgrade;
+  for (const std::string& path : paths) {
+    try {
+      const std::optional<zipformat::ReleaseVersion> carried = ArchiveReleaseOf(path);
+      std::printf("%s\n  %-24s %s\n  %-24s %s\n", path.c_str(), "release:",
+                  zipformat::ReleaseText(carried).c_str(), "SHA-256:",
+                  FileSha256(path).c_str());
+      const std::string name = BaseName(path);
+      if (name == release::kMainArchive) main = carried;
+      if (name == release::kUpgradeArchive) upgrade = carried;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "setuptool inspect: %s: %s\n", path.c_str(), e.what());
+      status = 1;
+    }
+  }
+  if (main && upgrade && *main != *upgrade) {
+    std::printf("warning: %s and %s carry different releases; a Setup.exe with a publisher key "
+                "refuses the pair\n",
+                release::kMainArchive, release::kUpgradeArchive);
+    status = 1;
+  }
+  return status;
+}
+
 int InspectCommand(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: setuptool inspect SETUP.EXE\n");
+  if (args.empty() || (args.size() > 1 && !IsArchivePath(args[0]))) {
+    std::fprintf(stderr, "usage: setuptool inspect SETUP.EXE | ARCHIVE...\n");
     return 2;
   }
+  if (IsArchivePath(args[0])) return InspectArchives(args);
   const std::string& path = args[0];
   try {
     std::ifstream in(path, std::ios::binary);

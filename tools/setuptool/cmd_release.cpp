@@ -142,7 +142,7 @@ std::optional<std::string> CheckArchive(const Made& archive, const platform::Pub
     return "the signature does not hold: " + platform::VerdictText(verdict);
   const std::optional<zipformat::ReleaseVersion> carried = ArchiveReleaseOf(archive.path);
   if (carried != version)
-    return "it carries release " + ReleaseText(carried) + ", not " + ReleaseText(version);
+    return "it carries release " + zipformat::ReleaseText(carried) + ", not " + zipformat::ReleaseText(version);
   const std::string unpacked = work / ("unpacked-" + archive.name);
   fs::create_directory(unpacked);
   std::string firstError;

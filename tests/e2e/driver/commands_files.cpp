@@ -74,6 +74,13 @@ void HoldOpen(Session&, const Args& args) {
   if (file == INVALID_HANDLE_VALUE) throw SetupError("cannot open " + args[0]);
 }
 
+// hold-mutex NAME: a named mutex made and kept until the driver ends, as a
+// program that runs meanwhile would hold it.
+void HoldMutex(Session&, const Args& args) {
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, Widen(args[0]).c_str());
+  if (!mutex) throw SetupError("cannot make the mutex " + args[0]);
+}
+
 // A program the scenario started, in a job that ends it with the driver,
 // so that no scenario leaves it holding files for the next one.
 class RunningProgram {
@@ -396,6 +403,7 @@ const std::vector<Command> kFileCommands = {
     {"write-file", 2, 2, "PATH TEXT", WriteFile},
     {"copy-file", 2, 2, "PATH TARGET", CopyFile},
     {"hold-open", 1, 1, "PATH", HoldOpen},
+    {"hold-mutex", 1, 1, "NAME", HoldMutex},
     {"run-program", 1, 2, "PATH [ARGUMENTS]", RunProgram},
     {"end-program", 0, 0, "", EndProgram},
     {"registry-desktop", 1, 2, "sz|expand TEXT | dword N | delete | delete-key", RegistryDesktop},

@@ -1,0 +1,59 @@
+// The install record's text: what is written is read back the same, and
+// anything else (cut short, another format, a damaged line) is no record.
+#include "app/install_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using app::InstallRecord;
+
+InstallRecord Sample() {
+  InstallRecord record;
+  record.release = zipformat::ReleaseVersion::Parse("1.0.0.2");
+  record.archives["main.zip"] = {record.release, std::string(64, 'a')};
+  record.archives["data.zip"] = {std::nullopt, std::string(64, 'b')};
+  record.dataFolders = {"C:\\MOLVENAR\\DATA\\", "D:\\WINKEL ZUID\\DATA\\"};
+  record.files = {"Molvenar.EXE", "bin/tool.dll", "prijzen caf\xc3\xa9.txt"};
+  return record;
+}
+
+TEST(InstallRecord, WrittenIsReadBackTheSame) {
+  const InstallRecord record = Sample();
+  const std::string text = record.Text();
+  EXPECT_EQ(text.substr(0, text.find('\n')), "molvenar-setup-record 1");
+  const std::optional<InstallRecord> read = InstallRecord::Parse(text);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->Text(), text);
+  EXPECT_EQ(read->release, record.release);
+  EXPECT_EQ(read->files, record.files);
+  EXPECT_EQ(read->dataFolders, record.dataFolders);
+  EXPECT_FALSE(read->archives.at("data.zip").release);
+
+  InstallRecord none;
+  const std::optional<InstallRecord> empty = InstallRecord::Parse(none.Text());
+  ASSERT_TRUE(empty);
+  EXPECT_FALSE(empty->release);
+}
+
+TEST(InstallRecord, AnythingElseIsNoRecord) {
+  const std::string good = Sample().Text();
+  const std::string cases[] = {
+      "",
+      good.substr(0, good.size() - 1),                        // cut short
+      "molvenar-setup-record 2\nrelease -\n",                 // another format
+      "molvenar-setup-record 1\n",                            // no release line
+      "molvenar-setup-record 1\nrelease 1.0.0\n",             // not a release
+      "molvenar-setup-record 1\nrelease -\narchive main.zip - abc\n",  // no SHA-256
+      "molvenar-setup-record 1\nrelease -\nfile \n",          // an empty path
+      "molvenar-setup-record 1\nrelease -\nsomething else\n",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(InstallRecord::Parse(text));
+  }
+}
+
+}  // namespace
