@@ -4,15 +4,23 @@
 // over. What a piece of work does reaches its caller only through Follow,
 // on the caller's thread and in the order it happened there, so every
 // report of the engine is still made on the thread that called it.
-#include <condition_variable>
+//
+// On Windows the lanes are the system's own threads, locks and condition
+// variables: the library carries no thread layer of the runtime's.
 #include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <condition_variable>
 #include <mutex>
 #include <thread>
-#include <vector>
+#endif
 
 #include "engine/entry_decoder.h"
 
@@ -56,14 +64,25 @@ class DecodeLanes {
   void Stop();
 
  private:
+  class Held;
   void Lane();
 
+#ifdef _WIN32
+  using Condition = CONDITION_VARIABLE;
+  static DWORD WINAPI LaneMain(void* lanes);
+  SRWLOCK mutex_ = SRWLOCK_INIT;
+  Condition work_added_ = CONDITION_VARIABLE_INIT;
+  Condition block_written_ = CONDITION_VARIABLE_INIT;
+  std::vector<HANDLE> threads_;
+#else
+  using Condition = std::condition_variable;
   std::mutex mutex_;
-  std::condition_variable work_added_;
-  std::condition_variable block_written_;
+  Condition work_added_;
+  Condition block_written_;
+  std::vector<std::thread> threads_;
+#endif
   std::deque<std::shared_ptr<Job>> waiting_;
   bool stopping_ = false;
-  std::vector<std::thread> threads_;
 };
 
 }  // namespace engine
