@@ -131,6 +131,13 @@ class ChangeJournal {
   // A folder is about to be made; one that exists already needs no record.
   void WillCreateFolder(const std::string& path);
 
+  // Runs body, whose Will... calls keep their old copies at once and have
+  // their records written to the disk together, in one write, when body
+  // returns: for the many changes of one archive, all known before any of
+  // them may be made. Throws what body throws (nothing of it may then be
+  // changed) and SetupError as the Will... calls do.
+  void Together(const std::function<void()>& body);
+
   // The step succeeded: the old copies and the journal go. Throws
   // SetupError when the commit cannot be recorded; the changes can still be
   // undone then. kIncomplete when some of the journal's own files could not
