@@ -205,6 +205,8 @@ transfer::ArchiveIdentity JournalledRoad(
     std::vector<std::string>& placed) {
   transfer::ArchiveRoad road(archives, name, folder);
   journal.WillWrite(road.ArchivePath());
+  // The journal's writes wait for the disk: the window answers between them.
+  ProcessMessages();
   road.Fetch();
   road.Check();
   mayInstall(road.Identity());
@@ -228,8 +230,10 @@ std::string UndoFailedStep(transfer::StepJournal& journal, const std::string& wh
     report.failed.push_back(error.what());
   }
   LogJournalReport(what, report);
-  if (report.state == platform::JournalReport::State::kIncomplete) {
-    const std::string failed = report.failed.empty() ? std::string() : report.failed.front();
+  // Only a file not put back is the user's business; what is left of the
+  // journal itself the next run clears.
+  if (!report.failed.empty()) {
+    const std::string& failed = report.failed.front();
     message += "\r\n\r\n" + Format(TranslateFormat(kNotAllPutBack).c_str(), failed.c_str());
   }
   return message;
@@ -309,12 +313,22 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
   // it, or with the folder as it was.
   std::optional<transfer::StepJournal> journal;
   try {
+    // An engine library another program holds is not kept aside (no copy
+    // of it could be made or removed again): written first, it is waited
+    // for, and fails by itself with its own message before anything else
+    // is changed.
+    const std::string engineFile = installFolder + platform::kEngineFileName;
+    const bool engineHeld = platform::IsFileInUse(engineFile);
+    if (engineHeld) transfer::DeployEngine(archives, parts.engine, installFolder);
     journal.emplace(installFolder, folderMade, StepJournalOptions());
+    ProcessMessages();
     InstallRecord record = before.value_or(InstallRecord{});
     std::vector<std::string> placed;
-    journal->WillWrite(installFolder + platform::kEngineFileName);
-    transfer::DeployEngine(archives, parts.engine, installFolder);
-    placed.push_back(installFolder + platform::kEngineFileName);
+    if (!engineHeld) {
+      journal->WillWrite(engineFile);
+      transfer::DeployEngine(archives, parts.engine, installFolder);
+    }
+    placed.push_back(engineFile);
     const transfer::ArchiveIdentity main = JournalledRoad(
         archives, *journal, release::kMainArchive, installFolder,
         [&](const transfer::ArchiveIdentity& archive) {
@@ -380,6 +394,7 @@ StepResult InstallData(const StepComponents& parts, const std::string& installFo
     const bool folderMade = !platform::IsFolder(dataSet);
     ForceFoldersIfMissing(dataFolder + release::kDataSetFolder);
     journal.emplace(dataSet, folderMade, StepJournalOptions());
+    ProcessMessages();
     journal->WillMakeFolders(dataSet + release::kPhotoFolder);
     ForceFoldersIfMissing(dataSet + release::kPhotoFolder);
     std::vector<std::string> placed;

@@ -605,10 +605,11 @@ void UndoRecords(const std::string& folder, const std::vector<Record>& records,
       case Record::Kind::kReplace: {
         const std::string kept = KeptPath(journal_folder, r->kept);
         if (!PathExists(kept)) break;
-        // A link to a file that was never replaced: the file is as it was.
+        // A link to a file that was never replaced: the file is as it was,
+        // and only the link is the journal's to clear.
         if (SameFileObject(kept, path)) {
           error = RemovePlainFile(kept, waiting);
-          if (error != 0) report.failed.push_back(kept + ": " + SystemText(error));
+          if (error != 0) report.journal_left.push_back(kept + ": " + SystemText(error));
           break;
         }
         std::string reason;
@@ -639,9 +640,9 @@ void ClearJournal(const std::string& folder, int last, std::unique_ptr<JournalFi
   for (int n = 1; n <= last || PathExists(KeptPath(journal_folder, n)); ++n) {
     const std::string kept = KeptPath(journal_folder, n);
     const unsigned long error = RemovePlainFile(kept, waiting);
-    if (error != 0) report.failed.push_back(kept + ": " + SystemText(error));
+    if (error != 0) report.journal_left.push_back(kept + ": " + SystemText(error));
   }
-  if (!report.failed.empty()) {
+  if (!report.failed.empty() || !report.journal_left.empty()) {
     report.state = JournalReport::State::kIncomplete;
     return;
   }
@@ -650,7 +651,7 @@ void ClearJournal(const std::string& folder, int last, std::unique_ptr<JournalFi
   const std::string journal_path = JoinPath(journal_folder, kJournalFileName);
   unsigned long error = RemovePlainFile(journal_path, waiting);
   if (error != 0) {
-    report.failed.push_back(journal_path + ": " + SystemText(error));
+    report.journal_left.push_back(journal_path + ": " + SystemText(error));
     report.state = JournalReport::State::kIncomplete;
     return;
   }

@@ -96,7 +96,10 @@ struct JournalReport {
   std::vector<std::string> put_back;  // replaced files given their old bytes again
   std::vector<std::string> removed;   // added files and created folders removed
   std::vector<std::string> kept;      // created folders left since they are not empty
-  std::vector<std::string> failed;    // "<path>: <the system's reason>"
+  std::vector<std::string> failed;    // "<path>: <the system's reason>": not put back or removed
+  // The journal's own files that could not go ("<path>: <reason>"): every
+  // file is as it was, and the next run clears the journal away.
+  std::vector<std::string> journal_left;
   int ignored_lines = 0;              // lines cut short or damaged, not acted on
 };
 
