@@ -179,13 +179,12 @@ void RefuseOlderOrMixedRelease(const std::string& name, const transfer::ArchiveI
                        installed->Text().c_str());
       break;
     case transfer::ReleaseRefusal::kNone:
-      message = Format(TranslateFormat(kNoRelease).c_str(), name.c_str(),
-                       installed->Text().c_str());
+      message =
+          Format(TranslateFormat(kNoRelease).c_str(), name.c_str(), installed->Text().c_str());
       break;
     case transfer::ReleaseRefusal::kMixed:
       message = Format(TranslateFormat(kMixedReleases).c_str(), release::kMainArchive,
-                       dutch(main->release).c_str(), name.c_str(),
-                       release.c_str());
+                       dutch(main->release).c_str(), name.c_str(), release.c_str());
       break;
   }
   LogLine(name + ": release " + zipformat::ReleaseText(archive.release) +
@@ -199,8 +198,8 @@ void RefuseOlderOrMixedRelease(const std::string& name, const transfer::ArchiveI
 // may refuse it by raising. The full paths of the files it placed are added
 // to `placed`.
 transfer::ArchiveIdentity JournalledRoad(
-    const transfer::ArchiveParts& archives, transfer::StepJournal& journal,
-    const std::string& name, const std::string& folder,
+    const transfer::ArchiveParts& archives, transfer::StepJournal& journal, const std::string& name,
+    const std::string& folder,
     const std::function<void(const transfer::ArchiveIdentity&)>& mayInstall,
     std::vector<std::string>& placed) {
   transfer::ArchiveRoad road(archives, name, folder);
@@ -211,7 +210,8 @@ transfer::ArchiveIdentity JournalledRoad(
   road.Check();
   mayInstall(road.Identity());
   if (zipformat::ByteSource* archive = road.Held()) {
-    for (std::string& file : journal.WillUnpack(*archive, folder)) placed.push_back(std::move(file));
+    for (std::string& file : journal.WillUnpack(*archive, folder))
+      placed.push_back(std::move(file));
   }
   road.Unpack();
   return road.Identity();
@@ -353,7 +353,8 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
     if (!journal) return {StepOutcome::kAbort, error.what()};
     // The engine library is put back or removed with the rest.
     parts.zip.HoldEngineFile(nullptr);
-    return {StepOutcome::kAbort, UndoFailedStep(*journal, "The program step's journal", error.what())};
+    return {StepOutcome::kAbort,
+            UndoFailedStep(*journal, "The program step's journal", error.what())};
   }
   return {};
 }
@@ -399,8 +400,8 @@ StepResult InstallData(const StepComponents& parts, const std::string& installFo
     ForceFoldersIfMissing(dataSet + release::kPhotoFolder);
     std::vector<std::string> placed;
     identity = JournalledRoad(
-        archives, *journal, release::kDataArchive, dataSet,
-        [](const transfer::ArchiveIdentity&) {}, placed);
+        archives, *journal, release::kDataArchive, dataSet, [](const transfer::ArchiveIdentity&) {},
+        placed);
     LogJournalReport("The data step's journal", journal->Commit());
   } catch (const std::exception& error) {
     Outcome().Failed(kExitDataFailed);

@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/leftover_journals.h"
 #include "app/main_form.h"
+#include "app/messages.h"
 #include "app/run_lock.h"
 #include "app/run_outcome.h"
 #include "app/setup_log.h"
@@ -104,15 +105,7 @@ void UndoWhatEarlierRunsLeft() {
     folders += "\r\n" + u.folder;
     complete = complete && u.complete;
   }
-  std::string text = platform::TranslateText(
-      "Een eerdere installatie is onderbroken. Setup heeft de bestanden teruggezet zoals ze "
-      "voor die installatie waren in:") + folders;
-  if (!complete)
-    text += "\r\n\r\n" + platform::TranslateText(
-                "Niet alles kon worden teruggezet: een bestand is in gebruik. Sluit het "
-                "bestelprogramma; de volgende keer dat Setup start, wordt het terugzetten "
-                "afgemaakt.");
-  Dialogue().EarlierRunUndone(text);
+  Dialogue().EarlierRunUndone(EarlierRunUndoneText(folders, complete));
 }
 
 int RunSetup(const wchar_t* commandLine) {
@@ -145,9 +138,7 @@ int RunSetup(const wchar_t* commandLine) {
   } else {
     const OneRunLock lock;
     if (!lock.Held()) {
-      Dialogue().AnotherRunGoing(platform::TranslateText(
-          "Setup wordt al uitgevoerd op deze computer. Wacht tot die installatie klaar is en "
-          "start Setup daarna opnieuw."));
+      Dialogue().AnotherRunGoing(AnotherRunText());
       code = kExitTryLater;
     } else {
       UndoWhatEarlierRunsLeft();

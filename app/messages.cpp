@@ -58,4 +58,23 @@ std::string CancelQuestion() {
   return question;
 }
 
+std::string AnotherRunText() {
+  return TranslateText(
+      "Setup wordt al uitgevoerd op deze computer. Wacht tot die installatie klaar is en "
+      "start Setup daarna opnieuw.");
+}
+
+std::string EarlierRunUndoneText(const std::string& folders, bool complete) {
+  std::string text = TranslateText(
+                         "Een eerdere installatie is onderbroken. Setup heeft de bestanden "
+                         "teruggezet zoals ze voor die installatie waren in:") +
+                     folders;
+  if (!complete)
+    text += "\r\n\r\n" + TranslateText(
+                               "Niet alles kon worden teruggezet: een bestand is in gebruik. "
+                               "Sluit het bestelprogramma; de volgende keer dat Setup start, "
+                               "wordt het terugzetten afgemaakt.");
+  return text;
+}
+
 }  // namespace app

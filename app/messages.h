@@ -29,4 +29,11 @@ std::string FilesInUseQuestion(const platform::FilesInUse& found);
 // The question Cancel asks: two looked-up lines joined by one CR.
 std::string CancelQuestion();
 
+// What a run says when another run of Setup holds the PC.
+std::string AnotherRunText();
+
+// What a run says after undoing what runs cut short had left in `folders`
+// (one a line); `complete` false when a file could not be put back.
+std::string EarlierRunUndoneText(const std::string& folders, bool complete);
+
 }  // namespace app

@@ -78,9 +78,9 @@ void StepLog::SignatureChecked(const std::string& name, transfer::SignatureOutco
 void StepLog::ArchiveIdentified(const std::string& name,
                                 const transfer::ArchiveIdentity& identity) {
   LogLine(name + ": release " +
-          (identity.release ? identity.release->Text()
-                            : identity.releaseDamaged ? std::string("unreadable (counted as none)")
-                                                      : std::string("none")) +
+          (identity.release          ? identity.release->Text()
+           : identity.releaseDamaged ? std::string("unreadable (counted as none)")
+                                     : std::string("none")) +
           ", SHA-256 " + identity.sha256);
 }
 

@@ -698,8 +698,8 @@ struct ChangeJournal::Impl {
   std::set<std::string> recorded;  // relative paths
   int next_kept = 1;
   int step = 0;
-  bool made = false;  // the folder was made for this step
-  bool broken = false;   // a line may be cut short: nothing more is written
+  bool made = false;      // the folder was made for this step
+  bool broken = false;    // a line may be cut short: nothing more is written
   bool together = false;  // inside Together: records wait in `pending`
   std::string pending;
   bool undoing = false;  // Undo has begun: nothing more is recorded or committed

@@ -377,7 +377,8 @@ void ExpectSameTree(Session& session, const Args& args) {
   session.WaitUntil([&]() -> Mismatch {
     const std::optional<Tree> now = ReadTree(folder);
     const std::optional<Tree>& then = found->second;
-    if (!then) return now ? std::optional<std::string>("a folder, where there was none") : std::nullopt;
+    if (!then)
+      return now ? std::optional<std::string>("a folder, where there was none") : std::nullopt;
     if (!now) return std::string("no folder");
     const Tree a = leftOut(*then), b = leftOut(*now);
     if (a == b) return std::nullopt;

@@ -671,8 +671,7 @@ TEST_F(JournalTest, AFolderTheStepMadeGoesWithItsUndo) {
   JournalReport report = journal_->Undo();
   EXPECT_EQ(report.state, State::kUndone);
   EXPECT_FALSE(platform::PathExists(folder_));
-  EXPECT_NE(std::find(report.removed.begin(), report.removed.end(), folder_),
-            report.removed.end());
+  EXPECT_NE(std::find(report.removed.begin(), report.removed.end(), folder_), report.removed.end());
 
   Cutter counting;
   begin(&counting);
