@@ -98,9 +98,21 @@ void ArchiveRoad::Fetch() {
   tries.onRetry = [this](int number, const std::string& message, int waitMs) {
     TellAll(parts_, [&](ArchiveEvents& e) { e.TryFailed(name_, number, message, waitMs); });
   };
+  tries.onRedirect = [this](const std::string& from, const std::string& to) {
+    TellAll(parts_, [&](ArchiveEvents& e) { e.Redirected(name_, from, to); });
+  };
+  ApplyServerTrust(parts_.http);
+  const auto note = [this](const std::string& text) {
+    TellAll(parts_, [&](ArchiveEvents& e) { e.FetchNote(name_, text); });
+  };
+  parts_.http.Tls.note = note;
   try {
     FetchProgressTold told(parts_);
     DownloadFile(parts_.http, url, path_, tries);
+  } catch (const platform::TlsError& error) {
+    note(std::string("TLS refused: ") + error.what());
+    TellAll(parts_, [&](ArchiveEvents& e) { e.FetchEnded(name_, false, parts_.http); });
+    throw;
   } catch (const std::exception&) {
     TellAll(parts_, [&](ArchiveEvents& e) { e.FetchEnded(name_, false, parts_.http); });
     throw;
