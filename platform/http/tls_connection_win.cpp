@@ -4,7 +4,10 @@
 // every refusal names its reason and a publisher's own root can be the only
 // one trusted.
 #define SECURITY_WIN32
+// SCH_CREDENTIALS (TLS 1.3 on the Windows that have it) needs these.
+#define SCHANNEL_USE_BLACKLISTS
 #include <windows.h>
+#include <subauth.h>
 #include <wincrypt.h>
 #include <schannel.h>
 #include <security.h>
@@ -21,6 +24,9 @@ namespace platform {
 
 namespace {
 
+// wininet.h's SECURITY_FLAG_IGNORE_UNKNOWN_CA, for the SSL policy: used
+// only when the publisher's root is the one trusted (and then checked here).
+constexpr DWORD kIgnoreUnknownCa = 0x00000100;
 constexpr size_t kReceiveBlock = 16384 + 512;  // a whole record and its framing
 
 std::wstring Wide(const std::string& text) {
@@ -203,7 +209,7 @@ TlsPeer CheckChain(PCCERT_CONTEXT server, const std::string& host, const TlsSett
   SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
   ssl.cbSize = sizeof ssl;
   ssl.dwAuthType = AUTHTYPE_SERVER;
-  ssl.fdwChecks = root.Get() ? SECURITY_FLAG_IGNORE_UNKNOWN_CA : 0;
+  ssl.fdwChecks = root.Get() ? kIgnoreUnknownCa : 0;
   ssl.pwszServerName = const_cast<wchar_t*>(name.c_str());
   CERT_CHAIN_POLICY_PARA policy{};
   policy.cbSize = sizeof policy;
