@@ -146,6 +146,12 @@ TlsFailure FailureOfPolicy(DWORD error) {
   }
 }
 
+bool IsRevocationUnknown(DWORD error) {
+  return error == static_cast<DWORD>(CERT_E_REVOCATION_FAILURE) ||
+         error == static_cast<DWORD>(CRYPT_E_NO_REVOCATION_CHECK) ||
+         error == static_cast<DWORD>(CRYPT_E_REVOCATION_OFFLINE);
+}
+
 // The server's chain as the system sees it: built from the server's
 // certificates (and the publisher's root, when given), checked for time,
 // revocation where the system can reach a revocation server, the root and
@@ -185,7 +191,8 @@ TlsPeer CheckChain(PCCERT_CONTEXT server, const std::string& host, const TlsSett
   peer.revocation = (status & kRevocationUnknown)
                         ? "not checked (no revocation server named, or none reachable)"
                         : "checked";
-  if ((status & kRevocationUnknown) && settings.note)
+  const bool revocationUnknown = (status & kRevocationUnknown) != 0;
+  if (revocationUnknown && settings.note)
     settings.note("TLS: the revocation of the server's certificate could not be checked (no "
                   "revocation server named, or none reachable); going on without it");
   status &= ~kRevocationUnknown;
@@ -217,9 +224,16 @@ TlsPeer CheckChain(PCCERT_CONTEXT server, const std::string& host, const TlsSett
   policy.pvExtraPolicyPara = &ssl;
   CERT_CHAIN_POLICY_STATUS verdict{};
   verdict.cbSize = sizeof verdict;
-  if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.Get(), &policy, &verdict))
+  // The policy judges a chain built without the revocation check, which
+  // was made above: some chain engines report an unknown revocation status
+  // there before the name, whatever the flags say.
+  ChainHolder plain;
+  if (!CertGetCertificateChain(nullptr, server, nullptr, extra.Get(), &para, 0, nullptr,
+                               plain.Out()))
     throw MakeTlsError(TlsFailure::kOtherCertificate, static_cast<long>(GetLastError()), "");
-  if (verdict.dwError != 0)
+  if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, plain.Get(), &policy, &verdict))
+    throw MakeTlsError(TlsFailure::kOtherCertificate, static_cast<long>(GetLastError()), "");
+  if (verdict.dwError != 0 && !(revocationUnknown && IsRevocationUnknown(verdict.dwError)))
     throw MakeTlsError(FailureOfPolicy(verdict.dwError), static_cast<long>(verdict.dwError), "");
   if (status != 0)
     throw MakeTlsError(TlsFailure::kOtherCertificate, static_cast<long>(status), "");
