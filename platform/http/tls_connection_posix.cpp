@@ -81,6 +81,25 @@ class OpenSslConnection : public Connection {
   OpenSslConnection(std::unique_ptr<Connection> inner, const std::string& host,
                     const TlsSettings& settings, int readTimeoutMs)
       : inner_(std::move(inner)), readTimeoutMs_(readTimeoutMs) {
+    try {
+      Open(host, settings);
+    } catch (...) {
+      Release();
+      throw;
+    }
+  }
+
+  ~OpenSslConnection() override { Release(); }
+
+ private:
+  void Release() {
+    if (ssl_) SSL_free(ssl_);  // frees both memory BIOs
+    if (context_) SSL_CTX_free(context_);
+    ssl_ = nullptr;
+    context_ = nullptr;
+  }
+
+  void Open(const std::string& host, const TlsSettings& settings) {
     context_ = SSL_CTX_new(TLS_client_method());
     if (!context_) throw MakeTlsError(TlsFailure::kHandshake, 0, LastError());
     SSL_CTX_set_min_proto_version(context_, TLS1_2_VERSION);
@@ -133,11 +152,7 @@ class OpenSslConnection : public Connection {
     if (settings.onPeer) settings.onPeer(peer);
   }
 
-  ~OpenSslConnection() override {
-    if (ssl_) SSL_free(ssl_);  // frees both memory BIOs
-    if (context_) SSL_CTX_free(context_);
-  }
-
+ public:
   void SendAll(std::string_view data) override {
     while (!data.empty()) {
       const int n = SSL_write(ssl_, data.data(), static_cast<int>(std::min<size_t>(data.size(), kBlock)));
