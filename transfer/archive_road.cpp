@@ -105,6 +105,12 @@ void ArchiveRoad::Fetch() {
   const auto note = [this](const std::string& text) {
     TellAll(parts_, [&](ArchiveEvents& e) { e.FetchNote(name_, text); });
   };
+  // The notes go to this road's followers only while it fetches.
+  struct NoteScope {
+    platform::HttpClient& http;
+    std::function<void(const std::string&)> before;
+    ~NoteScope() { http.Tls.note = std::move(before); }
+  } noteScope{parts_.http, parts_.http.Tls.note};
   parts_.http.Tls.note = note;
   try {
     FetchProgressTold told(parts_);
