@@ -2,8 +2,9 @@
 # https_tools.sh SETUPTOOL: setuptool fetch and check-server over https,
 # against nginx with TLS on loopback and certificates made here from a root
 # made here: the certificate table (each refused with its reason), the
-# certificate report of check-server, and a server that moves from http to
-# https on the same host (followed, reported with its warning).
+# certificate report of check-server, CONNECT through squid, and a server
+# that moves from http to https on the same host (followed, reported with
+# its warning).
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../../.." && pwd)
 setuptool=$1
@@ -56,6 +57,21 @@ grep -q "niet uitgegeven door een vertrouwde" "$work/err" || fail "system roots:
 grep -q "the server moved to https: http://localhost:$moved/molvenar/main.zip redirected to https://localhost:$good/molvenar/main.zip" \
   "$work/err" || fail "moved: $(cat "$work/err")"
 cmp -s "$work/out" "$work/www/molvenar/main.zip" || fail "moved: other bytes"
+
+# Through squid: CONNECT to the server, TLS in the tunnel; a CONNECT the
+# proxy refuses is reported with its status line.
+proxy=$(free_port)
+if squid_start "$proxy" "$good"; then
+  "$setuptool" fetch --proxy "127.0.0.1:$proxy" --ca-file "$root/root.pem" \
+    "https://localhost:$good/molvenar/main.zip" "$work/out" 2>"$work/err" || fail "proxy: $(cat "$work/err")"
+  cmp -s "$work/out" "$work/www/molvenar/main.zip" || fail "proxy: other bytes"
+  grep -q "CONNECT localhost:$good" "$work/squid/access.log" || fail "squid saw no CONNECT"
+  "$setuptool" fetch --proxy "127.0.0.1:$proxy" --ca-file "$root/root.pem" \
+    "https://localhost:$expired/molvenar/main.zip" "$work/out" 2>"$work/err" && fail "proxy let it through"
+  grep -q "setuptool fetch: HTTP/1.1 403 Forbidden" "$work/err" || fail "proxy refusal: $(cat "$work/err")"
+else
+  fail "squid did not start"
+fi
 
 # check-server: the certificate report (the archives are not ZIP files, so
 # it fails on them; the certificate lines come first).
