@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/system_library.h"
 #include "platform/http/http_errors.h"
 #include "platform/http/tls_connection.h"
 
@@ -28,6 +29,30 @@ namespace {
 // only when the publisher's root is the one trusted (and then checked here).
 constexpr DWORD kIgnoreUnknownCa = 0x00000100;
 constexpr size_t kReceiveBlock = 16384 + 512;  // a whole record and its framing
+
+// secur32.dll and crypt32.dll are not among the system's known DLLs: taken
+// from the system folder at run time (platform/base/system_library.h), never
+// imported, so a planted copy beside Setup.exe is not loaded.
+PSecurityFunctionTableW Sspi() {
+  static const PSecurityFunctionTableW table = [] {
+    const auto init = SystemFunction<INIT_SECURITY_INTERFACE_W>(L"secur32.dll",
+                                                                 "InitSecurityInterfaceW");
+    return init ? init() : nullptr;
+  }();
+  if (!table)
+    throw MakeTlsError(TlsFailure::kHandshake, static_cast<long>(GetLastError()), "(secur32.dll)");
+  return table;
+}
+
+template <typename Fn>
+Fn Crypt32(const char* name) {
+  const Fn function = SystemFunction<Fn>(L"crypt32.dll", name);
+  if (!function)
+    throw MakeTlsError(TlsFailure::kOtherCertificate, static_cast<long>(GetLastError()),
+                       std::string("(crypt32.dll ") + name + ")");
+  return function;
+}
+#define CRYPT32(name) Crypt32<decltype(&::name)>(#name)
 
 std::wstring Wide(const std::string& text) {
   if (text.empty()) return std::wstring();
@@ -48,7 +73,7 @@ std::string Narrow(const wchar_t* text) {
 
 std::string NameOf(PCCERT_CONTEXT cert, DWORD flags) {
   wchar_t name[512] = L"";
-  CertGetNameStringW(cert, CERT_NAME_SIMPLE_DISPLAY_TYPE, flags, nullptr, name, 512);
+  CRYPT32(CertGetNameStringW)(cert, CERT_NAME_SIMPLE_DISPLAY_TYPE, flags, nullptr, name, 512);
   return Narrow(name);
 }
 
@@ -70,7 +95,7 @@ class CertificateHolder {
   CertificateHolder() = default;
   explicit CertificateHolder(PCCERT_CONTEXT cert) : cert_(cert) {}
   ~CertificateHolder() {
-    if (cert_) CertFreeCertificateContext(cert_);
+    if (cert_) CRYPT32(CertFreeCertificateContext)(cert_);
   }
   CertificateHolder(const CertificateHolder&) = delete;
   CertificateHolder& operator=(const CertificateHolder&) = delete;
@@ -84,7 +109,7 @@ class StoreHolder {
  public:
   explicit StoreHolder(HCERTSTORE store) : store_(store) {}
   ~StoreHolder() {
-    if (store_) CertCloseStore(store_, 0);
+    if (store_) CRYPT32(CertCloseStore)(store_, 0);
   }
   StoreHolder(const StoreHolder&) = delete;
   StoreHolder& operator=(const StoreHolder&) = delete;
@@ -98,7 +123,7 @@ class ChainHolder {
  public:
   ChainHolder() = default;
   ~ChainHolder() {
-    if (chain_) CertFreeCertificateChain(chain_);
+    if (chain_) CRYPT32(CertFreeCertificateChain)(chain_);
   }
   ChainHolder(const ChainHolder&) = delete;
   ChainHolder& operator=(const ChainHolder&) = delete;
@@ -112,15 +137,15 @@ class ChainHolder {
 // The publisher's root from its PEM text.
 PCCERT_CONTEXT ReadRoot(const std::string& pem) {
   DWORD size = 0;
-  if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
+  if (!CRYPT32(CryptStringToBinaryA)(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
                             nullptr, &size, nullptr, nullptr))
     throw MakeTlsError(TlsFailure::kUntrustedRoot, static_cast<long>(GetLastError()),
                        "(SETUP_SERVER_CA_FILE)");
   std::vector<BYTE> der(size);
-  CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
+  CRYPT32(CryptStringToBinaryA)(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
                        der.data(), &size, nullptr, nullptr);
   PCCERT_CONTEXT root =
-      CertCreateCertificateContext(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, der.data(), size);
+      CRYPT32(CertCreateCertificateContext)(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, der.data(), size);
   if (!root)
     throw MakeTlsError(TlsFailure::kUntrustedRoot, static_cast<long>(GetLastError()),
                        "(SETUP_SERVER_CA_FILE)");
@@ -159,12 +184,12 @@ bool IsRevocationUnknown(DWORD error) {
 TlsPeer CheckChain(PCCERT_CONTEXT server, const std::string& host, const TlsSettings& settings) {
   CertificateHolder root(settings.trustedRootPem.empty() ? nullptr
                                                          : ReadRoot(settings.trustedRootPem));
-  StoreHolder extra(CertOpenStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr));
-  StoreHolder own(CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr));
-  if (extra.Get() && server->hCertStore) CertAddStoreToCollection(extra.Get(), server->hCertStore, 0, 0);
+  StoreHolder extra(CRYPT32(CertOpenStore)(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr));
+  StoreHolder own(CRYPT32(CertOpenStore)(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr));
+  if (extra.Get() && server->hCertStore) CRYPT32(CertAddStoreToCollection)(extra.Get(), server->hCertStore, 0, 0);
   if (extra.Get() && own.Get() && root.Get()) {
-    CertAddCertificateContextToStore(own.Get(), root.Get(), CERT_STORE_ADD_ALWAYS, nullptr);
-    CertAddStoreToCollection(extra.Get(), own.Get(), 0, 0);
+    CRYPT32(CertAddCertificateContextToStore)(own.Get(), root.Get(), CERT_STORE_ADD_ALWAYS, nullptr);
+    CRYPT32(CertAddStoreToCollection)(extra.Get(), own.Get(), 0, 0);
   }
 
   LPSTR usages[] = {const_cast<LPSTR>(szOID_PKIX_KP_SERVER_AUTH),
@@ -176,7 +201,7 @@ TlsPeer CheckChain(PCCERT_CONTEXT server, const std::string& host, const TlsSett
   para.RequestedUsage.Usage.cUsageIdentifier = 3;
   para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
   ChainHolder chain;
-  if (!CertGetCertificateChain(nullptr, server, nullptr, extra.Get(), &para,
+  if (!CRYPT32(CertGetCertificateChain)(nullptr, server, nullptr, extra.Get(), &para,
                                CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT, nullptr,
                                chain.Out()))
     throw MakeTlsError(TlsFailure::kOtherCertificate, static_cast<long>(GetLastError()), "");
@@ -205,7 +230,7 @@ TlsPeer CheckChain(PCCERT_CONTEXT server, const std::string& host, const TlsSett
     // system trusts besides.
     const CERT_SIMPLE_CHAIN* simple = chain.Get()->rgpChain[0];
     const PCCERT_CONTEXT top = simple->rgpElement[simple->cElement - 1]->pCertContext;
-    if (!CertCompareCertificate(X509_ASN_ENCODING, top->pCertInfo, root.Get()->pCertInfo))
+    if (!CRYPT32(CertCompareCertificate)(X509_ASN_ENCODING, top->pCertInfo, root.Get()->pCertInfo))
       throw MakeTlsError(TlsFailure::kUntrustedRoot, CERT_E_UNTRUSTEDROOT, "");
     status &= ~CERT_TRUST_IS_UNTRUSTED_ROOT;
   }
@@ -228,10 +253,10 @@ TlsPeer CheckChain(PCCERT_CONTEXT server, const std::string& host, const TlsSett
   // was made above: some chain engines report an unknown revocation status
   // there before the name, whatever the flags say.
   ChainHolder plain;
-  if (!CertGetCertificateChain(nullptr, server, nullptr, extra.Get(), &para, 0, nullptr,
+  if (!CRYPT32(CertGetCertificateChain)(nullptr, server, nullptr, extra.Get(), &para, 0, nullptr,
                                plain.Out()))
     throw MakeTlsError(TlsFailure::kOtherCertificate, static_cast<long>(GetLastError()), "");
-  if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, plain.Get(), &policy, &verdict))
+  if (!CRYPT32(CertVerifyCertificateChainPolicy)(CERT_CHAIN_POLICY_SSL, plain.Get(), &policy, &verdict))
     throw MakeTlsError(TlsFailure::kOtherCertificate, static_cast<long>(GetLastError()), "");
   if (verdict.dwError != 0 && !(revocationUnknown && IsRevocationUnknown(verdict.dwError)))
     throw MakeTlsError(FailureOfPolicy(verdict.dwError), static_cast<long>(verdict.dwError), "");
@@ -258,8 +283,8 @@ class SchannelConnection : public Connection {
 
  private:
   void Release() {
-    if (haveContext_) DeleteSecurityContext(&context_);
-    if (haveCredentials_) FreeCredentialsHandle(&credentials_);
+    if (haveContext_) Sspi()->DeleteSecurityContext(&context_);
+    if (haveCredentials_) Sspi()->FreeCredentialsHandle(&credentials_);
     haveContext_ = haveCredentials_ = false;
   }
 
@@ -270,19 +295,19 @@ class SchannelConnection : public Connection {
     {
       PCCERT_CONTEXT server = nullptr;
       const SECURITY_STATUS got =
-          QueryContextAttributesW(&context_, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &server);
+          Sspi()->QueryContextAttributesW(&context_, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &server);
       if (got != SEC_E_OK || !server)
         throw MakeTlsError(TlsFailure::kHandshake, static_cast<long>(got), "");
       CertificateHolder held(server);
       peer = CheckChain(server, host, settings);
     }
     SecPkgContext_ConnectionInfo info{};
-    QueryContextAttributesW(&context_, SECPKG_ATTR_CONNECTION_INFO, &info);
+    Sspi()->QueryContextAttributesW(&context_, SECPKG_ATTR_CONNECTION_INFO, &info);
     peer.protocol = ProtocolName(info.dwProtocol);
     if (peer.protocol.empty())
       throw MakeTlsError(TlsFailure::kHandshake, static_cast<long>(info.dwProtocol),
                          "(TLS 1.2 of nieuwer vereist)");
-    if (QueryContextAttributesW(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_) != SEC_E_OK)
+    if (Sspi()->QueryContextAttributesW(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_) != SEC_E_OK)
       throw MakeTlsError(TlsFailure::kHandshake, 0, "");
     if (settings.note) settings.note("TLS: " + PeerSummary(peer));
     if (settings.onPeer) settings.onPeer(peer);
@@ -300,7 +325,7 @@ class SchannelConnection : public Connection {
           {sizes_.cbTrailer, SECBUFFER_STREAM_TRAILER, record.data() + sizes_.cbHeader + n},
           {0, SECBUFFER_EMPTY, nullptr}};
       SecBufferDesc desc{SECBUFFER_VERSION, 4, buffers};
-      const SECURITY_STATUS status = EncryptMessage(&context_, 0, &desc, 0);
+      const SECURITY_STATUS status = Sspi()->EncryptMessage(&context_, 0, &desc, 0);
       if (status != SEC_E_OK) throw MakeTlsError(TlsFailure::kHandshake, status, "");
       inner_->SendAll(std::string_view(
           record.data(), buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer));
@@ -342,7 +367,7 @@ class SchannelConnection : public Connection {
     modern.cTlsParameters = 1;
     modern.pTlsParameters = &parameters;
     TimeStamp expiry;
-    SECURITY_STATUS status = AcquireCredentialsHandleW(
+    SECURITY_STATUS status = Sspi()->AcquireCredentialsHandleW(
         nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr, &modern,
         nullptr, nullptr, &credentials_, &expiry);
     for (DWORD protocols : {static_cast<DWORD>(SP_PROT_TLS1_2_CLIENT | SP_PROT_TLS1_3_CLIENT),
@@ -352,7 +377,7 @@ class SchannelConnection : public Connection {
       older.dwVersion = SCHANNEL_CRED_VERSION;
       older.grbitEnabledProtocols = protocols;
       older.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
-      status = AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W),
+      status = Sspi()->AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W),
                                          SECPKG_CRED_OUTBOUND, nullptr, &older, nullptr, nullptr,
                                          &credentials_, &expiry);
     }
@@ -373,11 +398,11 @@ class SchannelConnection : public Connection {
   void SendToken(SecBuffer& token) {
     if (token.cbBuffer > 0 && token.pvBuffer) {
       const std::string bytes(static_cast<const char*>(token.pvBuffer), token.cbBuffer);
-      FreeContextBuffer(token.pvBuffer);
+      Sspi()->FreeContextBuffer(token.pvBuffer);
       token.pvBuffer = nullptr;
       inner_->SendAll(bytes);
     } else if (token.pvBuffer) {
-      FreeContextBuffer(token.pvBuffer);
+      Sspi()->FreeContextBuffer(token.pvBuffer);
       token.pvBuffer = nullptr;
     }
   }
@@ -392,11 +417,11 @@ class SchannelConnection : public Connection {
     if (first) {
       SecBuffer out{0, SECBUFFER_TOKEN, nullptr};
       SecBufferDesc outDesc{SECBUFFER_VERSION, 1, &out};
-      const SECURITY_STATUS status = InitializeSecurityContextW(
+      const SECURITY_STATUS status = Sspi()->InitializeSecurityContextW(
           &credentials_, nullptr, const_cast<wchar_t*>(host_.c_str()), kFlags, 0, 0, nullptr, 0,
           &context_, &outDesc, &attributes, nullptr);
       if (status != SEC_I_CONTINUE_NEEDED && status != SEC_E_OK) {
-        if (out.pvBuffer) FreeContextBuffer(out.pvBuffer);
+        if (out.pvBuffer) Sspi()->FreeContextBuffer(out.pvBuffer);
         throw MakeTlsError(TlsFailure::kHandshake, status, "");
       }
       haveContext_ = true;
@@ -414,18 +439,18 @@ class SchannelConnection : public Connection {
       SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
       SecBuffer out[2] = {{0, SECBUFFER_TOKEN, nullptr}, {0, SECBUFFER_ALERT, nullptr}};
       SecBufferDesc outDesc{SECBUFFER_VERSION, 2, out};
-      const SECURITY_STATUS status = InitializeSecurityContextW(
+      const SECURITY_STATUS status = Sspi()->InitializeSecurityContextW(
           &credentials_, &context_, const_cast<wchar_t*>(host_.c_str()), kFlags, 0, 0, &inDesc, 0,
           nullptr, &outDesc, &attributes, nullptr);
       if (status == SEC_E_INCOMPLETE_MESSAGE) {
         needMore_ = true;
         SendToken(out[0]);
-        if (out[1].pvBuffer) FreeContextBuffer(out[1].pvBuffer);
+        if (out[1].pvBuffer) Sspi()->FreeContextBuffer(out[1].pvBuffer);
         continue;
       }
       // A failure sends its alert, when Schannel made one, before it is told.
       SendToken(out[0]);
-      if (out[1].pvBuffer) FreeContextBuffer(out[1].pvBuffer);
+      if (out[1].pvBuffer) Sspi()->FreeContextBuffer(out[1].pvBuffer);
       if (in[1].BufferType == SECBUFFER_EXTRA && in[1].cbBuffer > 0)
         incoming_.erase(0, incoming_.size() - in[1].cbBuffer);
       else
@@ -444,7 +469,7 @@ class SchannelConnection : public Connection {
         {0, SECBUFFER_EMPTY, nullptr},
         {0, SECBUFFER_EMPTY, nullptr}};
     SecBufferDesc desc{SECBUFFER_VERSION, 4, buffers};
-    const SECURITY_STATUS status = DecryptMessage(&context_, &desc, 0, nullptr);
+    const SECURITY_STATUS status = Sspi()->DecryptMessage(&context_, &desc, 0, nullptr);
     if (status == SEC_E_INCOMPLETE_MESSAGE) {
       needMore_ = true;
       return;
