@@ -308,7 +308,7 @@ bool CheckArchive(HttpClient& client, const std::string& url, const std::string&
   std::string fetched = url;
   tries.onRedirect = [&](const std::string& from, const std::string& to) {
     report.Warn("the server moved to https: " + from + " redirects to " + to +
-                "; Setup.exe files built from issue 29 on follow it, older ones stop with \"HTTP "
+                "; Setup.exe files built with https support follow it, older ones stop with \"HTTP "
                 "Error\" on the redirect: keep serving /molvenar/ over plain http until every shop "
                 "has a newer one");
     fetched = to;

@@ -85,7 +85,7 @@ done
 grep -q "FAIL    Setup.exe stops with \"$refused: het certificaat van de server is verlopen" "$work/report" ||
   fail "check-server on the expired certificate: $(cat "$work/report")"
 "$setuptool" check-server "http://localhost:$moved/molvenar/" --ca-file "$root/root.pem" >"$work/report" 2>&1
-grep -q "warning the server moved to https: http://localhost:$moved/molvenar/main.zip redirects to https://localhost:$good/molvenar/main.zip; Setup.exe files built from issue 29 on follow it, older ones stop" \
+grep -q "warning the server moved to https: http://localhost:$moved/molvenar/main.zip redirects to https://localhost:$good/molvenar/main.zip; Setup.exe files built with https support follow it, older ones stop" \
   "$work/report" || fail "check-server on the move: $(cat "$work/report")"
 [ "$failures" = 0 ] && echo "https tools: all passed"
 exit $((failures > 0))
