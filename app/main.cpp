@@ -24,6 +24,8 @@
 #include "platform/i18n/translate.h"
 #include "setup_settings.h"
 #include "transfer/archive_check.h"
+#include "transfer/download.h"
+#include "transfer/server_setting.h"
 
 using platform::Format;
 using platform::InitTranslation;
@@ -65,11 +67,22 @@ void OpenLog(const SetupOptions& options) {
   if (options.logFile) LogLine("The log named by /LOG cannot be opened: " + *options.logFile);
 }
 
+// What is trusted for an https server, or nothing for a plain http one
+// without a root of its own.
+std::string ServerTrustForLog() {
+  const transfer::ServerSetting& server = transfer::BuiltInServer();
+  if (*server.rootId) return std::string("only the built-in root, ") + server.rootId;
+  if (std::string(server.scheme) == "https") return "the system's trusted roots";
+  return std::string();
+}
+
 void LogStart(const std::string& commandLine) {
   LogLine("Molvenar Setup " + ProgramVersion() + ", command line: " + commandLine);
   // The archives' password is a setting too, and never written here.
-  LogLine(std::string("Server: ") + settings::kServerHost +
+  LogLine("Server: " + transfer::DownloadBaseUrl() +
           ", publisher key built in: " + (transfer::BuiltInPublisherKey() ? "yes" : "no"));
+  const std::string trust = ServerTrustForLog();
+  if (!trust.empty()) LogLine("Server trust for https: " + trust);
 }
 
 int RunWizard() {

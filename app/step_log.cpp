@@ -52,6 +52,15 @@ void StepLog::TryFailed(const std::string& name, int number, const std::string& 
                  message.c_str(), waitMs));
 }
 
+void StepLog::FetchNote(const std::string& name, const std::string& text) {
+  LogLine(name + ": " + text);
+}
+
+void StepLog::Redirected(const std::string& name, const std::string& from, const std::string& to) {
+  LogLine(name + ": the server moved to https: " + from + " redirected to " + to +
+          "; followed, and every later try of it asks there");
+}
+
 void StepLog::FetchEnded(const std::string& name, bool fetched, const HttpClient& client) {
   // What the download left on disk: the body bytes received.
   const auto received =

@@ -23,6 +23,9 @@ class StepLog : public transfer::ArchiveEvents {
   void TryStarting(const std::string& name, int number, int64_t from) override;
   void TryFailed(const std::string& name, int number, const std::string& message,
                  int waitMs) override;
+  void FetchNote(const std::string& name, const std::string& text) override;
+  void Redirected(const std::string& name, const std::string& from,
+                  const std::string& to) override;
   void FetchEnded(const std::string& name, bool fetched,
                   const platform::HttpClient& client) override;
   void SignatureChecked(const std::string& name, transfer::SignatureOutcome outcome) override;

@@ -7,6 +7,10 @@
 include(${CMAKE_CURRENT_LIST_DIR}/settings_check.cmake)
 set(SETUP_SERVER_HOST "${SETUP_DEFAULT_SERVER_HOST}" CACHE STRING
     "File server host (optionally host:port) of http://HOST/molvenar/")
+set(SETUP_SERVER_SCHEME http CACHE STRING
+    "How Setup.exe asks the file server: http (port 80 by default) or https (port 443 by default)")
+set(SETUP_SERVER_CA_FILE "" CACHE FILEPATH
+    "A root certificate (PEM) that then is the only root trusted for the https server; empty: the system's")
 set(SETUP_ARCHIVE_PASSWORD_FILE "" CACHE FILEPATH
     "File that holds the archives' password: its contents exactly, one final line end dropped")
 # Where the tree's password came from ("file" or "environment"), never the
@@ -92,6 +96,9 @@ endif()
 set(SETUP_ARCHIVE_PASSWORD_SOURCE "${_setup_password_source}" CACHE INTERNAL
     "Where the archive password came from")
 setup_check_server_host("${SETUP_SERVER_HOST}")
+setup_check_server_scheme("${SETUP_SERVER_SCHEME}")
+setup_check_server_ca_file("${SETUP_SERVER_CA_FILE}")
+include(${CMAKE_CURRENT_LIST_DIR}/server_setting.cmake)
 
 # The values reach the code only through this generated header; the
 # password as byte escapes, so any character survives the C literal.
@@ -132,7 +139,12 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/setup_version.h.in
                ${CMAKE_BINARY_DIR}/generated/setup_version.h @ONLY)
 
 # What the configure summary says; never the password.
-set(SETUP_DOWNLOAD_URL "http://${SETUP_SERVER_HOST}/molvenar/")
+set(SETUP_DOWNLOAD_URL "${SETUP_SERVER_SCHEME}://${SETUP_SERVER_HOST}/molvenar/")
+set(SETUP_SERVER_TRUST "the system's trusted roots")
+if(SETUP_SERVER_CA_FILE)
+  file(SHA256 "${SETUP_SERVER_CA_FILE}" _setup_ca_sha)
+  set(SETUP_SERVER_TRUST "only the root of ${SETUP_SERVER_CA_FILE} (SHA-256 ${_setup_ca_sha})")
+endif()
 set(SETUP_PASSWORD_FROM "none (the native tree builds no Setup.exe)")
 if(_setup_password_source)
   set(SETUP_PASSWORD_FROM "from ${_setup_password_from}")

@@ -126,3 +126,26 @@ function(setup_check_release_password value from)
     endif()
   endforeach()
 endfunction()
+
+# setup_check_server_scheme(VALUE): http or https.
+function(setup_check_server_scheme value)
+  if(NOT value STREQUAL "http" AND NOT value STREQUAL "https")
+    message(FATAL_ERROR "SETUP_SERVER_SCHEME \"${value}\" must be http or https")
+  endif()
+endfunction()
+
+# setup_check_server_ca_file(FILE): empty, or a file that holds a
+# certificate in PEM (the one root then trusted for the server).
+function(setup_check_server_ca_file file)
+  if(NOT file)
+    return()
+  endif()
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "SETUP_SERVER_CA_FILE: no file ${file}")
+  endif()
+  file(READ "${file}" pem)
+  if(NOT pem MATCHES "-----BEGIN CERTIFICATE-----")
+    message(FATAL_ERROR
+      "SETUP_SERVER_CA_FILE ${file} holds no certificate in PEM (-----BEGIN CERTIFICATE-----)")
+  endif()
+endfunction()

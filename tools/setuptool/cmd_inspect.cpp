@@ -288,6 +288,7 @@ int InspectCommand(const std::vector<std::string>& args) {
         const std::string label = name == "url"       ? "download URL"
                                   : name == "key"     ? "publisher key"
                                   : name == "signing" ? "signed by the build"
+                                  : name == "trust"   ? "server trust"
                                                       : name;
         std::printf("  %-24s %s\n", (label + ":").c_str(), line.substr(colon + 2).c_str());
       }

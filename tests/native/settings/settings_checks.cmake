@@ -1,6 +1,6 @@
 # cmake -P settings_checks.cmake: every row of the table below through the
 # configure-time checks, each in a child run, since a refusal ends a run.
-# A row: kind (password, host, version, or the release guards release-host
+# A row: kind (password, host, scheme, version, or the release guards release-host
 # and release-password) | the value as hex bytes (so blanks at
 # either end survive) | "ok" or a regex the refusal must match.
 cmake_minimum_required(VERSION 3.20)
@@ -28,6 +28,11 @@ set(rows
   "host|612e2e6e6c|not a host name"                       # a..nl
   "host|6120622e6e6c|not a host name"                     # "a b.nl"
   "host||not a host name"
+  "scheme|68747470|ok"                                       # http
+  "scheme|6874747073|ok"                                     # https
+  "scheme|48545450|must be http or https"                    # HTTP
+  "scheme|667470|must be http or https"                      # ftp
+  "scheme||must be http or https"
   "version|312e302e302e30|ok"                                # 1.0.0.0
   "version|322e31302e36353533352e30|ok"                      # 2.10.65535.0
   "version|312e322e33|not four numbers from 0 to 65535"      # 1.2.3
@@ -72,6 +77,8 @@ if(DEFINED ROW)
     setup_check_password("${value}" "the test")
   elseif(kind STREQUAL "version")
     setup_check_version("${value}")
+  elseif(kind STREQUAL "scheme")
+    setup_check_server_scheme("${value}")
   elseif(kind STREQUAL "release-host")
     setup_check_release_host("${value}")
   elseif(kind STREQUAL "release-password")
