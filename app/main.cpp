@@ -8,6 +8,7 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/install_scope.h"
 #include "app/main_form.h"
 #include "app/run_outcome.h"
 #include "app/setup_log.h"
@@ -65,6 +66,7 @@ void LogStart(const std::string& commandLine) {
   // The archives' password is a setting too, and never written here.
   LogLine(std::string("Server: ") + settings::kServerHost +
           ", publisher key built in: " + (transfer::BuiltInPublisherKey() ? "yes" : "no"));
+  for (const std::string& note : RunOptions().notes) LogLine(note);
 }
 
 int RunWizard() {
@@ -117,7 +119,7 @@ int RunSetup(const wchar_t* commandLine) {
       // A catalogue that cannot be read fails the lookup of the texts.
       LogLine(std::string("Error: ") + error.what());
     }
-  } else {
+  } else if (ChooseInstallScope()) {
     code = RunWizard();
   }
   LogLine(Format("Exit code %d", code));
