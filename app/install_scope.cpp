@@ -83,13 +83,13 @@ InstallScope RunScope() { return g_scope; }
 
 void SetInstallFolderRights(const std::string& installFolder, const std::string& dataSetFolder) {
   if (g_scope != InstallScope::kAllUsers) return;
-  platform::SetProgramFolderRights(installFolder);
   LogLine("Rights of " + installFolder +
-          ": administrators and the system account full control, users read and run");
+          " (administrators and the system account full control, users read and run): " +
+          platform::SetProgramFolderRights(installFolder));
   if (!LiesBelow(dataSetFolder, installFolder)) return;
   platform::ForceFolders(dataSetFolder);
-  platform::LetUsersChange(dataSetFolder);
-  LogLine("Rights of " + dataSetFolder + ": users may also change what lies there");
+  LogLine("Rights of " + dataSetFolder + " (users may also change what lies there): " +
+          platform::LetUsersChange(dataSetFolder));
 }
 
 }  // namespace app

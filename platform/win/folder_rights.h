@@ -8,11 +8,15 @@ namespace platform {
 // full control, users read and run; nothing inherited from the folder
 // above, and each entry handed down to everything below. No standard user
 // can then replace a program that others, administrators included, start.
+// Gives the access list set, in the security descriptor definition
+// language ("D:P(A;OICI;FA;;;BA)..."), for the log: not every system keeps
+// a folder's list to be read back (Wine makes one up from the file's mode).
 // Raises SetupError with the system's reason.
-void SetProgramFolderRights(const std::string& folder);
+std::string SetProgramFolderRights(const std::string& folder);
 
 // Adds users' right to change (read, write, create and delete) what lies
-// below folder, handed down; the rights it had stay. Raises SetupError.
-void LetUsersChange(const std::string& folder);
+// below folder, handed down; the rights it had stay. Gives the access list
+// set, as above. Raises SetupError.
+std::string LetUsersChange(const std::string& folder);
 
 }  // namespace platform

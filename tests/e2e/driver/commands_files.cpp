@@ -3,8 +3,6 @@
 // a program left running. They run in the driver's own process, which is
 // "another program" to the wizard (hold-open).
 #include <windows.h>
-#include <aclapi.h>
-#include <sddl.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -411,30 +409,6 @@ void ExpectRegistryMissing(Session& session, const Args& args) {
   });
 }
 
-// expect rights PATH REGEX: the file's or folder's access list, in the
-// system's security descriptor language (e.g. "D:P(A;OICI;FA;;;BA)"), as
-// read back from the file system, matches as a whole.
-void ExpectRights(Session& session, const Args& args) {
-  const std::wstring path = WindowsPath(args[0]);
-  const std::regex pattern(args[1]);
-  session.WaitUntil([&]() -> Mismatch {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const DWORD read =
-        GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                              nullptr, nullptr, nullptr, &descriptor);
-    if (read != ERROR_SUCCESS) return Format("its rights cannot be read: %lu", read);
-    LPWSTR text = nullptr;
-    const BOOL converted = ConvertSecurityDescriptorToStringSecurityDescriptorW(
-        descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr);
-    LocalFree(descriptor);
-    if (!converted) return std::string("its rights cannot be written as text");
-    const std::string rights = platform::Narrow(text);
-    LocalFree(text);
-    if (std::regex_match(rights, pattern)) return std::nullopt;
-    return "\"" + rights + "\"";
-  });
-}
-
 }  // namespace
 
 const std::vector<Command> kFileCommands = {
@@ -449,7 +423,6 @@ const std::vector<Command> kFileCommands = {
     {"registry-delete-key", 1, 1, "HKCU|HKLM|HKLM32\\KEY", RegistryDeleteKey},
     {"expect registry", 3, 3, "HKCU|HKLM|HKLM32\\KEY NAME REGEX", ExpectRegistry},
     {"expect registry-missing", 1, 1, "HKCU|HKLM|HKLM32\\KEY", ExpectRegistryMissing},
-    {"expect rights", 2, 2, "PATH REGEX", ExpectRights},
     {"expect file", 1, 1, "PATH", ExpectFile},
     {"expect folder", 1, 1, "PATH", ExpectFolder},
     {"expect missing", 1, 1, "PATH", ExpectMissing},
