@@ -23,7 +23,7 @@ struct UninstallEntry {
   std::string installDate;  // yyyymmdd
 };
 
-// The entry's key as a person finds it in the registry editor, e.g.
+// The entry's key for the log and messages, from its root, e.g.
 // "HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Molvenar".
 // An all-users entry lies in the 32-bit view (WOW6432Node on 64-bit
 // Windows), whichever build writes it, so that every build finds the same.
