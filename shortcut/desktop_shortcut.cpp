@@ -41,11 +41,15 @@ std::string ExistingShellFolder(const std::function<std::string()>& shellFolder,
   return folder;
 }
 
-DesktopShortcutResult WriteInto(TShellLink& link, const std::string& installFolder,
-                                const std::string& desktop, const std::string& whyNot) {
-  if (desktop.empty()) return {false, whyNot};
+// What the link says, filled in before its folder is looked for.
+void Describe(TShellLink& link, const std::string& installFolder) {
   link.Description = "Molvenar";
   link.ProgramFile = installFolder + platform::release::kProgramFileName;
+}
+
+DesktopShortcutResult WriteInto(TShellLink& link, const std::string& desktop,
+                                const std::string& whyNot) {
+  if (desktop.empty()) return {false, whyNot};
   link.LinkFile = ShortcutFileIn(desktop);
   link.Write();
   return {true, std::string()};
@@ -78,18 +82,20 @@ std::string UserDesktopFolder(const std::function<std::string()>& shellDesktop,
 
 DesktopShortcutResult CreateDesktopShortcut(TShellLink& link, const std::string& installFolder,
                                             const std::function<std::string()>& shellDesktop) {
+  Describe(link, installFolder);
   std::string whyNot;
   const std::string desktop = UserDesktopFolder(shellDesktop, whyNot);
-  return WriteInto(link, installFolder, desktop, whyNot);
+  return WriteInto(link, desktop, whyNot);
 }
 
 DesktopShortcutResult CreateCommonDesktopShortcut(
     TShellLink& link, const std::string& installFolder,
     const std::function<std::string()>& commonDesktop) {
+  Describe(link, installFolder);
   std::string whyNot;
   const std::string desktop = ExistingShellFolder(commonDesktop, "common desktop",
                                                     "the shell names no common desktop", whyNot);
-  return WriteInto(link, installFolder, desktop, whyNot);
+  return WriteInto(link, desktop, whyNot);
 }
 
 }  // namespace shortcut
