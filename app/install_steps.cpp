@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/apps_entry.h"
 #include "app/data_location.h"
 #include "app/install_record.h"
+#include "app/install_scope.h"
 #include "app/messages.h"
+#include "app/run_options.h"
 #include "app/run_outcome.h"
 #include "app/setup_log.h"
 #include "app/step_log.h"
@@ -132,6 +135,12 @@ platform::InUseSearch ProgramFolderSearch(const std::string& installFolder,
     search.skippedFolders = {data.folder};
   search.skippedFiles = {installFolder + platform::kEngineFileName};
   return search;
+}
+
+// The folder of the data set the data page names: a new one's DATA folder
+// below the location, or the existing one's folder.
+std::string DataSetOf(const DataChoiceMade& data) {
+  return data.newDataSet ? DataSetFolder(data.folder) : data.folder;
 }
 
 // The shell's desktop folder. Wine always reports one; the project's own
@@ -261,6 +270,27 @@ void RecordDataArchive(const std::string& installFolder, const transfer::Archive
   }
 }
 
+// One shortcut at a time: an install of the other kind (per-user or all
+// users) takes the place of the first, and its shortcut goes. Best effort:
+// a per-user run may lack the rights on the common desktop.
+void RemoveOtherScopesShortcut() {
+  std::string desktop;
+  try {
+    std::string whyNot;
+    desktop = RunScope() == platform::InstallScope::kAllUsers
+                  ? shortcut::UserDesktopFolder(ShellDesktop, whyNot)
+                  : shortcut::CommonDesktopFolder();
+  } catch (const std::exception& error) {
+    LogLine(std::string("The user's desktop folder cannot be read: ") + error.what());
+  }
+  if (desktop.empty()) return;
+  const std::string file = shortcut::ShortcutFileIn(desktop);
+  if (!platform::PathExists(file)) return;
+  platform::RemoveFile(file);
+  LogLine(platform::PathExists(file) ? "Shortcut of the other kind of install cannot be removed: " + file
+                                     : "Shortcut of the other kind of install removed: " + file);
+}
+
 }  // namespace
 
 std::optional<std::string> DataLocationRefusal(const DataChoiceMade& data) {
@@ -293,7 +323,7 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
   if (std::optional<StepResult> ended = WhenFilesFree(
           parts, installFolder, ProgramFolderSearch(installFolder, data), StepOutcome::kAbort)) {
     if (ended->outcome == StepOutcome::kAbort && !ended->message.empty())
-      Outcome().Failed(kExitProgramFailed);
+      Outcome().Failed(kExitTryLater);
     return *ended;
   }
   // A folder that cannot be made shows itself in the first file written there.
@@ -348,6 +378,11 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
     if (data.newDataSet) record.dataFolders.insert(DataSetFolder(data.folder));
     WriteInstallRecord(installFolder, record, &*journal);
     LogJournalReport("The program step's journal", journal->Commit());
+    SetInstallFolderRights(installFolder, DataSetOf(data));
+    transfer::DeployEngine(archives, parts.engine, installFolder);
+    transfer::ArchiveRoad(archives, release::kMainArchive, installFolder).Run();
+    transfer::ArchiveRoad(archives, release::kUpgradeArchive, installFolder).Run();
+    RecordProgramInstalled(installFolder, DataSetOf(data));
   } catch (const std::exception& error) {
     Outcome().Failed(kExitProgramFailed);
     if (!journal) return {StepOutcome::kAbort, error.what()};
@@ -379,8 +414,9 @@ StepResult InstallData(const StepComponents& parts, const std::string& installFo
     // The data set is replaced: the order program must have let go of it.
     if (std::optional<StepResult> ended =
             WhenFilesFree(parts, dataSet, platform::InUseSearch{}, StepOutcome::kStay)) {
+      // Only a silent run ends here with a message, and it ends the run.
       if (ended->outcome == StepOutcome::kStay && !ended->message.empty())
-        Outcome().Refused(kExitDataFailed);
+        Outcome().Failed(kExitTryLater);
       return *ended;
     }
   }
@@ -413,10 +449,19 @@ StepResult InstallData(const StepComponents& parts, const std::string& installFo
 }
 
 void InstallShortcut(shortcut::TShellLink& link, const std::string& installFolder) {
+  RemoveOtherScopesShortcut();
+  if (RunOptions().noIcons) {
+    LogLine("Shortcut: none written (/NOICONS)");
+    return;
+  }
   try {
     // No box, as when the shortcut is written; the exit code and the log
     // tell a script that no shortcut was made.
-    if (!LoggedCreateDesktopShortcut(link, installFolder, ShellDesktop))
+    if (!LoggedCreateDesktopShortcut(link, [&] {
+          return RunScope() == platform::InstallScope::kAllUsers
+                     ? shortcut::CreateCommonDesktopShortcut(link, installFolder)
+                     : shortcut::CreateDesktopShortcut(link, installFolder, ShellDesktop);
+        }))
       Outcome().LeftOut(kExitShortcutFailed);
   } catch (const std::exception&) {
     Outcome().Failed(kExitShortcutFailed);

@@ -11,6 +11,7 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/leftover_journals.h"
+#include "app/install_scope.h"
 #include "app/main_form.h"
 #include "app/messages.h"
 #include "app/run_lock.h"
@@ -70,6 +71,7 @@ void LogStart(const std::string& commandLine) {
   // The archives' password is a setting too, and never written here.
   LogLine(std::string("Server: ") + settings::kServerHost +
           ", publisher key built in: " + (transfer::BuiltInPublisherKey() ? "yes" : "no"));
+  for (const std::string& note : RunOptions().notes) LogLine(note);
 }
 
 int RunWizard() {
@@ -140,7 +142,7 @@ int RunSetup(const wchar_t* commandLine) {
     if (!lock.Held()) {
       Dialogue().AnotherRunGoing(AnotherRunText());
       code = kExitTryLater;
-    } else {
+    } else if (ChooseInstallScope()) {
       UndoWhatEarlierRunsLeft();
       code = RunWizard();
     }

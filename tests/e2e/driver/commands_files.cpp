@@ -12,6 +12,7 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include "platform/base/error.h"
 #include "platform/base/format.h"
@@ -393,6 +394,85 @@ void ExpectSameTree(Session& session, const Args& args) {
     for (const auto& [name, bytes] : a)
       if (!b.count(name)) differences += " -" + name;
     return "differs:" + differences;
+// A registry key named as the registry editor shows it, after its root:
+// HKCU\..., HKLM\... (the process's own view) or HKLM32\... (the 32-bit
+// view, WOW6432Node on 64-bit Windows).
+struct KeyName {
+  HKEY root;
+  REGSAM view;
+  std::wstring path;
+};
+
+KeyName KeyArg(const std::string& text) {
+  const size_t slash = text.find('\\');
+  const std::string root = text.substr(0, slash);
+  const std::wstring path = slash == std::string::npos ? L"" : Widen(text.substr(slash + 1));
+  if (root == "HKCU") return {HKEY_CURRENT_USER, 0, path};
+  if (root == "HKLM") return {HKEY_LOCAL_MACHINE, 0, path};
+  if (root == "HKLM32") return {HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, path};
+  throw SetupError("a key starts with HKCU\\, HKLM\\ or HKLM32\\: " + text);
+}
+
+// The value as text: a string as it is, a number in decimal; nothing when
+// the key or the value is missing.
+std::optional<std::string> ReadValue(const KeyName& key, const std::string& name) {
+  HKEY open;
+  if (RegOpenKeyExW(key.root, key.path.c_str(), 0, KEY_QUERY_VALUE | key.view, &open) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  const std::wstring wideName = Widen(name);
+  DWORD type = 0;
+  DWORD size = 0;
+  std::optional<std::string> text;
+  if (RegQueryValueExW(open, wideName.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+    std::vector<BYTE> data(size + sizeof(wchar_t));
+    if (RegQueryValueExW(open, wideName.c_str(), nullptr, &type, data.data(), &size) ==
+        ERROR_SUCCESS) {
+      if (type == REG_DWORD && size == sizeof(DWORD))
+        text = std::to_string(*reinterpret_cast<const DWORD*>(data.data()));
+      else if (type == REG_SZ || type == REG_EXPAND_SZ)
+        text = platform::Narrow(reinterpret_cast<const wchar_t*>(data.data()));
+      else
+        text = Format("(type %lu)", type);
+    }
+  }
+  RegCloseKey(open);
+  return text;
+}
+
+bool KeyExists(const KeyName& key) {
+  HKEY open;
+  if (RegOpenKeyExW(key.root, key.path.c_str(), 0, KEY_READ | key.view, &open) != ERROR_SUCCESS)
+    return false;
+  RegCloseKey(open);
+  return true;
+}
+
+// registry-delete-key KEY: a key without subkeys, gone when it was there.
+void RegistryDeleteKey(Session&, const Args& args) {
+  const KeyName key = KeyArg(args[0]);
+  const LONG result = RegDeleteKeyExW(key.root, key.path.c_str(), key.view, 0);
+  if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND)
+    throw SetupError(Format("cannot delete %s: %ld", args[0].c_str(), result));
+}
+
+// expect registry KEY NAME REGEX: the value, as text, matches as a whole.
+void ExpectRegistry(Session& session, const Args& args) {
+  const KeyName key = KeyArg(args[0]);
+  const std::regex pattern(args[2]);
+  session.WaitUntil([&]() -> Mismatch {
+    const std::optional<std::string> value = ReadValue(key, args[1]);
+    if (!value) return std::string(KeyExists(key) ? "no such value" : "no such key");
+    if (std::regex_match(*value, pattern)) return std::nullopt;
+    return "\"" + *value + "\"";
+  });
+}
+
+void ExpectRegistryMissing(Session& session, const Args& args) {
+  const KeyName key = KeyArg(args[0]);
+  session.WaitUntil([&]() -> Mismatch {
+    if (!KeyExists(key)) return std::nullopt;
+    return std::string("the key is there");
   });
 }
 
@@ -408,6 +488,9 @@ const std::vector<Command> kFileCommands = {
     {"run-program", 1, 2, "PATH [ARGUMENTS]", RunProgram},
     {"end-program", 0, 0, "", EndProgram},
     {"registry-desktop", 1, 2, "sz|expand TEXT | dword N | delete | delete-key", RegistryDesktop},
+    {"registry-delete-key", 1, 1, "HKCU|HKLM|HKLM32\\KEY", RegistryDeleteKey},
+    {"expect registry", 3, 3, "HKCU|HKLM|HKLM32\\KEY NAME REGEX", ExpectRegistry},
+    {"expect registry-missing", 1, 1, "HKCU|HKLM|HKLM32\\KEY", ExpectRegistryMissing},
     {"expect file", 1, 1, "PATH", ExpectFile},
     {"expect folder", 1, 1, "PATH", ExpectFolder},
     {"expect missing", 1, 1, "PATH", ExpectMissing},

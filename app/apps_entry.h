@@ -1,0 +1,22 @@
+#pragma once
+// What an installed program leaves for the administrator's tools: the
+// uninstaller, a copy of Setup.exe in the install record's folder
+// (install_record.h), and the entry in Apps & features that points at it.
+#include <string>
+
+namespace transfer {
+class StepJournal;
+}
+
+namespace app {
+
+// After the program step: Setup.exe copied to
+// installFolder\SETUP-RECORD\Setup.exe (written beside and renamed over),
+// the entry written for the run's scope and the other scope's entry
+// removed. installFolder and dataSetFolder end with a backslash; the data
+// set's files are not the program's and are not counted. The copy is
+// written down in the program step's journal first. Raises SetupError.
+void RecordProgramInstalled(const std::string& installFolder, const std::string& dataSetFolder,
+                            transfer::StepJournal& journal);
+
+}  // namespace app
