@@ -352,6 +352,7 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
     if (engineHeld) transfer::DeployEngine(archives, parts.engine, installFolder);
     journal.emplace(installFolder, folderMade, StepJournalOptions());
     ProcessMessages();
+    SetInstallFolderRights(installFolder, DataSetOf(data));
     InstallRecord record = before.value_or(InstallRecord{});
     std::vector<std::string> placed;
     if (!engineHeld) {
@@ -377,12 +378,8 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
     for (const std::string& file : placed) record.files.insert(RecordedPath(installFolder, file));
     if (data.newDataSet) record.dataFolders.insert(DataSetFolder(data.folder));
     WriteInstallRecord(installFolder, record, &*journal);
+    RecordProgramInstalled(installFolder, DataSetOf(data), *journal);
     LogJournalReport("The program step's journal", journal->Commit());
-    SetInstallFolderRights(installFolder, DataSetOf(data));
-    transfer::DeployEngine(archives, parts.engine, installFolder);
-    transfer::ArchiveRoad(archives, release::kMainArchive, installFolder).Run();
-    transfer::ArchiveRoad(archives, release::kUpgradeArchive, installFolder).Run();
-    RecordProgramInstalled(installFolder, DataSetOf(data));
   } catch (const std::exception& error) {
     Outcome().Failed(kExitProgramFailed);
     if (!journal) return {StepOutcome::kAbort, error.what()};
