@@ -394,6 +394,9 @@ void ExpectSameTree(Session& session, const Args& args) {
     for (const auto& [name, bytes] : a)
       if (!b.count(name)) differences += " -" + name;
     return "differs:" + differences;
+  });
+}
+
 // A registry key named as the registry editor shows it, after its root:
 // HKCU\..., HKLM\... (the process's own view) or HKLM32\... (the 32-bit
 // view, WOW6432Node on 64-bit Windows).
