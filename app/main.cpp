@@ -97,6 +97,24 @@ int RunWizard() {
   return code;
 }
 
+// A run that is just ending (its last files closing) still holds the
+// one-run lock for a moment: a second run waits that long before it says
+// another run is going.
+constexpr unsigned long kWaitForEndingRunMs = 3000;
+
+// The boxes before the wizard look their texts up in the catalogue. One that
+// cannot be read fails the lookup: its error is said as an error that
+// escaped (logged, and a box where the user walks the run), and the run
+// goes on to its exit code.
+template <typename Say>
+void SayBeforeWizard(Say say) {
+  try {
+    say();
+  } catch (const std::exception& error) {
+    Dialogue().EscapedError(error.what());
+  }
+}
+
 // What runs cut short had left, undone before anything else, and said.
 void UndoWhatEarlierRunsLeft() {
   const std::vector<LeftoverUndone> undone = UndoLeftoverJournals();
@@ -126,24 +144,21 @@ int RunSetup(const wchar_t* commandLine) {
   LogStart(line);
   int code = kExitRefused;
   if (parsed.refusal || parsed.options.help) {
-    try {
+    SayBeforeWizard([&] {
       if (parsed.refusal) {
         Dialogue().CommandLineRefused(*parsed.refusal);
       } else {
         Dialogue().Help();
         code = kExitInstalled;
       }
-    } catch (const std::exception& error) {
-      // A catalogue that cannot be read fails the lookup of the texts.
-      LogLine(std::string("Error: ") + error.what());
-    }
+    });
   } else {
-    const OneRunLock lock;
+    const OneRunLock lock(kWaitForEndingRunMs);
     if (!lock.Held()) {
-      Dialogue().AnotherRunGoing(AnotherRunText());
+      SayBeforeWizard([] { Dialogue().AnotherRunGoing(AnotherRunText()); });
       code = kExitTryLater;
     } else if (ChooseInstallScope()) {
-      UndoWhatEarlierRunsLeft();
+      SayBeforeWizard(UndoWhatEarlierRunsLeft);
       code = RunWizard();
     }
   }

@@ -75,10 +75,10 @@ void HoldOpen(Session&, const Args& args) {
   if (file == INVALID_HANDLE_VALUE) throw SetupError("cannot open " + args[0]);
 }
 
-// hold-mutex NAME: a named mutex made and kept until the driver ends, as a
-// program that runs meanwhile would hold it.
+// hold-mutex NAME: a named mutex made, owned and kept until the driver
+// ends, as a program that runs meanwhile would hold it.
 void HoldMutex(Session&, const Args& args) {
-  const HANDLE mutex = CreateMutexW(nullptr, FALSE, Widen(args[0]).c_str());
+  const HANDLE mutex = CreateMutexW(nullptr, TRUE, Widen(args[0]).c_str());
   if (!mutex) throw SetupError("cannot make the mutex " + args[0]);
 }
 
