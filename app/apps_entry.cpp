@@ -8,10 +8,10 @@
 #include "app/application.h"
 #include "app/install_record.h"
 #include "app/install_scope.h"
+#include "app/removal_plan.h"
 #include "app/setup_log.h"
 #include "platform/base/error.h"
 #include "platform/base/files.h"
-#include "platform/base/files_in_use.h"
 #include "platform/base/format.h"
 #include "platform/base/release_contract.h"
 #include "platform/win/uninstall_entry.h"
@@ -58,14 +58,14 @@ void CopyOwnProgram(const std::string& target) {
         "Het verwijderprogramma " + target + " kan niet worden geschreven.", copied.error));
 }
 
-// The program's files below the install folder, in KiB rounded up: what
-// Apps & features shows as its size.
-uint32_t ProgramKiB(const std::string& installFolder, const std::string& dataSetFolder) {
-  platform::InUseSearch search;
-  search.skippedFolders = {dataSetFolder};
+// The sizes of the files the record lists, in KiB rounded up: what Apps &
+// features shows as the program's size. A listed file that is gone counts
+// nothing; a line that does not name a file below the folder is not read.
+uint32_t ProgramKiB(const std::string& installFolder, const InstallRecord& record) {
   uint64_t bytes = 0;
-  for (const std::string& file : platform::FilesBelow(installFolder, search))
-    bytes += platform::FileSize(file).value_or(0);
+  for (const std::string& recorded : record.files)
+    if (const std::optional<std::string> relative = RecordedFileBelow(recorded))
+      bytes += platform::FileSize(installFolder + *relative).value_or(0);
   const uint64_t kib = (bytes + 1023) / 1024;
   return kib > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(kib);
 }
@@ -83,7 +83,7 @@ std::string WithoutClosingBackslash(std::string folder) {
 
 }  // namespace
 
-void RecordProgramInstalled(const std::string& installFolder, const std::string& dataSetFolder,
+void RecordProgramInstalled(const std::string& installFolder, const InstallRecord& record,
                             transfer::StepJournal& journal) {
   const std::string recordFolder = RecordFolder(installFolder) + "\\";
   const std::string uninstaller = recordFolder + "Setup.exe";
@@ -96,13 +96,14 @@ void RecordProgramInstalled(const std::string& installFolder, const std::string&
   const InstallScope scope = RunScope();
   platform::UninstallEntry entry;
   entry.displayName = kDisplayName;
-  entry.displayVersion = settings::kVersion;
+  // The release installed when the archives name one, else Setup's own.
+  entry.displayVersion = record.release ? record.release->Text() : settings::kVersion;
   entry.publisher = settings::kPublisher;
   entry.installLocation = WithoutClosingBackslash(installFolder);
   entry.displayIcon = installFolder + platform::release::kProgramFileName;
   entry.uninstallString = "\"" + uninstaller + "\" /UNINSTALL";
   entry.quietUninstallString = entry.uninstallString + " /VERYSILENT";
-  entry.estimatedSizeKiB = ProgramKiB(installFolder, dataSetFolder);
+  entry.estimatedSizeKiB = ProgramKiB(installFolder, record);
   entry.installDate = Today();
   platform::WriteUninstallEntry(scope, kEntryKey, entry);
   LogLine(Format("Apps & features: %s written, version %s, %u KiB, uninstaller %s",

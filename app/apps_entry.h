@@ -10,13 +10,16 @@ class StepJournal;
 
 namespace app {
 
+struct InstallRecord;
+
 // After the program step: Setup.exe copied to
 // installFolder\SETUP-RECORD\Setup.exe (written beside and renamed over),
 // the entry written for the run's scope and the other scope's entry
-// removed. installFolder and dataSetFolder end with a backslash; the data
-// set's files are not the program's and are not counted. The copy is
-// written down in the program step's journal first. Raises SetupError.
-void RecordProgramInstalled(const std::string& installFolder, const std::string& dataSetFolder,
+// removed. The entry's version is the record's release (Setup's own when
+// none is known) and its size that of the files the record lists.
+// installFolder ends with a backslash. The copy is written down in the
+// program step's journal first. Raises SetupError.
+void RecordProgramInstalled(const std::string& installFolder, const InstallRecord& record,
                             transfer::StepJournal& journal);
 
 }  // namespace app

@@ -378,7 +378,7 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
     for (const std::string& file : placed) record.files.insert(RecordedPath(installFolder, file));
     if (data.newDataSet) record.dataFolders.insert(DataSetFolder(data.folder));
     WriteInstallRecord(installFolder, record, &*journal);
-    RecordProgramInstalled(installFolder, DataSetOf(data), *journal);
+    RecordProgramInstalled(installFolder, record, *journal);
     LogJournalReport("The program step's journal", journal->Commit());
   } catch (const std::exception& error) {
     Outcome().Failed(kExitProgramFailed);
