@@ -26,8 +26,7 @@ namespace app {
 
 namespace {
 
-// The entry's key below ...\Uninstall, and the name Apps & features shows.
-constexpr char kEntryKey[] = "Molvenar";
+// The name Apps & features shows.
 constexpr char kDisplayName[] = "Molvenar";
 constexpr size_t kCopyChunk = 1 << 16;
 
@@ -83,10 +82,14 @@ std::string WithoutClosingBackslash(std::string folder) {
 
 }  // namespace
 
+std::string UninstallerPath(const std::string& installFolder) {
+  return RecordFolder(installFolder) + "\\Setup.exe";
+}
+
 void RecordProgramInstalled(const std::string& installFolder, const InstallRecord& record,
                             transfer::StepJournal& journal) {
   const std::string recordFolder = RecordFolder(installFolder) + "\\";
-  const std::string uninstaller = recordFolder + "Setup.exe";
+  const std::string uninstaller = UninstallerPath(installFolder);
   journal.WillMakeFolders(recordFolder);
   journal.WillWrite(uninstaller);
   journal.WillWrite(uninstaller + ".new");
@@ -105,17 +108,17 @@ void RecordProgramInstalled(const std::string& installFolder, const InstallRecor
   entry.quietUninstallString = entry.uninstallString + " /VERYSILENT";
   entry.estimatedSizeKiB = ProgramKiB(installFolder, record);
   entry.installDate = Today();
-  platform::WriteUninstallEntry(scope, kEntryKey, entry);
+  platform::WriteUninstallEntry(scope, kAppsEntryKey, entry);
   LogLine(Format("Apps & features: %s written, version %s, %u KiB, uninstaller %s",
-                 platform::UninstallEntryName(scope, kEntryKey).c_str(),
+                 platform::UninstallEntryName(scope, kAppsEntryKey).c_str(),
                  entry.displayVersion.c_str(), entry.estimatedSizeKiB, uninstaller.c_str()));
 
   // One entry at a time: an install of the other kind replaces the first.
   const InstallScope other =
       scope == InstallScope::kAllUsers ? InstallScope::kCurrentUser : InstallScope::kAllUsers;
   std::string reason;
-  if (!platform::RemoveUninstallEntry(other, kEntryKey, reason))
-    LogLine("Apps & features: " + platform::UninstallEntryName(other, kEntryKey) +
+  if (!platform::RemoveUninstallEntry(other, kAppsEntryKey, reason))
+    LogLine("Apps & features: " + platform::UninstallEntryName(other, kAppsEntryKey) +
             " cannot be removed: " + reason);
 }
 

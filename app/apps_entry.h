@@ -12,6 +12,12 @@ namespace app {
 
 struct InstallRecord;
 
+// The entry's key below ...\Uninstall.
+constexpr const char* kAppsEntryKey = "Molvenar";
+
+// The uninstaller's copy of Setup.exe: installFolder\SETUP-RECORD\Setup.exe.
+std::string UninstallerPath(const std::string& installFolder);
+
 // After the program step: Setup.exe copied to
 // installFolder\SETUP-RECORD\Setup.exe (written beside and renamed over),
 // the entry written for the run's scope and the other scope's entry

@@ -76,7 +76,8 @@ struct OptionRow {
   const char* names[2];  // upper case, without "/" or "-"; a second is another name for it
   Kind kind;
   Reader read;
-  const char* help;  // its line in the "/?" box: as it is written, a tab, what it does
+  const char* help;  // its line in the "/?" box: as it is written, a tab, what it does;
+                     // empty for an option Setup gives only to itself
   const char* notOffered = nullptr;  // for kNotOffered: why, and what to give instead
 };
 
@@ -167,6 +168,24 @@ constexpr OptionRow kOptions[] = {
        return true;
      },
      "/NOCANCEL\tAnnuleer en de sluitknop van het venster doen niets"},
+    {{"UNINSTALL"},
+     Kind::kFlag,
+     [](std::string_view, SetupOptions& o) {
+       o.uninstall = true;
+       return true;
+     },
+     "/UNINSTALL\tverwijdert het programma, de snelkoppeling en de vermelding in Apps en "
+     "onderdelen; de gegevens blijven staan"},
+    {{"REMOVE-AFTER"},
+     Kind::kValue,
+     [](std::string_view value, SetupOptions& o) {
+       if (!AllDigits(value) || value.size() > 10) return false;
+       const unsigned long long id = std::stoull(std::string(value));
+       if (id == 0 || id > 0xFFFFFFFFull) return false;
+       o.removeAfter = static_cast<unsigned long>(id);
+       return true;
+     },
+     ""},
     {{"SUPPRESSMSGBOXES"},
      Kind::kFlag,
      [](std::string_view, SetupOptions& o) {
@@ -382,7 +401,8 @@ std::string CommandLineHelpText() {
   // A catalogue holds the box as one text: it is put together first and
   // translated whole.
   std::string text = "Setup [opties]\r\n\r\n";
-  for (const OptionRow& row : kOptions) text += std::string(row.help) + "\r\n";
+  for (const OptionRow& row : kOptions)
+    if (*row.help) text += std::string(row.help) + "\r\n";
   text +=
       "\r\n"
       "Waarden met spaties staan tussen aanhalingstekens.\r\n"

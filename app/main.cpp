@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "app/setup_log.h"
 #include "app/run_options.h"
 #include "app/unattended.h"
+#include "app/uninstall.h"
 #include "app/user_dialogue.h"
 #include "platform/base/format.h"
 #include "platform/base/utf.h"
@@ -140,6 +142,12 @@ int RunSetup(const wchar_t* commandLine) {
   const ParsedCommandLine parsed = ParseCommandLine(line);
   UseCommandLine(parsed.options);
   ChooseDialogue(parsed.options.mode);
+  // A removal's last step: the uninstaller it waits for still holds the log.
+  std::optional<std::string> endedUninstaller;
+  std::string whyNot;
+  const bool removesUninstaller = !parsed.refusal && parsed.options.removeAfter;
+  if (removesUninstaller)
+    endedUninstaller = WaitForUninstaller(*parsed.options.removeAfter, whyNot);
   OpenLog(parsed.options);
   LogStart(line);
   int code = kExitRefused;
@@ -152,11 +160,16 @@ int RunSetup(const wchar_t* commandLine) {
         code = kExitInstalled;
       }
     });
+  } else if (removesUninstaller) {
+    code = RemoveEndedUninstaller(endedUninstaller, whyNot);
   } else {
     const OneRunLock lock(kWaitForEndingRunMs);
     if (!lock.Held()) {
       SayBeforeWizard([] { Dialogue().AnotherRunGoing(AnotherRunText()); });
       code = kExitTryLater;
+    } else if (parsed.options.uninstall) {
+      SayBeforeWizard(UndoWhatEarlierRunsLeft);
+      code = RunUninstall();
     } else if (ChooseInstallScope()) {
       SayBeforeWizard(UndoWhatEarlierRunsLeft);
       code = RunWizard();

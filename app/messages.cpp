@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/setup_log.h"
+#include "platform/base/format.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
 #include "platform/win/message_box.h"
@@ -11,8 +12,10 @@
 using platform::AskYesNo;
 using platform::ConfirmTexts;
 using platform::DefaultAnswer;
+using platform::Format;
 using platform::ResourceText;
 using platform::ShowMessageBox;
+using platform::TranslateFormat;
 using platform::TranslateText;
 using platform::Widen;
 
@@ -56,6 +59,15 @@ std::string CancelQuestion() {
   question += '\r';
   question += TranslateText("Bent u zeker ?");
   return question;
+}
+
+std::string RemovalQuestion(const std::string& installFolder) {
+  return Format(TranslateFormat("Wilt u het programma Molvenar in %s verwijderen, met de "
+                                "snelkoppeling op het bureaublad en de vermelding in Apps en "
+                                "onderdelen?\r\n\r\nDe gegevens van de winkel blijven staan: "
+                                "de mappen met gegevens worden niet aangeraakt.")
+                    .c_str(),
+                installFolder.c_str());
 }
 
 std::string AnotherRunText() {

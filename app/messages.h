@@ -29,6 +29,10 @@ std::string FilesInUseQuestion(const platform::FilesInUse& found);
 // The question Cancel asks: two looked-up lines joined by one CR.
 std::string CancelQuestion();
 
+// The question before a removal of the program in installFolder: what
+// goes, and that the shop's data stays.
+std::string RemovalQuestion(const std::string& installFolder);
+
 // What a run says when another run of Setup holds the PC.
 std::string AnotherRunText();
 

@@ -61,6 +61,12 @@ bool IsAtOrBelow(std::string_view path, std::string_view folder) {
   return path.size() == folder.size() || IsSeparator(path[folder.size()]);
 }
 
+std::string FoldedPath(std::string_view path) {
+  std::string folded(path);
+  for (char& c : folded) c = IsSeparator(c) ? '\\' : Folded(c);
+  return folded;
+}
+
 RemovalPlan PlanRemoval(const std::string& installFolder, const InstallRecord& record) {
   RemovalPlan plan;
   const auto nearDataSet = [&record](const std::string& path) {

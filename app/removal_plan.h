@@ -25,6 +25,10 @@ std::optional<std::string> RecordedFileBelow(std::string_view recorded);
 // folded for ASCII as the file system does; folder may end with '\'.
 bool IsAtOrBelow(std::string_view path, std::string_view folder);
 
+// path as IsAtOrBelow compares it, for sets of paths: ASCII upper case,
+// '\' between its parts.
+std::string FoldedPath(std::string_view path);
+
 struct RemovalPlan {
   // Full paths of the listed files to remove, in the record's order.
   std::vector<std::string> files;

@@ -43,6 +43,9 @@ class Interactive : public UserDialogue {
   bool MayReplaceData(const std::string& question, const std::string&) override {
     return AskConfirmation(question, DefaultAnswer::kNo);
   }
+  bool MayRemove(const std::string& question) override {
+    return AskConfirmation(question, DefaultAnswer::kNo);
+  }
   FilesInUseAnswer FilesInUse(const std::string& question) override {
     return AskRetry(question) ? FilesInUseAnswer::kRetry : FilesInUseAnswer::kCancel;
   }
@@ -95,6 +98,11 @@ class Unattended : public UserDialogue {
             " is kept and used as an existing data set");
     KeepDataSet(existingDataSet);
     return false;
+  }
+  bool MayRemove(const std::string& question) override {
+    LogLine("Question: " + question);
+    LogLine("Answer: Yes (a silent run asked for the removal)");
+    return true;
   }
   FilesInUseAnswer FilesInUse(const std::string&) override {
     return FilesInUseAnswer::kNobodyToAsk;

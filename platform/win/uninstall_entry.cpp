@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cwchar>
+
 #include "platform/base/error.h"
 #include "platform/base/utf.h"
 
@@ -75,6 +78,33 @@ void WriteUninstallEntry(InstallScope scope, const std::string& keyName,
   number(L"NoRepair", 1);
   number(L"EstimatedSize", entry.estimatedSizeKiB);
   text(L"InstallDate", entry.installDate);
+}
+
+std::optional<std::string> UninstallEntryText(InstallScope scope, const std::string& keyName,
+                                              const std::string& valueName) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(RootOf(scope), Widen(std::string(kUninstallPath) + keyName).c_str(), 0,
+                    KEY_QUERY_VALUE | ViewOf(scope), &opened) != ERROR_SUCCESS)
+    return std::nullopt;
+  const OpenKey key(opened);
+  const std::wstring value = Widen(valueName);
+  DWORD type = 0;
+  DWORD bytes = 0;
+  if (RegQueryValueExW(key.Get(), value.c_str(), nullptr, &type, nullptr, &bytes) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ || bytes > (1u << 16))
+    return std::nullopt;
+  // The value need not end with its null: room for one more, and the text
+  // ends at the first.
+  std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+  DWORD read = bytes;
+  if (RegQueryValueExW(key.Get(), value.c_str(), nullptr, &type,
+                       reinterpret_cast<BYTE*>(text.data()), &read) != ERROR_SUCCESS ||
+      type != REG_SZ)
+    return std::nullopt;
+  text.resize(std::min<size_t>(read / sizeof(wchar_t), text.size()));
+  text.resize(std::wcslen(text.c_str()));
+  return Narrow(text);
 }
 
 bool RemoveUninstallEntry(InstallScope scope, const std::string& keyName, std::string& reason) {

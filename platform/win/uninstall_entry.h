@@ -3,6 +3,7 @@
 // Software\Microsoft\Windows\CurrentVersion\Uninstall that deployment tools
 // read to find what is installed, and which version.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/win/account.h"
@@ -34,6 +35,11 @@ std::string UninstallEntryName(InstallScope scope, const std::string& keyName);
 // key's name and the system's reason.
 void WriteUninstallEntry(InstallScope scope, const std::string& keyName,
                          const UninstallEntry& entry);
+
+// A text value of the entry (valueName, e.g. "InstallLocation"): nothing
+// when the entry or the value is not there or is not text.
+std::optional<std::string> UninstallEntryText(InstallScope scope, const std::string& keyName,
+                                              const std::string& valueName);
 
 // Removes the entry when it is there. True when none is left; false with
 // the system's reason (an all-users entry needs administrator's rights).

@@ -190,6 +190,8 @@ TEST(ParseCommandLine, ReadsTheSwitchesDeploymentToolsSend) {
       {"/silent -NoCancel", false, false, true, nullptr, {}},
       {"/LOG", false, false, false, nullptr, {"/LOG without a file: "}},
       {"/SILENT /log=C:\\Kassa\\setup.log", false, false, false, "C:\\Kassa\\setup.log", {}},
+      {"/UNINSTALL /VERYSILENT /SUPPRESSMSGBOXES /NORESTART", false, false, false, nullptr,
+       {"/SUPPRESSMSGBOXES: ", "/NORESTART: "}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -239,6 +241,7 @@ struct Named {
   bool mode;
   bool valueOptional = false;  // also given without one
   bool refused = false;        // known only to be refused
+  bool unlisted = false;       // Setup's own: not in the "/?" box
 };
 
 const Named kNames[] = {
@@ -259,6 +262,8 @@ const Named kNames[] = {
     {"SUPPRESSMSGBOXES", nullptr, 13, false},
     {"NORESTART", nullptr, 14, false},
     {"SP-", nullptr, 15, false},
+    {"UNINSTALL", nullptr, 16, false},
+    {"REMOVE-AFTER", "4242", 17, false, false, false, true},
 };
 
 std::string Word(const char* start, const std::string& name, const char* value) {
@@ -336,7 +341,8 @@ TEST(ParseCommandLine, KnowsEachNameTheBoxLists) {
     }
     line = end + 2;
   }
-  EXPECT_EQ(listed.size(), std::size(kNames));
+  EXPECT_EQ(listed.size(), std::size(kNames) - std::count_if(std::begin(kNames), std::end(kNames),
+                                                             [](const Named& n) { return n.unlisted; }));
   // Without a value, an option that takes an optional one is read as given.
   for (const Named& named : kNames)
     if (named.valueOptional)
@@ -366,12 +372,32 @@ TEST(ParseCommandLine, AFlagGivenAValueSetsNothing) {
   }
 }
 
+// /UNINSTALL asks for the removal; /REMOVE-AFTER, which a removal gives only
+// to its own copy, takes the id of a process and nothing else.
+TEST(ParseCommandLine, ReadsTheRemoval) {
+  EXPECT_TRUE(ParseCommandLine("/UNINSTALL").options.uninstall);
+  EXPECT_FALSE(ParseCommandLine("/VERYSILENT").options.uninstall);
+  EXPECT_FALSE(ParseCommandLine("/VERYSILENT").options.removeAfter.has_value());
+  EXPECT_EQ(ParseCommandLine("/REMOVE-AFTER=4242").options.removeAfter.value_or(0), 4242u);
+  EXPECT_EQ(ParseCommandLine("/remove-after=4294967295").options.removeAfter.value_or(0),
+            4294967295u);
+  for (const char* refused : {"/REMOVE-AFTER=0", "/REMOVE-AFTER=4294967296", "/REMOVE-AFTER=-1",
+                              "/REMOVE-AFTER=12x", "/REMOVE-AFTER=99999999999",
+                              "/REMOVE-AFTER=C:\\x", "/REMOVE-AFTER", "/UNINSTALL=1"}) {
+    const ParsedCommandLine parsed = ParseCommandLine(refused);
+    EXPECT_TRUE(parsed.refusal.has_value()) << refused;
+    EXPECT_FALSE(parsed.options.removeAfter.has_value()) << refused;
+    EXPECT_FALSE(parsed.options.uninstall) << refused;
+  }
+  EXPECT_EQ(CommandLineHelpText().find("REMOVE-AFTER"), std::string::npos);
+}
+
 TEST(CommandLineHelpText, ListsEveryOptionAndExitCode) {
   const std::string help = CommandLineHelpText();
   for (const char* option :
        {"/SILENT", "/VERYSILENT", "/DRIVE=", "/PROXY=", "/DATA=NEW", "/DATA=EXISTING", "/DATADIR=",
         "/REPLACEDATA", "/LOG=", "/?", "/HELP", "/DIR=", "/ALLUSERS", "/NOICONS", "/NOCANCEL",
-        "/SUPPRESSMSGBOXES", "/NORESTART", "/SP-"})
+        "/SUPPRESSMSGBOXES", "/NORESTART", "/SP-", "/UNINSTALL"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   for (const char* code :
        {"\r\n0\t", "\r\n1\t", "\r\n2\t", "\r\n3\t", "\r\n4\t", "\r\n5\t", "\r\n6\t"})
@@ -396,6 +422,8 @@ TEST(CommandLineHelpText, ReadsAsWritten) {
             "/ALLUSERS\tinstalleert voor alle gebruikers (vraagt beheerdersrechten)\r\n"
             "/NOICONS\tgeen snelkoppeling op het bureaublad\r\n"
             "/NOCANCEL\tAnnuleer en de sluitknop van het venster doen niets\r\n"
+            "/UNINSTALL\tverwijdert het programma, de snelkoppeling en de vermelding in Apps en "
+            "onderdelen; de gegevens blijven staan\r\n"
             "/SUPPRESSMSGBOXES\taangenomen; een stille installatie toont geen vragen\r\n"
             "/NORESTART\taangenomen; Setup start de pc nooit opnieuw op\r\n"
             "/SP-\taangenomen; Setup vraagt vooraf niets\r\n"
