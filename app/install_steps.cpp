@@ -261,13 +261,15 @@ std::string ShellDesktop() {
 
 std::optional<StepResult> WhenFilesFree(const std::function<bool()>& givenUp,
                                         const std::string& folder,
-                                        const platform::InUseSearch& search, StepOutcome silent) {
+                                        const platform::InUseSearch& search, StepOutcome silent,
+                                        bool removing) {
   for (;;) {
     const platform::FilesInUse found =
         platform::FindFilesInUse(folder, WithOwnFilesSkipped(search));
     if (givenUp()) return StepResult{StepOutcome::kAbort, std::string()};
     if (!found.Any()) return std::nullopt;
-    const std::string text = FilesInUseQuestion(found);
+    const std::string text =
+        FilesInUseQuestion(found, removing ? InUseBy::kRemoving : InUseBy::kReplacing);
     LogLine("Files in use below " + folder + ", found by " + FoundBy(found.foundBy));
     switch (Dialogue().FilesInUse(text)) {
       case FilesInUseAnswer::kRetry:

@@ -44,10 +44,12 @@ struct StepComponents {
 // Retry. Nothing, when it may; else the result that ends the step before
 // anything is changed: Cancel (kStay, nothing more to show), a silent run
 // (its `silent` outcome, the question as its message, for the log) or the
-// user gave up meanwhile (kAbort, the abort page already shown).
+// user gave up meanwhile (kAbort, the abort page already shown). `removing`:
+// the files are to be removed, not replaced, and the question says so.
 std::optional<StepResult> WhenFilesFree(const std::function<bool()>& givenUp,
                                         const std::string& folder,
-                                        const platform::InUseSearch& search, StepOutcome silent);
+                                        const platform::InUseSearch& search, StepOutcome silent,
+                                        bool removing = false);
 
 // A step's journal: a program that holds a file for a moment is waited
 // out with the window answering.

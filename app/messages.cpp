@@ -41,11 +41,14 @@ bool AskRetry(std::string_view text) {
   return retry;
 }
 
-std::string FilesInUseQuestion(const platform::FilesInUse& found) {
+std::string FilesInUseQuestion(const platform::FilesInUse& found, InUseBy why) {
   constexpr size_t kFilesShown = 10;
-  std::string text = TranslateText(
-      "De installatie moet bestanden vervangen die nog in gebruik zijn. Sluit de volgende "
-      "programma's en probeer het opnieuw:");
+  std::string text =
+      why == InUseBy::kReplacing
+          ? TranslateText("De installatie moet bestanden vervangen die nog in gebruik zijn. "
+                          "Sluit de volgende programma's en probeer het opnieuw:")
+          : TranslateText("Setup moet bestanden verwijderen die nog in gebruik zijn. "
+                          "Sluit de volgende programma's en probeer het opnieuw:");
   for (const std::string& program : found.programs) text += "\r\n" + program;
   if (!found.programs.empty()) return text;
   const size_t shown = std::min(found.files.size(), kFilesShown);

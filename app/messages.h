@@ -24,7 +24,10 @@ bool AskRetry(std::string_view text);
 // The question AskRetry asks when files to be replaced are in use: the
 // looked-up request, then one line per holder by name or else per file,
 // at most ten files and then "...".
-std::string FilesInUseQuestion(const platform::FilesInUse& found);
+// What the held files were to undergo.
+enum class InUseBy { kReplacing, kRemoving };
+std::string FilesInUseQuestion(const platform::FilesInUse& found,
+                               InUseBy why = InUseBy::kReplacing);
 
 // The question Cancel asks: two looked-up lines joined by one CR.
 std::string CancelQuestion();

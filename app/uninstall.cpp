@@ -278,7 +278,7 @@ int Remove() {
   for (const std::string& file : platform::FilesBelow(installFolder, search))
     if (!listed.count(FoldedPath(file))) search.skippedFiles.push_back(file);
   if (const std::optional<StepResult> ended =
-          WhenFilesFree([] { return false; }, installFolder, search, StepOutcome::kAbort)) {
+          WhenFilesFree([] { return false; }, installFolder, search, StepOutcome::kAbort, true)) {
     if (ended->message.empty()) return kExitCancelled;
     Dialogue().StepError(ended->message);
     return kExitTryLater;

@@ -18,6 +18,7 @@
 #include "platform/base/format.h"
 #include "platform/base/utf.h"
 #include "tests/e2e/driver/commands.h"
+#include "tests/e2e/driver/window_text.h"
 #include "tests/e2e/driver/windows_path.h"
 #include "tests/support/lnk_reader.h"
 
@@ -56,6 +57,15 @@ void WriteFile(Session&, const Args& args) {
   std::error_code error;
   fs::create_directories(path.parent_path(), error);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << args[1];
+  if (!out) throw SetupError("cannot write " + args[0]);
+}
+
+// append-file PATH TEXT: TEXT added at the end of an existing file.
+void AppendFile(Session&, const Args& args) {
+  const fs::path path = PathArg(args[0]);
+  if (!fs::is_regular_file(path)) throw SetupError("no file " + args[0]);
+  std::ofstream out(path, std::ios::binary | std::ios::app);
   out << args[1];
   if (!out) throw SetupError("cannot write " + args[0]);
 }
@@ -222,6 +232,22 @@ void ExpectMissing(Session& session, const Args& args) {
     if (!fs::exists(path, error)) return std::nullopt;
     return fs::is_directory(path, error) ? "a folder" : "a file";
   });
+}
+
+// expect gone PATH [SECONDS]: PATH goes within SECONDS (default: the
+// timeout), also after Setup has ended: what a process it started does
+// once it is gone.
+void ExpectGone(Session& session, const Args& args) {
+  const fs::path path = PathArg(args[0]);
+  const DWORD limitMs =
+      args.size() == 2 ? static_cast<DWORD>(NumberArg(args[1])) * 1000 : session.TimeoutMs();
+  const DWORD start = GetTickCount();
+  std::error_code error;
+  while (fs::exists(path, error)) {
+    if (GetTickCount() - start >= limitMs)
+      throw SetupError(Format("still there after %lu s", limitMs / 1000));
+    Sleep(50);
+  }
 }
 
 void ExpectFileText(Session& session, const Args& args) {
@@ -471,6 +497,34 @@ void ExpectRegistry(Session& session, const Args& args) {
   });
 }
 
+// run-entry-command KEY NAME CODE [SECONDS]: the command line the value
+// holds (an UninstallString) run as a deployment tool runs it, through
+// "cmd /c", without a console window; it must end within SECONDS (default:
+// the timeout) with exit code CODE.
+void RunEntryCommand(Session& session, const Args& args) {
+  const std::optional<std::string> command = ReadValue(KeyArg(args[0]), args[1]);
+  if (!command) throw SetupError("no value " + args[1] + " in " + args[0]);
+  wchar_t system[MAX_PATH] = {};
+  if (!GetSystemDirectoryW(system, MAX_PATH)) throw SetupError("no system folder");
+  std::wstring line = L"\"" + std::wstring(system) + L"\\cmd.exe\" /s /c \"" + Widen(*command) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      nullptr, &startup, &process))
+    throw SetupError("cannot run " + *command + ": " + SystemMessage(GetLastError()));
+  CloseHandle(process.hThread);
+  const DWORD limitMs =
+      args.size() == 4 ? static_cast<DWORD>(NumberArg(args[3])) * 1000 : session.TimeoutMs();
+  const DWORD waited = WaitForSingleObject(process.hProcess, limitMs);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  if (waited != WAIT_OBJECT_0) throw SetupError(*command + " is still running");
+  if (static_cast<long>(code) != NumberArg(args[2]))
+    throw SetupError(Format("%s ended with exit code %lu", command->c_str(), code));
+}
+
 void ExpectRegistryMissing(Session& session, const Args& args) {
   const KeyName key = KeyArg(args[0]);
   session.WaitUntil([&]() -> Mismatch {
@@ -485,6 +539,7 @@ const std::vector<Command> kFileCommands = {
     {"remove", 1, 1, "PATH", Remove},
     {"mkdir", 1, 1, "FOLDER", MakeFolder},
     {"write-file", 2, 2, "PATH TEXT", WriteFile},
+    {"append-file", 2, 2, "PATH TEXT", AppendFile},
     {"copy-file", 2, 2, "PATH TARGET", CopyFile},
     {"hold-open", 1, 1, "PATH", HoldOpen},
     {"hold-mutex", 1, 1, "NAME", HoldMutex},
@@ -494,9 +549,11 @@ const std::vector<Command> kFileCommands = {
     {"registry-delete-key", 1, 1, "HKCU|HKLM|HKLM32\\KEY", RegistryDeleteKey},
     {"expect registry", 3, 3, "HKCU|HKLM|HKLM32\\KEY NAME REGEX", ExpectRegistry},
     {"expect registry-missing", 1, 1, "HKCU|HKLM|HKLM32\\KEY", ExpectRegistryMissing},
+    {"run-entry-command", 3, 4, "HKCU|HKLM|HKLM32\\KEY NAME CODE [SECONDS]", RunEntryCommand},
     {"expect file", 1, 1, "PATH", ExpectFile},
     {"expect folder", 1, 1, "PATH", ExpectFolder},
     {"expect missing", 1, 1, "PATH", ExpectMissing},
+    {"expect gone", 1, 2, "PATH [SECONDS]", ExpectGone},
     {"expect file-text", 2, 2, "PATH TEXT", ExpectFileText},
     {"expect file-size", 2, 2, "PATH BYTES", ExpectFileSize},
     {"expect file-line", 3, 3, "PATH N REGEX", ExpectFileLine},
