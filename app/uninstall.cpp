@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include <cctype>
+#include <cwchar>
 #include <exception>
 #include <set>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
 #include "platform/win/uninstall_entry.h"
+#include "setup_settings.h"
 #include "shortcut/desktop_shortcut.h"
 #include "transfer/step_journal.h"
 
@@ -166,6 +168,20 @@ bool ReachedThroughLink(const std::string& installFolder, const std::string& pat
   return false;
 }
 
+// The project's own test builds let a scenario make the removal of the
+// n-th file fail as a file the system refuses would (E2E_REMOVAL_FAULT=n):
+// Wine removes every file that is not held, and a held one is found before
+// anything is removed.
+unsigned long RemovalFault(size_t removedSoFar) {
+  if constexpr (settings::kTestBuild) {
+    wchar_t value[12] = {};
+    const DWORD n = GetEnvironmentVariableW(L"E2E_REMOVAL_FAULT", value, 12);
+    if (n > 0 && n < 12 && std::wcstoul(value, nullptr, 10) == removedSoFar + 1)
+      return ERROR_ACCESS_DENIED;
+  }
+  return 0;
+}
+
 // Removes a file, clearing its read-only mark and waiting out a program
 // that holds it for a moment. 0, or the system's reason.
 unsigned long RemoveFileWaiting(const std::string& path) {
@@ -292,9 +308,11 @@ int Remove() {
   std::optional<transfer::StepJournal> journal;
   try {
     journal.emplace(installFolder, false, StepJournalOptions());
-    for (const std::string& file : files) {
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::string& file = files[i];
       journal->WillWrite(file);
-      if (const unsigned long error = RemoveFileWaiting(file))
+      const unsigned long fault = RemovalFault(i);
+      if (const unsigned long error = fault ? fault : RemoveFileWaiting(file))
         throw SetupError(platform::WithSystemText(
             Format(TranslateFormat(kCannotRemoveFile).c_str(), file.c_str()), error));
       LogLine("File removed: " + file);
