@@ -59,8 +59,8 @@ std::string NameOf(std::string_view option) {
 
 const char* const kFlags[] = {"SILENT",   "VERYSILENT", "REPLACEDATA",      "?",
                               "HELP",     "ALLUSERS",   "NOICONS",          "NOCANCEL",
-                              "NORESTART", "SP-",       "SUPPRESSMSGBOXES"};
-const char* const kValued[] = {"DRIVE", "PROXY", "DATA", "DATADIR", "LOG"};
+                              "NORESTART", "SP-",       "SUPPRESSMSGBOXES", "UNINSTALL"};
+const char* const kValued[] = {"DRIVE", "PROXY", "DATA", "DATADIR", "LOG", "REMOVE-AFTER"};
 // Known only to be refused, with its reason.
 const char* const kNotOffered[] = {"DIR"};
 // The switches read as notes for the log, each written back as its note's
@@ -99,6 +99,8 @@ std::string LineOf(const SetupOptions& o) {
   if (o.allUsers) words.push_back("/ALLUSERS");
   if (o.noIcons) words.push_back("/NOICONS");
   if (o.noCancel) words.push_back("/NOCANCEL");
+  if (o.uninstall) words.push_back("/UNINSTALL");
+  if (o.removeAfter) words.push_back("/REMOVE-AFTER=" + std::to_string(*o.removeAfter));
   // Each note in the order given, by the switch that made it.
   for (const std::string& note : o.notes)
     for (const char* noted : kNoted)
