@@ -36,6 +36,7 @@ using platform::InstallScope;
 using platform::Narrow;
 using platform::SetupError;
 using platform::TranslateFormat;
+using platform::TranslateText;
 using platform::Widen;
 
 namespace app {
@@ -340,6 +341,8 @@ int Remove() {
   }
   RemoveEmptyFolders(plan.folders, installFolder);
   if (runningUninstaller) StartUninstallerRemoval(own);
+  Dialogue().Removed(TranslateText("Molvenar is verwijderd. De gegevens van de winkel zijn "
+                                   "blijven staan."));
   return kExitInstalled;
 }
 

@@ -46,6 +46,10 @@ class Interactive : public UserDialogue {
   bool MayRemove(const std::string& question) override {
     return AskConfirmation(question, DefaultAnswer::kNo);
   }
+  void Removed(const std::string& text) override {
+    LogLine("Box: " + text);
+    ShowMessageBox(nullptr, text, ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
+  }
   FilesInUseAnswer FilesInUse(const std::string& question) override {
     return AskRetry(question) ? FilesInUseAnswer::kRetry : FilesInUseAnswer::kCancel;
   }
@@ -104,6 +108,7 @@ class Unattended : public UserDialogue {
     LogLine("Answer: Yes (a silent run asked for the removal)");
     return true;
   }
+  void Removed(const std::string& text) override { LogLine("No box in a silent run: " + text); }
   FilesInUseAnswer FilesInUse(const std::string&) override {
     return FilesInUseAnswer::kNobodyToAsk;
   }
