@@ -55,6 +55,17 @@ constexpr DWORD kUninstallerEndMs = 5 * 60 * 1000;
 // and for the one-run lock, should another run have started meanwhile.
 constexpr unsigned long kLockWaitMs = 3000;
 
+// How long the uninstaller waits for its last step to have it in hand.
+constexpr DWORD kHeldByLastStepMs = 10 * 1000;
+
+// The event by which the removal's last step tells the uninstaller
+// `processId` that it holds it: from then on the uninstaller may end, and
+// its process id cannot be taken by another program before the last step
+// has seen it end.
+std::wstring HeldEventName(unsigned long processId) {
+  return Widen(Format("Local\\Molvenar-uninstall-%lu", processId));
+}
+
 std::string OwnProgram() {
   return platform::FileContaining(reinterpret_cast<const void*>(&OwnProgram));
 }
@@ -232,6 +243,8 @@ void StartUninstallerRemoval(const std::string& own) {
   std::wstring line = L"\"" + Widen(copy) + L"\" /VERYSILENT " +
                       Widen(Format("/REMOVE-AFTER=%lu", GetCurrentProcessId()));
   if (!SetupLogPath().empty()) line += L" \"/LOG=" + Widen(SetupLogPath()) + L"\"";
+  const HANDLE held = CreateEventW(nullptr, TRUE, FALSE,
+                                  HeldEventName(GetCurrentProcessId()).c_str());
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
@@ -246,12 +259,23 @@ void StartUninstallerRemoval(const std::string& own) {
   if (!created) {
     LogLine("The uninstaller's removal cannot be started: " +
             platform::SystemText(GetLastError()) + "; the uninstaller " + own + " stays");
+    if (held) CloseHandle(held);
     return;
   }
-  LogLine(Format("The uninstaller %s goes once this run has ended (process %lu, %s)", own.c_str(),
-                 started.dwProcessId, copy.c_str()));
   CloseHandle(started.hThread);
+  // This run ends only once the last step holds it.
+  const HANDLE waits[] = {held, started.hProcess};
+  const DWORD waited = held ? WaitForMultipleObjects(2, waits, FALSE, kHeldByLastStepMs)
+                            : WAIT_FAILED;
+  if (waited == WAIT_OBJECT_0)
+    LogLine(Format("The uninstaller %s goes once this run has ended (process %lu, %s)",
+                   own.c_str(), started.dwProcessId, copy.c_str()));
+  else
+    LogLine(Format("The uninstaller's removal (process %lu, %s) has not taken hold of this run; "
+                   "the uninstaller %s may stay",
+                   started.dwProcessId, copy.c_str(), own.c_str()));
   CloseHandle(started.hProcess);
+  if (held) CloseHandle(held);
 }
 
 int Remove() {
@@ -368,6 +392,10 @@ std::optional<std::string> WaitForUninstaller(unsigned long processId, std::stri
     whyNot = Format("process %lu cannot be opened: ", processId) +
              platform::SystemText(GetLastError());
     return std::nullopt;
+  }
+  if (const HANDLE held = OpenEventW(EVENT_MODIFY_STATE, FALSE, HeldEventName(processId).c_str())) {
+    SetEvent(held);
+    CloseHandle(held);
   }
   std::vector<wchar_t> image(32768);
   DWORD size = static_cast<DWORD>(image.size());
