@@ -5,12 +5,14 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/leftover_journals.h"
+#include "app/install_scope.h"
 #include "app/main_form.h"
 #include "app/messages.h"
 #include "app/run_lock.h"
@@ -18,6 +20,7 @@
 #include "app/setup_log.h"
 #include "app/run_options.h"
 #include "app/unattended.h"
+#include "app/uninstall.h"
 #include "app/user_dialogue.h"
 #include "platform/base/format.h"
 #include "platform/base/utf.h"
@@ -83,6 +86,7 @@ void LogStart(const std::string& commandLine) {
           ", publisher key built in: " + (transfer::BuiltInPublisherKey() ? "yes" : "no"));
   const std::string trust = ServerTrustForLog();
   if (!trust.empty()) LogLine("Server trust for https: " + trust);
+  for (const std::string& note : RunOptions().notes) LogLine(note);
 }
 
 int RunWizard() {
@@ -151,6 +155,12 @@ int RunSetup(const wchar_t* commandLine) {
   const ParsedCommandLine parsed = ParseCommandLine(line);
   UseCommandLine(parsed.options);
   ChooseDialogue(parsed.options.mode);
+  // A removal's last step: the uninstaller it waits for still holds the log.
+  std::optional<std::string> endedUninstaller;
+  std::string whyNot;
+  const bool removesUninstaller = !parsed.refusal && parsed.options.removeAfter;
+  if (removesUninstaller)
+    endedUninstaller = WaitForUninstaller(*parsed.options.removeAfter, whyNot);
   OpenLog(parsed.options);
   LogStart(line);
   int code = kExitRefused;
@@ -163,12 +173,17 @@ int RunSetup(const wchar_t* commandLine) {
         code = kExitInstalled;
       }
     });
+  } else if (removesUninstaller) {
+    code = RemoveEndedUninstaller(endedUninstaller, whyNot);
   } else {
     const OneRunLock lock(kWaitForEndingRunMs);
     if (!lock.Held()) {
       SayBeforeWizard([] { Dialogue().AnotherRunGoing(AnotherRunText()); });
       code = kExitTryLater;
-    } else {
+    } else if (parsed.options.uninstall) {
+      SayBeforeWizard(UndoWhatEarlierRunsLeft);
+      code = RunUninstall();
+    } else if (ChooseInstallScope()) {
       SayBeforeWizard(UndoWhatEarlierRunsLeft);
       code = RunWizard();
     }

@@ -24,10 +24,17 @@ bool AskRetry(std::string_view text);
 // The question AskRetry asks when files to be replaced are in use: the
 // looked-up request, then one line per holder by name or else per file,
 // at most ten files and then "...".
-std::string FilesInUseQuestion(const platform::FilesInUse& found);
+// What the held files were to undergo.
+enum class InUseBy { kReplacing, kRemoving };
+std::string FilesInUseQuestion(const platform::FilesInUse& found,
+                               InUseBy why = InUseBy::kReplacing);
 
 // The question Cancel asks: two looked-up lines joined by one CR.
 std::string CancelQuestion();
+
+// The question before a removal of the program in installFolder: what
+// goes, and that the shop's data stays.
+std::string RemovalQuestion(const std::string& installFolder);
 
 // What a run says when another run of Setup holds the PC.
 std::string AnotherRunText();

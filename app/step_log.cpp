@@ -104,12 +104,12 @@ void StepLog::UnpackEnded(const std::string& name, bool unpacked,
                  zip.ErrCode() == 0 ? "(OK)" : zip.ErrMessage().c_str()));
 }
 
-bool LoggedCreateDesktopShortcut(shortcut::TShellLink& link, const std::string& installFolder,
-                                 const std::function<std::string()>& shellDesktop) {
+bool LoggedCreateDesktopShortcut(
+    shortcut::TShellLink& link, const std::function<shortcut::DesktopShortcutResult()>& create) {
   link.LinkFile.clear();
   shortcut::DesktopShortcutResult result;
   try {
-    result = shortcut::CreateDesktopShortcut(link, installFolder, shellDesktop);
+    result = create();
   } catch (const std::exception&) {
     LogLine("Shortcut: could not be written" +
             (link.LinkFile.empty() ? std::string() : " as " + link.LinkFile));

@@ -8,6 +8,7 @@
 
 #include "platform/http/http_client.h"
 #include "platform/zip/zip_extractor.h"
+#include "shortcut/desktop_shortcut.h"
 #include "shortcut/shell_link.h"
 #include "platform/base/change_journal.h"
 #include "transfer/archive_road.h"
@@ -43,10 +44,11 @@ class StepLog : public transfer::ArchiveEvents {
 // removed, each folder left and each failure; `what` says whose journal.
 void LogJournalReport(const std::string& what, const platform::JournalReport& report);
 
-// True when the shortcut was written; false, with the reason logged, when
-// no desktop folder was found. Raises what CreateDesktopShortcut raises,
-// after logging.
-bool LoggedCreateDesktopShortcut(shortcut::TShellLink& link, const std::string& installFolder,
-                                 const std::function<std::string()>& shellDesktop);
+// The shortcut written by `create` (CreateDesktopShortcut or
+// CreateCommonDesktopShortcut on link), logged: true when it was written;
+// false, with the reason logged, when no desktop folder was found. Raises
+// what `create` raises, after logging.
+bool LoggedCreateDesktopShortcut(
+    shortcut::TShellLink& link, const std::function<shortcut::DesktopShortcutResult()>& create);
 
 }  // namespace app

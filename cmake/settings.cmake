@@ -24,6 +24,8 @@ set(SETUP_PUBLISHER_KEY_FILE "" CACHE FILEPATH
     "Public key (PEM, P-256) the archives must be signed with; empty: no check")
 set(SETUP_VERSION 1.0.0.0 CACHE STRING
     "Version of Setup.exe and DelZip179.dll: four numbers from 0 to 65535, e.g. 2.1.0.7")
+set(SETUP_PUBLISHER "Molvenar" CACHE STRING
+    "The publisher Apps & features shows for the installed program (UTF-8, up to 100 bytes)")
 # The project's own test and demo builds say so; a release never does, and
 # only a release is held to the guards of setup_check_release_*.
 option(SETUP_TEST_BUILD "A test or demo build (loopback server, test password): never a release" OFF)
@@ -42,6 +44,9 @@ if(NOT SETUP_DATA_LONGEST_NAME MATCHES "^[1-9][0-9]?[0-9]?$" OR SETUP_DATA_LONGE
 endif()
 
 setup_check_version("${SETUP_VERSION}")
+setup_check_publisher("${SETUP_PUBLISHER}")
+string(HEX "${SETUP_PUBLISHER}" _setup_publisher_hex)
+string(REGEX REPLACE "(..)" "\\\\x\\1" SETUP_PUBLISHER_LITERAL "${_setup_publisher_hex}")
 # A release build (a Windows tree, which makes Setup.exe) is refused with a
 # host that no shop can reach before anything else is said about the host.
 set(_setup_release OFF)

@@ -72,6 +72,24 @@ function(setup_check_version value)
   endforeach()
 endfunction()
 
+# setup_check_publisher(VALUE): the name Apps & features shows as the
+# publisher: 1 to 100 bytes, no control characters, no blank at either end.
+function(setup_check_publisher value)
+  set(bad "SETUP_PUBLISHER \"${value}\" must be 1 to 100 bytes without control characters or blanks at either end, e.g. \"Winkelsoft B.V.\"")
+  string(LENGTH "${value}" len)
+  if(len EQUAL 0 OR len GREATER 100 OR value MATCHES "^[ \t]" OR value MATCHES "[ \t]$")
+    message(FATAL_ERROR "${bad}")
+  endif()
+  # Byte by byte: CMake's expressions name no control characters.
+  string(HEX "${value}" hex)
+  string(REGEX MATCHALL ".." bytes "${hex}")
+  foreach(byte ${bytes})
+    if(byte MATCHES "^[01][0-9a-f]$" OR byte STREQUAL "7f")
+      message(FATAL_ERROR "${bad}")
+    endif()
+  endforeach()
+endfunction()
+
 # The host a configure gets when none is given: a name no PC can reach.
 set(SETUP_DEFAULT_SERVER_HOST "molvenar.example")
 

@@ -16,6 +16,7 @@
 #   ca            -DSETUP_SERVER_CA_FILE (a fresh root certificate)
 #   ca-not-pem    -DSETUP_SERVER_CA_FILE naming a file that holds none
 #   version=V     -DSETUP_VERSION=V
+#   publisher=P   -DSETUP_PUBLISHER=P
 #   sign          a certificate and key as files
 #   command       -DSETUP_SIGN_COMMAND with a time-stamp server
 #   command-no-ts the same, but the command does not take the server
@@ -24,7 +25,7 @@ cmake_minimum_required(VERSION 3.20)
 
 set(summary "download URL: +http://files\\.example\\.nl/molvenar/ .*password: +from the file SETUP_ARCHIVE_PASSWORD_FILE")
 set(rows
-  "host=files.example.nl,file|ok|Molvenar Setup 1\\.0\\.0\\.0, release .*${summary}.*publisher key: +none .*code signing: +off .*version: +1\\.0\\.0\\.0"
+  "host=files.example.nl,file|ok|Molvenar Setup 1\\.0\\.0\\.0, release .*${summary}.*publisher key: +none .*code signing: +off .*version: +1\\.0\\.0\\.0 .*publisher: +Molvenar"
   "file|refused|SETUP_SERVER_HOST is the default molvenar\\.example.*-DSETUP_SERVER_HOST=HOST"
   "host=127.0.0.1:18080,file|refused|\"127\\.0\\.0\\.1:18080\" is a loopback host.*-DSETUP_TEST_BUILD=ON"
   "host=localhost,env|refused|\"localhost\" is a loopback host"
@@ -34,6 +35,8 @@ set(rows
   "host=127.0.0.1:18080,placeholder,test|ok|test build \\(SETUP_TEST_BUILD\\), not for release .*download URL: +http://127\\.0\\.0\\.1:18080/molvenar/"
   "host=192.168.1.20:8080,env|ok|download URL: +http://192\\.168\\.1\\.20:8080/molvenar/ \\(a private-range address.*password: +from the environment variable SETUP_ARCHIVE_PASSWORD"
   "host=files.example.nl,file,key,version=2.1.0.7|ok|Molvenar Setup 2\\.1\\.0\\.7, release .*publisher key: +KEYID .*version: +2\\.1\\.0\\.7"
+  "host=files.example.nl,file,publisher=Winkelsoft B.V.|ok|publisher: +Winkelsoft B\\.V\\."
+  "host=files.example.nl,file,publisher= Winkelsoft|refused|SETUP_PUBLISHER \" Winkelsoft\" must be 1 to 100 bytes"
   "host=files.example.nl,file,sign|ok|code signing: +on, with the certificate .*no time-stamp server"
   "host=files.example.nl,file,command|ok|code signing: +on, with the command SETUP_SIGN_COMMAND, time stamps from http://ts\\.example\\.nl"
   "host=files.example.nl,file,command-no-ts|refused|SETUP_SIGN_COMMAND does not pass it on: put @TIMESTAMP_URL@"
@@ -103,6 +106,8 @@ foreach(row IN LISTS rows)
       list(APPEND args "-DSETUP_SERVER_CA_FILE=${work}/cert.pem")
     elseif(setting MATCHES "^version=(.*)$")
       list(APPEND args "-DSETUP_VERSION=${CMAKE_MATCH_1}")
+    elseif(setting MATCHES "^publisher=(.*)$")
+      list(APPEND args "-DSETUP_PUBLISHER=${CMAKE_MATCH_1}")
     elseif(setting STREQUAL "file")
       list(APPEND args "-DSETUP_ARCHIVE_PASSWORD_FILE=${work}/password.txt")
     elseif(setting STREQUAL "env")
