@@ -58,10 +58,12 @@ bool ReadName(std::string_view value, std::optional<std::string>& name) {
 }
 
 enum class Kind {
-  kFlag,   // no value
-  kMode,   // no value; a run mode: the modes exclude each other, and a mode
-           // given a value is refused yet still sets its mode
-  kValue,  // a value after "="
+  kFlag,           // no value
+  kMode,           // no value; a run mode: the modes exclude each other, and a
+                   // mode given a value is refused yet still sets its mode
+  kValue,          // a value after "="
+  kOptionalValue,  // a value after "=", or none: read with an empty value
+  kNotOffered,     // refused however it is given, with the row's reason
 };
 
 // Reads an option into the options: a value is stored when it fits, and
@@ -74,8 +76,19 @@ struct OptionRow {
   const char* names[2];  // upper case, without "/" or "-"; a second is another name for it
   Kind kind;
   Reader read;
-  const char* help;  // its line in the "/?" box: as it is written, a tab, what it does
+  const char* help;  // its line in the "/?" box: as it is written, a tab, what it does;
+                     // empty for an option Setup gives only to itself
+  const char* notOffered = nullptr;  // for kNotOffered: why, and what to give instead
 };
+
+// A switch that asks for what Setup does anyway: accepted, and the log
+// says why nothing follows from it.
+bool Noted(SetupOptions& o, const char* note) {
+  o.notes.push_back(note);
+  return true;
+}
+
+bool Refuse(std::string_view, SetupOptions&) { return false; }
 
 constexpr OptionRow kOptions[] = {
     {{"SILENT"},
@@ -127,10 +140,77 @@ constexpr OptionRow kOptions[] = {
        return true;
      },
      "/REPLACEDATA\tvervang bestaande gegevens door een leeg gegevensbestand"},
-    {{"LOG"},
+    {{"DIR"},
+     Kind::kNotOffered,
+     Refuse,
+     "/DIR=map\twordt geweigerd: de installatiemap is altijd X:\\MOLVENAR (kies de schijf met "
+     "/DRIVE)",
+     "De optie %s wordt niet aangenomen: de installatiemap is altijd X:\\MOLVENAR\\. Kies de "
+     "schijf met /DRIVE=X."},
+    {{"ALLUSERS"},
+     Kind::kFlag,
+     [](std::string_view, SetupOptions& o) {
+       o.allUsers = true;
+       return true;
+     },
+     "/ALLUSERS\tinstalleert voor alle gebruikers (vraagt beheerdersrechten)"},
+    {{"NOICONS"},
+     Kind::kFlag,
+     [](std::string_view, SetupOptions& o) {
+       o.noIcons = true;
+       return true;
+     },
+     "/NOICONS\tgeen snelkoppeling op het bureaublad"},
+    {{"NOCANCEL"},
+     Kind::kFlag,
+     [](std::string_view, SetupOptions& o) {
+       o.noCancel = true;
+       return true;
+     },
+     "/NOCANCEL\tAnnuleer en de sluitknop van het venster doen niets"},
+    {{"UNINSTALL"},
+     Kind::kFlag,
+     [](std::string_view, SetupOptions& o) {
+       o.uninstall = true;
+       return true;
+     },
+     "/UNINSTALL\tverwijdert het programma, de snelkoppeling en de vermelding in Apps en "
+     "onderdelen; de gegevens blijven staan"},
+    {{"REMOVE-AFTER"},
      Kind::kValue,
-     [](std::string_view value, SetupOptions& o) { return ReadName(value, o.logFile); },
-     "/LOG=bestand\thet verslag van de installatie (standaard in de map TEMP)"},
+     [](std::string_view value, SetupOptions& o) {
+       if (!AllDigits(value) || value.size() > 10) return false;
+       const unsigned long long id = std::stoull(std::string(value));
+       if (id == 0 || id > 0xFFFFFFFFull) return false;
+       o.removeAfter = static_cast<unsigned long>(id);
+       return true;
+     },
+     ""},
+    {{"SUPPRESSMSGBOXES"},
+     Kind::kFlag,
+     [](std::string_view, SetupOptions& o) {
+       return Noted(o, "/SUPPRESSMSGBOXES: nothing to do, a silent run shows no box");
+     },
+     "/SUPPRESSMSGBOXES\taangenomen; een stille installatie toont geen vragen"},
+    {{"NORESTART"},
+     Kind::kFlag,
+     [](std::string_view, SetupOptions& o) {
+       return Noted(o, "/NORESTART: nothing to do, Setup never restarts the PC");
+     },
+     "/NORESTART\taangenomen; Setup start de pc nooit opnieuw op"},
+    {{"SP-"},
+     Kind::kFlag,
+     [](std::string_view, SetupOptions& o) {
+       return Noted(o, "/SP-: nothing to do, Setup asks nothing before it starts");
+     },
+     "/SP-\taangenomen; Setup vraagt vooraf niets"},
+    {{"LOG"},
+     Kind::kOptionalValue,
+     [](std::string_view value, SetupOptions& o) {
+       if (value.empty()) return Noted(o, "/LOG without a file: the log is in the default place");
+       return ReadName(value, o.logFile);
+     },
+     "/LOG of /LOG=bestand\thet verslag van de installatie (standaard in de map TEMP)"},
     {{"?", "HELP"},
      Kind::kFlag,
      [](std::string_view, SetupOptions& o) {
@@ -159,6 +239,8 @@ constexpr bool CanBeInName(char c) {
 constexpr bool RowsAreSound() {
   for (size_t i = 0; i < kOptionCount; ++i) {
     if (!kOptions[i].names[0] || !kOptions[i].read || !kOptions[i].help) return false;
+    if ((kOptions[i].kind == Kind::kNotOffered) != (kOptions[i].notOffered != nullptr))
+      return false;
     for (size_t k = 0; k < 2; ++k) {
       const char* name = kOptions[i].names[k];
       if (!name) continue;
@@ -176,7 +258,8 @@ constexpr bool RowsAreSound() {
 }
 static_assert(
     RowsAreSound(),
-    "an option row lacks a name, its reader or its help line, or a name of it cannot be found");
+    "an option row lacks a name, its reader, its help line or its reason for a refusal, or a name "
+    "of it cannot be found");
 
 // The row a word's name (up to "=") stands for, or nullptr.
 const OptionRow* FindOption(const std::string& name) {
@@ -237,7 +320,15 @@ ParsedCommandLine ParseCommandLine(std::string_view line) {
       continue;
     }
     given = true;
-    if (row->kind != Kind::kValue) {
+    if (row->kind == Kind::kNotOffered) {
+      refuse(RefusalReason::kNotOffered, name);
+      continue;
+    }
+    if (row->kind == Kind::kOptionalValue && equals == std::string::npos) {
+      row->read({}, options);
+      continue;
+    }
+    if (row->kind != Kind::kValue && row->kind != Kind::kOptionalValue) {
       // A mode given a value is refused, yet it still says how the refusal
       // may be shown: a script's "/VERYSILENT=1" must not wait for a click.
       if (equals != std::string::npos) refuse(RefusalReason::kTakesNoValue, name);
@@ -249,7 +340,8 @@ ParsedCommandLine ParseCommandLine(std::string_view line) {
       continue;
     }
     const std::string value = word.substr(equals + 1);
-    if (!row->read(value, options)) refuse(RefusalReason::kValueDoesNotFit, name, value);
+    // An empty value is no value: "/LOG=" names no file.
+    if (value.empty() || !row->read(value, options)) refuse(RefusalReason::kValueDoesNotFit, name, value);
   }
   // The modes exclude each other; the refusal names the first of the table.
   const OptionRow* firstMode = nullptr;
@@ -294,6 +386,13 @@ std::string RefusalText(const CommandLineRefusal& refusal) {
     case RefusalReason::kModesExclude:
       text = TranslateText("De opties /SILENT en /VERYSILENT sluiten elkaar uit.");
       break;
+    case RefusalReason::kNotOffered: {
+      const OptionRow* row = FindOption(refusal.option);
+      text = Format(ResourceText(row && row->notOffered ? row->notOffered : "Onbekende optie: %s")
+                        .c_str(),
+                    option);
+      break;
+    }
   }
   return text + "\r\n" + TranslateText("Setup /? toont de mogelijke opties.");
 }
@@ -302,18 +401,21 @@ std::string CommandLineHelpText() {
   // A catalogue holds the box as one text: it is put together first and
   // translated whole.
   std::string text = "Setup [opties]\r\n\r\n";
-  for (const OptionRow& row : kOptions) text += std::string(row.help) + "\r\n";
+  for (const OptionRow& row : kOptions)
+    if (*row.help) text += std::string(row.help) + "\r\n";
   text +=
       "\r\n"
       "Waarden met spaties staan tussen aanhalingstekens.\r\n"
       "\r\n"
       "Afsluitcodes:\r\n"
-      "0\tgeïnstalleerd\r\n"
-      "1\tde opdrachtregel is geweigerd\r\n"
-      "2\tafgebroken door de gebruiker\r\n"
-      "3\tde installatie van het programma is mislukt\r\n"
+      "0\tklaar: geïnstalleerd of verwijderd\r\n"
+      "1\tde opdrachtregel is geweigerd, /ALLUSERS zonder beheerdersrechten, of niets om te "
+      "verwijderen\r\n"
+      "2\tafgebroken of met Nee beantwoord\r\n"
+      "3\tde installatie of het verwijderen van het programma is mislukt\r\n"
       "4\tde installatie van de gegevens is mislukt\r\n"
-      "5\tde snelkoppeling op het bureaublad kon niet worden gemaakt";
+      "5\tde snelkoppeling op het bureaublad kon niet worden gemaakt\r\n"
+      "6\tprobeer het later opnieuw: bestanden zijn in gebruik of een andere Setup is bezig";
   return TranslateText(text);
 }
 

@@ -22,8 +22,20 @@ struct SetupOptions {
   std::optional<DataChoice> data;
   std::optional<std::string> dataFolder;
   bool replaceData = false;
-  std::optional<std::string> logFile;
+  std::optional<std::string> logFile;  // a bare /LOG leaves it empty: the default place
   bool help = false;
+  bool allUsers = false;  // /ALLUSERS
+  bool noIcons = false;   // /NOICONS: no shortcut
+  bool noCancel = false;  // /NOCANCEL: Cancel and the close box do nothing
+  bool uninstall = false;  // /UNINSTALL: remove the installed program
+  // The removal's own last step, started by an uninstaller that ran from
+  // the install folder: once the process with this id has ended, its
+  // program file goes. Not in the "/?" box.
+  std::optional<unsigned long> removeAfter;
+  // What the options given mean for this run beyond their fields, for the
+  // log: the switches deployment tools send that ask for what Setup does
+  // anyway, and a bare /LOG.
+  std::vector<std::string> notes;
 };
 
 enum class RefusalReason {
@@ -34,6 +46,7 @@ enum class RefusalReason {
   kValueDoesNotFit,
   kUnclosedQuote,
   kModesExclude,
+  kNotOffered,  // an option other setups know that this one refuses with its reason
 };
 
 struct CommandLineRefusal {

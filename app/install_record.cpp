@@ -99,8 +99,7 @@ std::string RecordPath(const std::string& installFolder) {
   return platform::JoinPath(RecordFolder(installFolder), "record.txt");
 }
 
-std::optional<InstallRecord> ReadInstallRecord(const std::string& installFolder,
-                                               bool* unreadable) {
+std::optional<InstallRecord> ReadInstallRecord(const std::string& installFolder, bool* unreadable) {
   if (unreadable) *unreadable = false;
   const std::string path = RecordPath(installFolder);
   if (!platform::PathExists(path)) return std::nullopt;

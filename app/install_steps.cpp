@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/apps_entry.h"
 #include "app/data_location.h"
 #include "app/install_record.h"
+#include "app/install_scope.h"
 #include "app/messages.h"
+#include "app/run_options.h"
 #include "app/run_outcome.h"
 #include "app/setup_log.h"
 #include "app/step_log.h"
@@ -92,32 +95,6 @@ platform::InUseSearch WithOwnFilesSkipped(platform::InUseSearch search) {
   return search;
 }
 
-// Whether the step may replace what lies below folder: nothing there is held
-// by another program, or the user closed what held it and chose Retry.
-// Nothing, when it may; else the result that ends the step before anything
-// is changed: Cancel (kStay, nothing more to show), a silent run (its
-// `silent` outcome, the list as its message, for the log) or the user gave
-// up meanwhile (kAbort, the abort page already shown).
-std::optional<StepResult> WhenFilesFree(const StepComponents& parts, const std::string& folder,
-                                        const platform::InUseSearch& search, StepOutcome silent) {
-  for (;;) {
-    const platform::FilesInUse found =
-        platform::FindFilesInUse(folder, WithOwnFilesSkipped(search));
-    if (parts.givenUp()) return StepResult{StepOutcome::kAbort, std::string()};
-    if (!found.Any()) return std::nullopt;
-    const std::string text = FilesInUseQuestion(found);
-    LogLine("Files in use below " + folder + ", found by " + FoundBy(found.foundBy));
-    switch (Dialogue().FilesInUse(text)) {
-      case FilesInUseAnswer::kRetry:
-        break;
-      case FilesInUseAnswer::kCancel:
-        return StepResult{StepOutcome::kStay, std::string()};
-      case FilesInUseAnswer::kNobodyToAsk:
-        return StepResult{silent, text};
-    }
-  }
-}
-
 // What the program step looks at: the program folder, without the data set
 // the data page names when it lies below it (the step replaces none of it),
 // and without the engine: written first, a held engine fails by itself, with
@@ -134,26 +111,10 @@ platform::InUseSearch ProgramFolderSearch(const std::string& installFolder,
   return search;
 }
 
-// The shell's desktop folder. Wine always reports one; the project's own
-// test builds let a scenario stand in for a shell that reports another, or
-// none (E2E_SHELL_DESKTOP, empty for none).
-std::string ShellDesktop() {
-  if constexpr (settings::kTestBuild) {
-    wchar_t value[MAX_PATH] = {};
-    SetLastError(ERROR_SUCCESS);
-    const DWORD n = GetEnvironmentVariableW(L"E2E_SHELL_DESKTOP", value, MAX_PATH);
-    if (n < MAX_PATH && (n > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND))
-      return platform::Narrow(std::wstring_view(value, n));
-  }
-  return shortcut::ShellDesktopFolder();
-}
-
-// A step's journal: a program that holds a file for a moment is waited
-// out with the window answering.
-platform::JournalOptions StepJournalOptions() {
-  platform::JournalOptions options;
-  options.waiting = [] { ProcessMessages(); };
-  return options;
+// The folder of the data set the data page names: a new one's DATA folder
+// below the location, or the existing one's folder.
+std::string DataSetOf(const DataChoiceMade& data) {
+  return data.newDataSet ? DataSetFolder(data.folder) : data.folder;
 }
 
 // A keyed Setup.exe never installs an older release over a newer one, an
@@ -179,13 +140,12 @@ void RefuseOlderOrMixedRelease(const std::string& name, const transfer::ArchiveI
                        installed->Text().c_str());
       break;
     case transfer::ReleaseRefusal::kNone:
-      message = Format(TranslateFormat(kNoRelease).c_str(), name.c_str(),
-                       installed->Text().c_str());
+      message =
+          Format(TranslateFormat(kNoRelease).c_str(), name.c_str(), installed->Text().c_str());
       break;
     case transfer::ReleaseRefusal::kMixed:
       message = Format(TranslateFormat(kMixedReleases).c_str(), release::kMainArchive,
-                       dutch(main->release).c_str(), name.c_str(),
-                       release.c_str());
+                       dutch(main->release).c_str(), name.c_str(), release.c_str());
       break;
   }
   LogLine(name + ": release " + zipformat::ReleaseText(archive.release) +
@@ -199,40 +159,23 @@ void RefuseOlderOrMixedRelease(const std::string& name, const transfer::ArchiveI
 // may refuse it by raising. The full paths of the files it placed are added
 // to `placed`.
 transfer::ArchiveIdentity JournalledRoad(
-    const transfer::ArchiveParts& archives, transfer::StepJournal& journal,
-    const std::string& name, const std::string& folder,
+    const transfer::ArchiveParts& archives, transfer::StepJournal& journal, const std::string& name,
+    const std::string& folder,
     const std::function<void(const transfer::ArchiveIdentity&)>& mayInstall,
     std::vector<std::string>& placed) {
   transfer::ArchiveRoad road(archives, name, folder);
   journal.WillWrite(road.ArchivePath());
+  // The journal's writes wait for the disk: the window answers between them.
+  ProcessMessages();
   road.Fetch();
   road.Check();
   mayInstall(road.Identity());
   if (zipformat::ByteSource* archive = road.Held()) {
-    for (std::string& file : journal.WillUnpack(*archive, folder)) placed.push_back(std::move(file));
+    for (std::string& file : journal.WillUnpack(*archive, folder))
+      placed.push_back(std::move(file));
   }
   road.Unpack();
   return road.Identity();
-}
-
-// A failed step undone through its journal, the log listing each file put
-// back or removed. The message to show: the step's own, and, when a file
-// could not be put back, which one and that the next run finishes the job.
-std::string UndoFailedStep(transfer::StepJournal& journal, const std::string& what,
-                           std::string message) {
-  platform::JournalReport report;
-  try {
-    report = journal.Undo();
-  } catch (const std::exception& error) {
-    report.state = platform::JournalReport::State::kIncomplete;
-    report.failed.push_back(error.what());
-  }
-  LogJournalReport(what, report);
-  if (report.state == platform::JournalReport::State::kIncomplete) {
-    const std::string failed = report.failed.empty() ? std::string() : report.failed.front();
-    message += "\r\n\r\n" + Format(TranslateFormat(kNotAllPutBack).c_str(), failed.c_str());
-  }
-  return message;
 }
 
 // path relative to folder (which ends with a backslash), '/' between its
@@ -257,7 +200,87 @@ void RecordDataArchive(const std::string& installFolder, const transfer::Archive
   }
 }
 
+// One shortcut at a time: an install of the other kind (per-user or all
+// users) takes the place of the first, and its shortcut goes. Best effort:
+// a per-user run may lack the rights on the common desktop.
+void RemoveOtherScopesShortcut() {
+  std::string desktop;
+  try {
+    std::string whyNot;
+    desktop = RunScope() == platform::InstallScope::kAllUsers
+                  ? shortcut::UserDesktopFolder(ShellDesktop, whyNot)
+                  : shortcut::CommonDesktopFolder();
+  } catch (const std::exception& error) {
+    LogLine(std::string("The user's desktop folder cannot be read: ") + error.what());
+  }
+  if (desktop.empty()) return;
+  const std::string file = shortcut::ShortcutFileIn(desktop);
+  if (!platform::PathExists(file)) return;
+  platform::RemoveFile(file);
+  LogLine(platform::PathExists(file) ? "Shortcut of the other kind of install cannot be removed: " + file
+                                     : "Shortcut of the other kind of install removed: " + file);
+}
+
 }  // namespace
+
+platform::JournalOptions StepJournalOptions() {
+  platform::JournalOptions options;
+  options.waiting = [] { ProcessMessages(); };
+  return options;
+}
+
+std::string UndoFailedStep(transfer::StepJournal& journal, const std::string& what,
+                           std::string message) {
+  platform::JournalReport report;
+  try {
+    report = journal.Undo();
+  } catch (const std::exception& error) {
+    report.state = platform::JournalReport::State::kIncomplete;
+    report.failed.push_back(error.what());
+  }
+  LogJournalReport(what, report);
+  // Only a file not put back is the user's business; what is left of the
+  // journal itself the next run clears.
+  if (!report.failed.empty()) {
+    const std::string& failed = report.failed.front();
+    message += "\r\n\r\n" + Format(TranslateFormat(kNotAllPutBack).c_str(), failed.c_str());
+  }
+  return message;
+}
+
+std::string ShellDesktop() {
+  if constexpr (settings::kTestBuild) {
+    wchar_t value[MAX_PATH] = {};
+    SetLastError(ERROR_SUCCESS);
+    const DWORD n = GetEnvironmentVariableW(L"E2E_SHELL_DESKTOP", value, MAX_PATH);
+    if (n < MAX_PATH && (n > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND))
+      return platform::Narrow(std::wstring_view(value, n));
+  }
+  return shortcut::ShellDesktopFolder();
+}
+
+std::optional<StepResult> WhenFilesFree(const std::function<bool()>& givenUp,
+                                        const std::string& folder,
+                                        const platform::InUseSearch& search, StepOutcome silent,
+                                        bool removing) {
+  for (;;) {
+    const platform::FilesInUse found =
+        platform::FindFilesInUse(folder, WithOwnFilesSkipped(search));
+    if (givenUp()) return StepResult{StepOutcome::kAbort, std::string()};
+    if (!found.Any()) return std::nullopt;
+    const std::string text =
+        FilesInUseQuestion(found, removing ? InUseBy::kRemoving : InUseBy::kReplacing);
+    LogLine("Files in use below " + folder + ", found by " + FoundBy(found.foundBy));
+    switch (Dialogue().FilesInUse(text)) {
+      case FilesInUseAnswer::kRetry:
+        break;
+      case FilesInUseAnswer::kCancel:
+        return StepResult{StepOutcome::kStay, std::string()};
+      case FilesInUseAnswer::kNobodyToAsk:
+        return StepResult{silent, text};
+    }
+  }
+}
 
 std::optional<std::string> DataLocationRefusal(const DataChoiceMade& data) {
   if (!data.newDataSet) {
@@ -287,9 +310,9 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
   // Nothing is replaced while a running program holds a part of it: the
   // upgrade would stop half-way, the program folder half old, half new.
   if (std::optional<StepResult> ended = WhenFilesFree(
-          parts, installFolder, ProgramFolderSearch(installFolder, data), StepOutcome::kAbort)) {
+          parts.givenUp, installFolder, ProgramFolderSearch(installFolder, data), StepOutcome::kAbort)) {
     if (ended->outcome == StepOutcome::kAbort && !ended->message.empty())
-      Outcome().Failed(kExitProgramFailed);
+      Outcome().Failed(kExitTryLater);
     return *ended;
   }
   // A folder that cannot be made shows itself in the first file written there.
@@ -309,12 +332,23 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
   // it, or with the folder as it was.
   std::optional<transfer::StepJournal> journal;
   try {
+    // An engine library another program holds is not kept aside (no copy
+    // of it could be made or removed again): written first, it is waited
+    // for, and fails by itself with its own message before anything else
+    // is changed.
+    const std::string engineFile = installFolder + platform::kEngineFileName;
+    const bool engineHeld = platform::IsFileInUse(engineFile);
+    if (engineHeld) transfer::DeployEngine(archives, parts.engine, installFolder);
     journal.emplace(installFolder, folderMade, StepJournalOptions());
+    ProcessMessages();
+    SetInstallFolderRights(installFolder, DataSetOf(data));
     InstallRecord record = before.value_or(InstallRecord{});
     std::vector<std::string> placed;
-    journal->WillWrite(installFolder + platform::kEngineFileName);
-    transfer::DeployEngine(archives, parts.engine, installFolder);
-    placed.push_back(installFolder + platform::kEngineFileName);
+    if (!engineHeld) {
+      journal->WillWrite(engineFile);
+      transfer::DeployEngine(archives, parts.engine, installFolder);
+    }
+    placed.push_back(engineFile);
     const transfer::ArchiveIdentity main = JournalledRoad(
         archives, *journal, release::kMainArchive, installFolder,
         [&](const transfer::ArchiveIdentity& archive) {
@@ -333,13 +367,15 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
     for (const std::string& file : placed) record.files.insert(RecordedPath(installFolder, file));
     if (data.newDataSet) record.dataFolders.insert(DataSetFolder(data.folder));
     WriteInstallRecord(installFolder, record, &*journal);
+    RecordProgramInstalled(installFolder, record, *journal);
     LogJournalReport("The program step's journal", journal->Commit());
   } catch (const std::exception& error) {
     Outcome().Failed(kExitProgramFailed);
     if (!journal) return {StepOutcome::kAbort, error.what()};
     // The engine library is put back or removed with the rest.
     parts.zip.HoldEngineFile(nullptr);
-    return {StepOutcome::kAbort, UndoFailedStep(*journal, "The program step's journal", error.what())};
+    return {StepOutcome::kAbort,
+            UndoFailedStep(*journal, "The program step's journal", error.what())};
   }
   return {};
 }
@@ -363,9 +399,10 @@ StepResult InstallData(const StepComponents& parts, const std::string& installFo
       return {StepOutcome::kStay, std::string()};
     // The data set is replaced: the order program must have let go of it.
     if (std::optional<StepResult> ended =
-            WhenFilesFree(parts, dataSet, platform::InUseSearch{}, StepOutcome::kStay)) {
+            WhenFilesFree(parts.givenUp, dataSet, platform::InUseSearch{}, StepOutcome::kStay)) {
+      // Only a silent run ends here with a message, and it ends the run.
       if (ended->outcome == StepOutcome::kStay && !ended->message.empty())
-        Outcome().Refused(kExitDataFailed);
+        Outcome().Failed(kExitTryLater);
       return *ended;
     }
   }
@@ -380,12 +417,13 @@ StepResult InstallData(const StepComponents& parts, const std::string& installFo
     const bool folderMade = !platform::IsFolder(dataSet);
     ForceFoldersIfMissing(dataFolder + release::kDataSetFolder);
     journal.emplace(dataSet, folderMade, StepJournalOptions());
+    ProcessMessages();
     journal->WillMakeFolders(dataSet + release::kPhotoFolder);
     ForceFoldersIfMissing(dataSet + release::kPhotoFolder);
     std::vector<std::string> placed;
     identity = JournalledRoad(
-        archives, *journal, release::kDataArchive, dataSet,
-        [](const transfer::ArchiveIdentity&) {}, placed);
+        archives, *journal, release::kDataArchive, dataSet, [](const transfer::ArchiveIdentity&) {},
+        placed);
     LogJournalReport("The data step's journal", journal->Commit());
   } catch (const std::exception& error) {
     Outcome().Failed(kExitDataFailed);
@@ -397,10 +435,19 @@ StepResult InstallData(const StepComponents& parts, const std::string& installFo
 }
 
 void InstallShortcut(shortcut::TShellLink& link, const std::string& installFolder) {
+  RemoveOtherScopesShortcut();
+  if (RunOptions().noIcons) {
+    LogLine("Shortcut: none written (/NOICONS)");
+    return;
+  }
   try {
     // No box, as when the shortcut is written; the exit code and the log
     // tell a script that no shortcut was made.
-    if (!LoggedCreateDesktopShortcut(link, installFolder, ShellDesktop))
+    if (!LoggedCreateDesktopShortcut(link, [&] {
+          return RunScope() == platform::InstallScope::kAllUsers
+                     ? shortcut::CreateCommonDesktopShortcut(link, installFolder)
+                     : shortcut::CreateDesktopShortcut(link, installFolder, ShellDesktop);
+        }))
       Outcome().LeftOut(kExitShortcutFailed);
   } catch (const std::exception&) {
     Outcome().Failed(kExitShortcutFailed);

@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/files_in_use.h"
 #include "platform/http/http_client.h"
 #include "platform/zip/zip_extractor.h"
 #include "shortcut/shell_link.h"
 #include "transfer/archive_road.h"
 #include "transfer/engine_payload.h"
+#include "transfer/step_journal.h"
 
 namespace app {
 
@@ -35,6 +37,35 @@ struct StepComponents {
   // True once the user has given up: a download then tries no more.
   std::function<bool()> givenUp;
 };
+
+// Whether a step may replace or remove what lies below folder: nothing
+// there (the search's files left out, and the files this run holds itself)
+// is held by another program, or the user closed what held it and chose
+// Retry. Nothing, when it may; else the result that ends the step before
+// anything is changed: Cancel (kStay, nothing more to show), a silent run
+// (its `silent` outcome, the question as its message, for the log) or the
+// user gave up meanwhile (kAbort, the abort page already shown). `removing`:
+// the files are to be removed, not replaced, and the question says so.
+std::optional<StepResult> WhenFilesFree(const std::function<bool()>& givenUp,
+                                        const std::string& folder,
+                                        const platform::InUseSearch& search, StepOutcome silent,
+                                        bool removing = false);
+
+// A step's journal: a program that holds a file for a moment is waited
+// out with the window answering.
+platform::JournalOptions StepJournalOptions();
+
+// A failed step undone through its journal, the log listing each file put
+// back or removed (under `what`). The message to show: the step's own, and,
+// when a file could not be put back, which one and that the next run
+// finishes the job.
+std::string UndoFailedStep(transfer::StepJournal& journal, const std::string& what,
+                           std::string message);
+
+// The shell's desktop folder. Wine always reports one; the project's own
+// test builds let a scenario stand in for a shell that reports another, or
+// none (E2E_SHELL_DESKTOP, empty for none).
+std::string ShellDesktop();
 
 // The data page's choice: a new data set below folder, or the existing one
 // in folder. folder ends with a backslash.

@@ -38,7 +38,8 @@ void UndoIn(const std::string& folder, std::vector<LeftoverUndone>& undone) {
       undone.push_back({folder, true});
       break;
     case platform::JournalReport::State::kIncomplete:
-      undone.push_back({folder, false});
+      // Only what could not be put back is the user's business.
+      undone.push_back({folder, report.failed.empty()});
       break;
     default:
       break;  // nothing there, committed, or a live run's

@@ -5,24 +5,30 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/leftover_journals.h"
+#include "app/install_scope.h"
 #include "app/main_form.h"
+#include "app/messages.h"
 #include "app/run_lock.h"
 #include "app/run_outcome.h"
 #include "app/setup_log.h"
 #include "app/run_options.h"
 #include "app/unattended.h"
+#include "app/uninstall.h"
 #include "app/user_dialogue.h"
 #include "platform/base/format.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
 #include "setup_settings.h"
 #include "transfer/archive_check.h"
+#include "transfer/download.h"
+#include "transfer/server_setting.h"
 
 using platform::Format;
 using platform::InitTranslation;
@@ -64,11 +70,23 @@ void OpenLog(const SetupOptions& options) {
   if (options.logFile) LogLine("The log named by /LOG cannot be opened: " + *options.logFile);
 }
 
+// What is trusted for an https server, or nothing for a plain http one
+// without a root of its own.
+std::string ServerTrustForLog() {
+  const transfer::ServerSetting& server = transfer::BuiltInServer();
+  if (*server.rootId) return std::string("only the built-in root, ") + server.rootId;
+  if (std::string(server.scheme) == "https") return "the system's trusted roots";
+  return std::string();
+}
+
 void LogStart(const std::string& commandLine) {
   LogLine("Molvenar Setup " + ProgramVersion() + ", command line: " + commandLine);
   // The archives' password is a setting too, and never written here.
-  LogLine(std::string("Server: ") + settings::kServerHost +
+  LogLine("Server: " + transfer::DownloadBaseUrl() +
           ", publisher key built in: " + (transfer::BuiltInPublisherKey() ? "yes" : "no"));
+  const std::string trust = ServerTrustForLog();
+  if (!trust.empty()) LogLine("Server trust for https: " + trust);
+  for (const std::string& note : RunOptions().notes) LogLine(note);
 }
 
 int RunWizard() {
@@ -94,6 +112,24 @@ int RunWizard() {
   return code;
 }
 
+// A run that is just ending (its last files closing) still holds the
+// one-run lock for a moment: a second run waits that long before it says
+// another run is going.
+constexpr unsigned long kWaitForEndingRunMs = 3000;
+
+// The boxes before the wizard look their texts up in the catalogue. One that
+// cannot be read fails the lookup: its error is said as an error that
+// escaped (logged, and a box where the user walks the run), and the run
+// goes on to its exit code.
+template <typename Say>
+void SayBeforeWizard(Say say) {
+  try {
+    say();
+  } catch (const std::exception& error) {
+    Dialogue().EscapedError(error.what());
+  }
+}
+
 // What runs cut short had left, undone before anything else, and said.
 void UndoWhatEarlierRunsLeft() {
   const std::vector<LeftoverUndone> undone = UndoLeftoverJournals();
@@ -104,15 +140,7 @@ void UndoWhatEarlierRunsLeft() {
     folders += "\r\n" + u.folder;
     complete = complete && u.complete;
   }
-  std::string text = platform::TranslateText(
-      "Een eerdere installatie is onderbroken. Setup heeft de bestanden teruggezet zoals ze "
-      "voor die installatie waren in:") + folders;
-  if (!complete)
-    text += "\r\n\r\n" + platform::TranslateText(
-                "Niet alles kon worden teruggezet: een bestand is in gebruik. Sluit het "
-                "bestelprogramma; de volgende keer dat Setup start, wordt het terugzetten "
-                "afgemaakt.");
-  Dialogue().EarlierRunUndone(text);
+  Dialogue().EarlierRunUndone(EarlierRunUndoneText(folders, complete));
 }
 
 int RunSetup(const wchar_t* commandLine) {
@@ -127,30 +155,36 @@ int RunSetup(const wchar_t* commandLine) {
   const ParsedCommandLine parsed = ParseCommandLine(line);
   UseCommandLine(parsed.options);
   ChooseDialogue(parsed.options.mode);
+  // A removal's last step: the uninstaller it waits for still holds the log.
+  std::optional<std::string> endedUninstaller;
+  std::string whyNot;
+  const bool removesUninstaller = !parsed.refusal && parsed.options.removeAfter;
+  if (removesUninstaller)
+    endedUninstaller = WaitForUninstaller(*parsed.options.removeAfter, whyNot);
   OpenLog(parsed.options);
   LogStart(line);
   int code = kExitRefused;
   if (parsed.refusal || parsed.options.help) {
-    try {
+    SayBeforeWizard([&] {
       if (parsed.refusal) {
         Dialogue().CommandLineRefused(*parsed.refusal);
       } else {
         Dialogue().Help();
         code = kExitInstalled;
       }
-    } catch (const std::exception& error) {
-      // A catalogue that cannot be read fails the lookup of the texts.
-      LogLine(std::string("Error: ") + error.what());
-    }
+    });
+  } else if (removesUninstaller) {
+    code = RemoveEndedUninstaller(endedUninstaller, whyNot);
   } else {
-    const OneRunLock lock;
+    const OneRunLock lock(kWaitForEndingRunMs);
     if (!lock.Held()) {
-      Dialogue().AnotherRunGoing(platform::TranslateText(
-          "Setup wordt al uitgevoerd op deze computer. Wacht tot die installatie klaar is en "
-          "start Setup daarna opnieuw."));
+      SayBeforeWizard([] { Dialogue().AnotherRunGoing(AnotherRunText()); });
       code = kExitTryLater;
-    } else {
-      UndoWhatEarlierRunsLeft();
+    } else if (parsed.options.uninstall) {
+      SayBeforeWizard(UndoWhatEarlierRunsLeft);
+      code = RunUninstall();
+    } else if (ChooseInstallScope()) {
+      SayBeforeWizard(UndoWhatEarlierRunsLeft);
       code = RunWizard();
     }
   }

@@ -308,7 +308,7 @@ LRESULT TfrmMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       OnActivate(LOWORD(wp) != WA_INACTIVE);
       return 0;
     case WM_CLOSE:
-      Close();
+      if (MayClose()) Close();
       return 0;
     case WM_DESTROY:
       names_.Release();

@@ -79,6 +79,9 @@ class TfrmMain {
 
   // Last page, Finish in front, Cancel hidden.
   void ShowAbortPage();
+  // Whether the close box ends the run now: always, but with /NOCANCEL only
+  // on the last pages (Einde, Abort), where it does what Finish does.
+  bool MayClose() const;
   // Finish over Next, and only then enabled: a click on Next while it is
   // disabled reaches the window beneath it, and that must not end the run.
   // Next, now beneath, is disabled in turn: of the two only the one in

@@ -24,9 +24,23 @@ bool AskRetry(std::string_view text);
 // The question AskRetry asks when files to be replaced are in use: the
 // looked-up request, then one line per holder by name or else per file,
 // at most ten files and then "...".
-std::string FilesInUseQuestion(const platform::FilesInUse& found);
+// What the held files were to undergo.
+enum class InUseBy { kReplacing, kRemoving };
+std::string FilesInUseQuestion(const platform::FilesInUse& found,
+                               InUseBy why = InUseBy::kReplacing);
 
 // The question Cancel asks: two looked-up lines joined by one CR.
 std::string CancelQuestion();
+
+// The question before a removal of the program in installFolder: what
+// goes, and that the shop's data stays.
+std::string RemovalQuestion(const std::string& installFolder);
+
+// What a run says when another run of Setup holds the PC.
+std::string AnotherRunText();
+
+// What a run says after undoing what runs cut short had left in `folders`
+// (one a line); `complete` false when a file could not be put back.
+std::string EarlierRunUndoneText(const std::string& folders, bool complete);
 
 }  // namespace app

@@ -140,6 +140,12 @@ void TfrmMain::btCANCELClick() {
 
 void TfrmMain::btFINISHClick() { Close(); }
 
+bool TfrmMain::MayClose() const {
+  if (!RunOptions().noCancel || Notebook1.PageIndex() >= kEindePage) return true;
+  LogLine("The close box does nothing (/NOCANCEL)");
+  return false;
+}
+
 // The chosen data option is read only when the data step runs.
 void TfrmMain::rbSERVERClick() {}
 

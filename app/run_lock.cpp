@@ -12,26 +12,37 @@ constexpr wchar_t kLockName[] = L"Global\\Molvenar-Setup-one-run";
 
 }  // namespace
 
-OneRunLock::OneRunLock() {
+OneRunLock::OneRunLock(unsigned long waitMs) {
   HANDLE mutex = CreateMutexW(nullptr, FALSE, kLockName);
-  const DWORD error = GetLastError();
   if (!mutex) {
     // Made by a run under another account, whose rights keep us out: it
     // is there, so another run holds it. Any other failure leaves nothing
     // to go by; the run goes on as Setup always did.
-    held_ = error != ERROR_ACCESS_DENIED;
+    held_ = GetLastError() != ERROR_ACCESS_DENIED;
     return;
   }
-  if (error == ERROR_ALREADY_EXISTS) {
-    CloseHandle(mutex);
-    return;
+  // No window is up yet, so the wait keeps nothing from being painted.
+  switch (WaitForSingleObject(mutex, waitMs)) {
+    case WAIT_OBJECT_0:
+    case WAIT_ABANDONED:  // its owner ended without letting go
+      handle_ = mutex;
+      held_ = true;
+      return;
+    case WAIT_TIMEOUT:
+      CloseHandle(mutex);
+      return;
+    default:
+      // Nothing to go by: as Setup always did.
+      CloseHandle(mutex);
+      held_ = true;
+      return;
   }
-  handle_ = mutex;
-  held_ = true;
 }
 
 OneRunLock::~OneRunLock() {
-  if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+  if (!handle_) return;
+  ReleaseMutex(static_cast<HANDLE>(handle_));
+  CloseHandle(static_cast<HANDLE>(handle_));
 }
 
 }  // namespace app

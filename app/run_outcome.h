@@ -4,12 +4,12 @@ namespace app {
 // How the run ends, as the exit code a script reads.
 enum ExitCode : int {
   kExitInstalled = 0,       // the Einde page was reached, nothing left out
-  kExitRefused = 1,         // the command line was refused
+  kExitRefused = 1,         // the command line was refused, or /ALLUSERS without the rights
   kExitCancelled = 2,       // Cancel answered Yes, or closed before Einde without a failure
   kExitProgramFailed = 3,   // main.zip, upgrade.zip or the engine's deployment
   kExitDataFailed = 4,      // data.zip, or the data location refused
   kExitShortcutFailed = 5,  // the desktop shortcut, or no desktop folder for it
-  kExitTryLater = 6,        // another run of Setup is going: nothing was done
+  kExitTryLater = 6,        // files in use, or another run of Setup going: nothing changed
 };
 
 class RunOutcome {

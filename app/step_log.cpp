@@ -52,6 +52,15 @@ void StepLog::TryFailed(const std::string& name, int number, const std::string& 
                  message.c_str(), waitMs));
 }
 
+void StepLog::FetchNote(const std::string& name, const std::string& text) {
+  LogLine(name + ": " + text);
+}
+
+void StepLog::Redirected(const std::string& name, const std::string& from, const std::string& to) {
+  LogLine(name + ": the server moved to https: " + from + " redirected to " + to +
+          "; followed, and every later try of it asks there");
+}
+
 void StepLog::FetchEnded(const std::string& name, bool fetched, const HttpClient& client) {
   // What the download left on disk: the body bytes received.
   const auto received =
@@ -78,9 +87,9 @@ void StepLog::SignatureChecked(const std::string& name, transfer::SignatureOutco
 void StepLog::ArchiveIdentified(const std::string& name,
                                 const transfer::ArchiveIdentity& identity) {
   LogLine(name + ": release " +
-          (identity.release ? identity.release->Text()
-                            : identity.releaseDamaged ? std::string("unreadable (counted as none)")
-                                                      : std::string("none")) +
+          (identity.release          ? identity.release->Text()
+           : identity.releaseDamaged ? std::string("unreadable (counted as none)")
+                                     : std::string("none")) +
           ", SHA-256 " + identity.sha256);
 }
 
@@ -95,12 +104,12 @@ void StepLog::UnpackEnded(const std::string& name, bool unpacked,
                  zip.ErrCode() == 0 ? "(OK)" : zip.ErrMessage().c_str()));
 }
 
-bool LoggedCreateDesktopShortcut(shortcut::TShellLink& link, const std::string& installFolder,
-                                 const std::function<std::string()>& shellDesktop) {
+bool LoggedCreateDesktopShortcut(
+    shortcut::TShellLink& link, const std::function<shortcut::DesktopShortcutResult()>& create) {
   link.LinkFile.clear();
   shortcut::DesktopShortcutResult result;
   try {
-    result = shortcut::CreateDesktopShortcut(link, installFolder, shellDesktop);
+    result = create();
   } catch (const std::exception&) {
     LogLine("Shortcut: could not be written" +
             (link.LinkFile.empty() ? std::string() : " as " + link.LinkFile));
@@ -120,6 +129,8 @@ void LogJournalReport(const std::string& what, const platform::JournalReport& re
   for (const std::string& path : report.removed) LogLine("Removed " + path);
   for (const std::string& path : report.kept) LogLine("Left in place (not empty) " + path);
   for (const std::string& failure : report.failed) LogLine("Could not undo " + failure);
+  for (const std::string& left : report.journal_left)
+    LogLine("The journal's own file could not be removed (the next run clears it): " + left);
   if (report.ignored_lines > 0)
     LogLine(Format("%d line(s) of the journal cut short or damaged, not acted on",
                    report.ignored_lines));

@@ -8,6 +8,7 @@
 
 #include "platform/http/http_client.h"
 #include "platform/zip/zip_extractor.h"
+#include "shortcut/desktop_shortcut.h"
 #include "shortcut/shell_link.h"
 #include "platform/base/change_journal.h"
 #include "transfer/archive_road.h"
@@ -23,6 +24,9 @@ class StepLog : public transfer::ArchiveEvents {
   void TryStarting(const std::string& name, int number, int64_t from) override;
   void TryFailed(const std::string& name, int number, const std::string& message,
                  int waitMs) override;
+  void FetchNote(const std::string& name, const std::string& text) override;
+  void Redirected(const std::string& name, const std::string& from,
+                  const std::string& to) override;
   void FetchEnded(const std::string& name, bool fetched,
                   const platform::HttpClient& client) override;
   void SignatureChecked(const std::string& name, transfer::SignatureOutcome outcome) override;
@@ -40,10 +44,11 @@ class StepLog : public transfer::ArchiveEvents {
 // removed, each folder left and each failure; `what` says whose journal.
 void LogJournalReport(const std::string& what, const platform::JournalReport& report);
 
-// True when the shortcut was written; false, with the reason logged, when
-// no desktop folder was found. Raises what CreateDesktopShortcut raises,
-// after logging.
-bool LoggedCreateDesktopShortcut(shortcut::TShellLink& link, const std::string& installFolder,
-                                 const std::function<std::string()>& shellDesktop);
+// The shortcut written by `create` (CreateDesktopShortcut or
+// CreateCommonDesktopShortcut on link), logged: true when it was written;
+// false, with the reason logged, when no desktop folder was found. Raises
+// what `create` raises, after logging.
+bool LoggedCreateDesktopShortcut(
+    shortcut::TShellLink& link, const std::function<shortcut::DesktopShortcutResult()>& create);
 
 }  // namespace app

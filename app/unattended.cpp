@@ -49,6 +49,8 @@ bool FillInPages(TfrmMain& form) {
     SetChecked(form.rbSERVER, *o.data == DataChoice::kNew);
     SetChecked(form.rbWORKSTATION, *o.data == DataChoice::kExisting);
   }
+  // The close box is held back where the window hears it (MayClose).
+  if (o.noCancel) EnableWindow(form.btCANCEL, FALSE);
   return true;
 }
 

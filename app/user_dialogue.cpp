@@ -43,6 +43,13 @@ class Interactive : public UserDialogue {
   bool MayReplaceData(const std::string& question, const std::string&) override {
     return AskConfirmation(question, DefaultAnswer::kNo);
   }
+  bool MayRemove(const std::string& question) override {
+    return AskConfirmation(question, DefaultAnswer::kNo);
+  }
+  void Removed(const std::string& text) override {
+    LogLine("Box: " + text);
+    ShowMessageBox(nullptr, text, ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
+  }
   FilesInUseAnswer FilesInUse(const std::string& question) override {
     return AskRetry(question) ? FilesInUseAnswer::kRetry : FilesInUseAnswer::kCancel;
   }
@@ -96,6 +103,12 @@ class Unattended : public UserDialogue {
     KeepDataSet(existingDataSet);
     return false;
   }
+  bool MayRemove(const std::string& question) override {
+    LogLine("Question: " + question);
+    LogLine("Answer: Yes (a silent run asked for the removal)");
+    return true;
+  }
+  void Removed(const std::string& text) override { LogLine("No box in a silent run: " + text); }
   FilesInUseAnswer FilesInUse(const std::string&) override {
     return FilesInUseAnswer::kNobodyToAsk;
   }

@@ -49,6 +49,12 @@ class UserDialogue {
   // empty one: the user's answer, No the default; a silent run answers
   // with /REPLACEDATA, and a No keeps the data set to go on with.
   virtual bool MayReplaceData(const std::string& question, const std::string& existingDataSet) = 0;
+  // Whether the installed program may be removed (/UNINSTALL): the user's
+  // answer, No the default; a silent run was asked for the removal.
+  virtual bool MayRemove(const std::string& question) = 0;
+  // The removal is done: a box in a run the user walks; the log in every
+  // run.
+  virtual void Removed(const std::string& text) = 0;
   // Files in use (the question names them): Retry or Cancel.
   virtual FilesInUseAnswer FilesInUse(const std::string& question) = 0;
 

@@ -41,7 +41,7 @@ function(publisher_info_source var name keyfile signing)
   endif()
   add_custom_command(OUTPUT ${text}
     COMMAND Python3::Interpreter ${_publisher_key_script} --info ${text} "${keyfile}"
-            ${SETUP_DOWNLOAD_URL} ${SETUP_VERSION} ${signing} ${build}
+            ${SETUP_DOWNLOAD_URL} ${SETUP_VERSION} ${signing} ${build} ${SETUP_SERVER_TRUST}
     DEPENDS ${_publisher_key_script} ${keyfile}
     COMMENT "Writing what ${name} tells setuptool inspect"
     VERBATIM)

@@ -3,7 +3,7 @@
 Setup.exe its publisher key (BuiltInPublisherKey), or none when no file is
 named.
 publisher_key.py --id PUBLIC_KEY_PEM: prints the key id.
-publisher_key.py --info OUT.txt [PUBLIC_KEY_PEM] URL VERSION SIGNING BUILD:
+publisher_key.py --info OUT.txt [PUBLIC_KEY_PEM] URL VERSION SIGNING BUILD [TRUST]:
 the text of the SETUP_INFO resource that `setuptool inspect` shows, one
 "name: value" a line (never the password). The file must hold a P-256 public key in PEM (SubjectPublicKeyInfo),
 as `setuptool keygen` or `openssl ec -pubout` write it; a private key is
@@ -61,10 +61,12 @@ def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--id":
         print(key_id(sys.argv[2]))
         return
-    if len(sys.argv) == 8 and sys.argv[1] == "--info":
-        out, keyfile, url, version, signing, build = sys.argv[2:]
-        write_if_changed(out, "url: %s\nkey: %s\nversion: %s\nsigning: %s\nbuild: %s\n"
-                         % (url, key_id(keyfile) if keyfile else "none", version, signing, build))
+    if len(sys.argv) in (8, 9) and sys.argv[1] == "--info":
+        out, keyfile, url, version, signing, build = sys.argv[2:8]
+        trust = "trust: %s\n" % sys.argv[8] if len(sys.argv) == 9 else ""
+        write_if_changed(out, "url: %s\n%skey: %s\nversion: %s\nsigning: %s\nbuild: %s\n"
+                         % (url, trust, key_id(keyfile) if keyfile else "none", version, signing,
+                            build))
         return
     if len(sys.argv) == 3 and sys.argv[1]:
         point = read_point(sys.argv[1])

@@ -7,6 +7,10 @@
 include(${CMAKE_CURRENT_LIST_DIR}/settings_check.cmake)
 set(SETUP_SERVER_HOST "${SETUP_DEFAULT_SERVER_HOST}" CACHE STRING
     "File server host (optionally host:port) of http://HOST/molvenar/")
+set(SETUP_SERVER_SCHEME http CACHE STRING
+    "How Setup.exe asks the file server: http (port 80 by default) or https (port 443 by default)")
+set(SETUP_SERVER_CA_FILE "" CACHE FILEPATH
+    "A root certificate (PEM) that then is the only root trusted for the https server; empty: the system's")
 set(SETUP_ARCHIVE_PASSWORD_FILE "" CACHE FILEPATH
     "File that holds the archives' password: its contents exactly, one final line end dropped")
 # Where the tree's password came from ("file" or "environment"), never the
@@ -20,6 +24,8 @@ set(SETUP_PUBLISHER_KEY_FILE "" CACHE FILEPATH
     "Public key (PEM, P-256) the archives must be signed with; empty: no check")
 set(SETUP_VERSION 1.0.0.0 CACHE STRING
     "Version of Setup.exe and DelZip179.dll: four numbers from 0 to 65535, e.g. 2.1.0.7")
+set(SETUP_PUBLISHER "Molvenar" CACHE STRING
+    "The publisher Apps & features shows for the installed program (UTF-8, up to 100 bytes)")
 # The project's own test and demo builds say so; a release never does, and
 # only a release is held to the guards of setup_check_release_*.
 option(SETUP_TEST_BUILD "A test or demo build (loopback server, test password): never a release" OFF)
@@ -38,6 +44,9 @@ if(NOT SETUP_DATA_LONGEST_NAME MATCHES "^[1-9][0-9]?[0-9]?$" OR SETUP_DATA_LONGE
 endif()
 
 setup_check_version("${SETUP_VERSION}")
+setup_check_publisher("${SETUP_PUBLISHER}")
+string(HEX "${SETUP_PUBLISHER}" _setup_publisher_hex)
+string(REGEX REPLACE "(..)" "\\\\x\\1" SETUP_PUBLISHER_LITERAL "${_setup_publisher_hex}")
 # A release build (a Windows tree, which makes Setup.exe) is refused with a
 # host that no shop can reach before anything else is said about the host.
 set(_setup_release OFF)
@@ -92,6 +101,9 @@ endif()
 set(SETUP_ARCHIVE_PASSWORD_SOURCE "${_setup_password_source}" CACHE INTERNAL
     "Where the archive password came from")
 setup_check_server_host("${SETUP_SERVER_HOST}")
+setup_check_server_scheme("${SETUP_SERVER_SCHEME}")
+setup_check_server_ca_file("${SETUP_SERVER_CA_FILE}")
+include(${CMAKE_CURRENT_LIST_DIR}/server_setting.cmake)
 
 # The values reach the code only through this generated header; the
 # password as byte escapes, so any character survives the C literal.
@@ -132,7 +144,12 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/setup_version.h.in
                ${CMAKE_BINARY_DIR}/generated/setup_version.h @ONLY)
 
 # What the configure summary says; never the password.
-set(SETUP_DOWNLOAD_URL "http://${SETUP_SERVER_HOST}/molvenar/")
+set(SETUP_DOWNLOAD_URL "${SETUP_SERVER_SCHEME}://${SETUP_SERVER_HOST}/molvenar/")
+set(SETUP_SERVER_TRUST "the system's trusted roots")
+if(SETUP_SERVER_CA_FILE)
+  file(SHA256 "${SETUP_SERVER_CA_FILE}" _setup_ca_sha)
+  set(SETUP_SERVER_TRUST "only the root of ${SETUP_SERVER_CA_FILE} (SHA-256 ${_setup_ca_sha})")
+endif()
 set(SETUP_PASSWORD_FROM "none (the native tree builds no Setup.exe)")
 if(_setup_password_source)
   set(SETUP_PASSWORD_FROM "from ${_setup_password_from}")

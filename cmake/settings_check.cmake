@@ -72,6 +72,24 @@ function(setup_check_version value)
   endforeach()
 endfunction()
 
+# setup_check_publisher(VALUE): the name Apps & features shows as the
+# publisher: 1 to 100 bytes, no control characters, no blank at either end.
+function(setup_check_publisher value)
+  set(bad "SETUP_PUBLISHER \"${value}\" must be 1 to 100 bytes without control characters or blanks at either end, e.g. \"Winkelsoft B.V.\"")
+  string(LENGTH "${value}" len)
+  if(len EQUAL 0 OR len GREATER 100 OR value MATCHES "^[ \t]" OR value MATCHES "[ \t]$")
+    message(FATAL_ERROR "${bad}")
+  endif()
+  # Byte by byte: CMake's expressions name no control characters.
+  string(HEX "${value}" hex)
+  string(REGEX MATCHALL ".." bytes "${hex}")
+  foreach(byte ${bytes})
+    if(byte MATCHES "^[01][0-9a-f]$" OR byte STREQUAL "7f")
+      message(FATAL_ERROR "${bad}")
+    endif()
+  endforeach()
+endfunction()
+
 # The host a configure gets when none is given: a name no PC can reach.
 set(SETUP_DEFAULT_SERVER_HOST "molvenar.example")
 
@@ -125,4 +143,27 @@ function(setup_check_release_password value from)
         "SETUP_ARCHIVE_PASSWORD. ${_setup_test_build_hint}")
     endif()
   endforeach()
+endfunction()
+
+# setup_check_server_scheme(VALUE): http or https.
+function(setup_check_server_scheme value)
+  if(NOT value STREQUAL "http" AND NOT value STREQUAL "https")
+    message(FATAL_ERROR "SETUP_SERVER_SCHEME \"${value}\" must be http or https")
+  endif()
+endfunction()
+
+# setup_check_server_ca_file(FILE): empty, or a file that holds a
+# certificate in PEM (the one root then trusted for the server).
+function(setup_check_server_ca_file file)
+  if(NOT file)
+    return()
+  endif()
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "SETUP_SERVER_CA_FILE: no file ${file}")
+  endif()
+  file(READ "${file}" pem)
+  if(NOT pem MATCHES "-----BEGIN CERTIFICATE-----")
+    message(FATAL_ERROR
+      "SETUP_SERVER_CA_FILE ${file} holds no certificate in PEM (-----BEGIN CERTIFICATE-----)")
+  endif()
 endfunction()

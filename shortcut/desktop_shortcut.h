@@ -1,6 +1,6 @@
 #pragma once
 // Puts the installed order program's shortcut, "Molvenar.lnk", on the
-// current user's desktop.
+// current user's desktop, or on the common desktop every user sees.
 #include <functional>
 #include <string>
 
@@ -10,6 +10,19 @@ namespace shortcut {
 
 // The desktop folder as the shell reports it, or "" when it cannot say.
 std::string ShellDesktopFolder();
+// The common desktop, shown to every user, as the shell reports it, or ""
+// when it cannot say.
+std::string CommonDesktopFolder();
+
+// The shortcut's file in a desktop folder.
+std::string ShortcutFileIn(const std::string& desktopFolder);
+
+// The folder CreateDesktopShortcut writes into: what the per-user "Shell
+// Folders" key names, else the shell's desktop folder (shellDesktop). ""
+// with the reason in whyNot when there is none; raises as
+// CreateDesktopShortcut does for a value that cannot be read.
+std::string UserDesktopFolder(const std::function<std::string()>& shellDesktop,
+                              std::string& whyNot);
 
 struct DesktopShortcutResult {
   bool written = false;
@@ -28,5 +41,11 @@ struct DesktopShortcutResult {
 DesktopShortcutResult CreateDesktopShortcut(
     TShellLink& link, const std::string& installFolder,
     const std::function<std::string()>& shellDesktop = ShellDesktopFolder);
+
+// The same on the common desktop (commonDesktop): nothing written, with the
+// reason, when it names none or that folder does not exist.
+DesktopShortcutResult CreateCommonDesktopShortcut(
+    TShellLink& link, const std::string& installFolder,
+    const std::function<std::string()>& commonDesktop = CommonDesktopFolder);
 
 }  // namespace shortcut

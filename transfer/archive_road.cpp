@@ -98,9 +98,27 @@ void ArchiveRoad::Fetch() {
   tries.onRetry = [this](int number, const std::string& message, int waitMs) {
     TellAll(parts_, [&](ArchiveEvents& e) { e.TryFailed(name_, number, message, waitMs); });
   };
+  tries.onRedirect = [this](const std::string& from, const std::string& to) {
+    TellAll(parts_, [&](ArchiveEvents& e) { e.Redirected(name_, from, to); });
+  };
+  ApplyServerTrust(parts_.http);
+  const auto note = [this](const std::string& text) {
+    TellAll(parts_, [&](ArchiveEvents& e) { e.FetchNote(name_, text); });
+  };
+  // The notes go to this road's followers only while it fetches.
+  struct NoteScope {
+    platform::HttpClient& http;
+    std::function<void(const std::string&)> before;
+    ~NoteScope() { http.Tls.note = std::move(before); }
+  } noteScope{parts_.http, parts_.http.Tls.note};
+  parts_.http.Tls.note = note;
   try {
     FetchProgressTold told(parts_);
     DownloadFile(parts_.http, url, path_, tries);
+  } catch (const platform::TlsError& error) {
+    note(std::string("TLS refused: ") + error.what());
+    TellAll(parts_, [&](ArchiveEvents& e) { e.FetchEnded(name_, false, parts_.http); });
+    throw;
   } catch (const std::exception&) {
     TellAll(parts_, [&](ArchiveEvents& e) { e.FetchEnded(name_, false, parts_.http); });
     throw;

@@ -44,6 +44,12 @@ class ArchiveEvents {
   // A failed try that another follows after waitMs.
   virtual void TryFailed(const std::string& /*name*/, int /*number*/,
                          const std::string& /*message*/, int /*waitMs*/) {}
+  // A fact of the secure connection for the log (the protocol and the
+  // certificate accepted, a revocation check that could not be made, a
+  // refusal), and the one redirect followed: the move to https.
+  virtual void FetchNote(const std::string& /*name*/, const std::string& /*text*/) {}
+  virtual void Redirected(const std::string& /*name*/, const std::string& /*from*/,
+                          const std::string& /*to*/) {}
   // The body's length once announced (not positive: unknown), the bytes of
   // it on disk as they come, and the end of each answer's body.
   virtual void FetchLength(int32_t /*length*/) {}

@@ -12,7 +12,7 @@
 #include "platform/http/file_stream.h"
 #include "platform/http/http_errors.h"
 #include "platform/i18n/translate.h"
-#include "setup_settings.h"
+#include "transfer/server_setting.h"
 
 using platform::FileStream;
 using platform::Format;
@@ -78,11 +78,16 @@ class TryScope {
 }  // namespace
 
 std::string DownloadBaseUrl() {
-  return std::string("http://") + settings::kServerHost + platform::release::kServerPath;
+  const ServerSetting& server = BuiltInServer();
+  return std::string(server.scheme) + "://" + server.host + platform::release::kServerPath;
 }
 
-void DownloadFile(HttpClient& client, const std::string& url, const std::string& destinationPath,
-                  const DownloadTries& tries) {
+void ApplyServerTrust(HttpClient& client) { client.Tls.trustedRootPem = BuiltInServer().rootPem; }
+
+void DownloadFile(HttpClient& client, const std::string& firstUrl,
+                  const std::string& destinationPath, const DownloadTries& tries) {
+  std::string url = firstUrl;
+  bool redirected = false;
   FileStream file(destinationPath, client.ProcessMessages);
   TryScope scope(client);
   // What the bytes on disk are the beginning of, when a later try may ask
@@ -128,8 +133,22 @@ void DownloadFile(HttpClient& client, const std::string& url, const std::string&
     } catch (const NetworkError& error) {
       failure = std::current_exception();
       message = error.what();
+    } catch (const platform::TlsError&) {
+      // A certificate or handshake another try would not cure.
+      throw;
     } catch (const SetupError& error) {
       const int code = client.ResponseCode();
+      const std::optional<std::string> moved =
+          redirected || wrongRange ? std::nullopt
+                                   : MoveToHttps(url, code, client.ResponseHeaders());
+      if (moved) {
+        // The same try asks the new address at once; it is not a failure.
+        if (tries.onRedirect) tries.onRedirect(url, *moved);
+        url = *moved;
+        redirected = true;
+        --number;
+        continue;
+      }
       if (wrongRange || (from > 0 && code == kStatusRangeNotSatisfiable)) {
         // The part on disk cannot be continued: the next try starts over.
         basis.reset();
@@ -158,6 +177,7 @@ void DownloadFile(HttpClient& client, const std::string& url, const std::string&
 
 void DownloadArchive(HttpClient& client, const std::string& fileName,
                      const std::string& destinationPath, const DownloadTries& tries) {
+  ApplyServerTrust(client);
   DownloadFile(client, DownloadBaseUrl() + fileName, destinationPath, tries);
 }
 

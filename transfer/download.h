@@ -10,8 +10,13 @@
 
 namespace transfer {
 
-// "http://" + the file server's host + "/molvenar/".
+// The built-in scheme ("http" or "https") + "://" + the file server's
+// host + "/molvenar/".
 std::string DownloadBaseUrl();
+
+// The client set to trust what the build says for the file server: only
+// the root of SETUP_SERVER_CA_FILE when one was given, else the system's.
+void ApplyServerTrust(platform::HttpClient& client);
 
 // How a download goes about its tries. Every member may stay empty.
 struct DownloadTries {
@@ -24,6 +29,9 @@ struct DownloadTries {
   std::function<void(int number, int64_t from)> onTry;
   // After a failed try that another will follow, before the wait of waitMs.
   std::function<void(int number, const std::string& message, int waitMs)> onRetry;
+  // The one redirect followed (MoveToHttps): from the http address to the
+  // https one, which the same try then asks and every later try too.
+  std::function<void(const std::string& from, const std::string& to)> onRedirect;
 };
 
 // Fetches `url` into the file at `destinationPath` (UTF-8), created anew
@@ -32,7 +40,10 @@ struct DownloadTries {
 // an earlier one, from a 206 answer); raises SetupError otherwise, "HTTP
 // Error:" + "%d: %s" for the other 2xx answers. A failure that another try
 // may cure is tried again, up to kDownloadTries in all; the error raised
-// is that of the last try. What was written stays on disk.
+// is that of the last try. A refused certificate or handshake (TlsError)
+// is not tried again. A move of the server from http to https on the same
+// host and path (MoveToHttps) is followed once. What was written stays on
+// disk.
 void DownloadFile(platform::HttpClient& client, const std::string& url,
                   const std::string& destinationPath, const DownloadTries& tries = {});
 

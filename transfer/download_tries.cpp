@@ -5,11 +5,15 @@
 #include <limits>
 #include <thread>
 
+#include "platform/base/error.h"
 #include "platform/http/cookie_date.h"
 #include "platform/http/tcp_connection.h"
 #include "platform/http/transfer_pace.h"
 
 using platform::HeaderList;
+using platform::Lower;
+using platform::ParseUrl;
+using platform::Url;
 using platform::kWaitSliceMs;
 using platform::ParseCookieDate;
 using platform::TransferPace;
@@ -121,6 +125,21 @@ bool IsTheRest(const HeaderList& headers, int64_t from, int64_t length) {
                             "/" + std::to_string(length);
   return Field(headers, "Content-Range") == range &&
          Field(headers, "Content-Length") == std::to_string(length - from);
+}
+
+std::optional<std::string> MoveToHttps(const std::string& url, int code,
+                                       const HeaderList& headers) {
+  if (code != 301 && code != 302 && code != 307 && code != 308) return std::nullopt;
+  const std::string location(Field(headers, "Location"));
+  try {
+    const Url from = ParseUrl(url);
+    const Url to = ParseUrl(location);
+    if (from.secure || !to.secure || Lower(from.host) != Lower(to.host) || from.path != to.path)
+      return std::nullopt;
+  } catch (const platform::SetupError&) {
+    return std::nullopt;
+  }
+  return location;
 }
 
 WaitClock WaitClock::Steady() {

@@ -51,6 +51,13 @@ std::string RangeFrom(int64_t from);
 // "Content-Range" is "bytes N-(L-1)/L" and its "Content-Length" L - N.
 bool IsTheRest(const platform::HeaderList& headers, int64_t from, int64_t length);
 
+// The one redirect a download follows: the server moved to https. For an
+// answer of 301, 302, 307 or 308 to the plain http address `url` whose
+// "Location" is https on the same host name (letters of any case) with the
+// same path (any port), that https address; nothing for every other answer.
+std::optional<std::string> MoveToHttps(const std::string& url, int code,
+                                       const platform::HeaderList& headers);
+
 // Time as the waits between tries see it; tests hand in their own.
 struct WaitClock {
   std::function<int64_t()> now;  // milliseconds, never going back

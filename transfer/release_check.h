@@ -13,8 +13,8 @@ namespace transfer {
 
 struct ArchiveIdentity {
   std::optional<zipformat::ReleaseVersion> release;  // none carried
-  bool releaseDamaged = false;  // a release field that cannot be read: none
-  std::string sha256;           // 64 lower-case hex digits
+  bool releaseDamaged = false;                       // a release field that cannot be read: none
+  std::string sha256;                                // 64 lower-case hex digits
 };
 
 // Reads both from the archive. Throws SetupError when it cannot be read.
@@ -22,9 +22,9 @@ ArchiveIdentity IdentifyArchive(zipformat::ByteSource& archive);
 
 // Why a program archive's release may not be installed.
 enum class ReleaseRefusal {
-  kOlder,       // older than the release installed
-  kNone,        // carries none, while a release is installed
-  kMixed,       // upgrade.zip of another release than main.zip
+  kOlder,  // older than the release installed
+  kNone,   // carries none, while a release is installed
+  kMixed,  // upgrade.zip of another release than main.zip
 };
 
 // The rule, for a Setup.exe with a publisher key (without one nothing

@@ -45,28 +45,33 @@ void StepJournal::WillMakeFolders(const std::string& path) {
 }
 
 std::vector<std::string> StepJournal::WillUnpack(zipformat::ByteSource& archive,
-                                                const std::string& unpackFolder) {
+                                                 const std::string& unpackFolder) {
   std::vector<std::string> files;
   const std::optional<zipformat::EndRecord> end = zipformat::FindEndRecord(archive);
   if (!end) return files;  // the extraction reports it, having changed nothing
   const std::string base = WithoutTrailingSeparator(unpackFolder);
-  for (const zipformat::ZipEntry& entry : zipformat::ReadCentralDirectory(archive, *end)) {
-    const std::optional<std::vector<std::string>> parts = engine::WrittenPath(entry.name);
-    if (!parts || parts->empty()) continue;
-    std::string folder = base;
-    const size_t folders = entry.IsFolder() ? parts->size() : parts->size() - 1;
-    for (size_t i = 0; i < folders; ++i) folder = platform::JoinPath(folder, (*parts)[i]);
-    WillMakeFolders(folder);
-    if (entry.IsFolder()) continue;
-    const std::string target = platform::JoinPath(folder, parts->back());
-    WillWrite(target);
-    files.push_back(target);
-    const std::string scratch = engine::ScratchName(parts->back());
-    if (!scratch.empty()) {
-      const std::string beside = platform::JoinPath(folder, scratch);
-      if (!platform::PathExists(beside)) journal_->WillAdd(beside);
+  // One write of the journal for the whole archive: the engine changes
+  // nothing before it returns.
+  const std::vector<zipformat::ZipEntry> entries = zipformat::ReadCentralDirectory(archive, *end);
+  journal_->Together([&] {
+    for (const zipformat::ZipEntry& entry : entries) {
+      const std::optional<std::vector<std::string>> parts = engine::WrittenPath(entry.name);
+      if (!parts || parts->empty()) continue;
+      std::string folder = base;
+      const size_t folders = entry.IsFolder() ? parts->size() : parts->size() - 1;
+      for (size_t i = 0; i < folders; ++i) folder = platform::JoinPath(folder, (*parts)[i]);
+      WillMakeFolders(folder);
+      if (entry.IsFolder()) continue;
+      const std::string target = platform::JoinPath(folder, parts->back());
+      WillWrite(target);
+      files.push_back(target);
+      const std::string scratch = engine::ScratchName(parts->back());
+      if (!scratch.empty()) {
+        const std::string beside = platform::JoinPath(folder, scratch);
+        if (!platform::PathExists(beside)) journal_->WillAdd(beside);
+      }
     }
-  }
+  });
   return files;
 }
 

@@ -605,10 +605,11 @@ void UndoRecords(const std::string& folder, const std::vector<Record>& records,
       case Record::Kind::kReplace: {
         const std::string kept = KeptPath(journal_folder, r->kept);
         if (!PathExists(kept)) break;
-        // A link to a file that was never replaced: the file is as it was.
+        // A link to a file that was never replaced: the file is as it was,
+        // and only the link is the journal's to clear.
         if (SameFileObject(kept, path)) {
           error = RemovePlainFile(kept, waiting);
-          if (error != 0) report.failed.push_back(kept + ": " + SystemText(error));
+          if (error != 0) report.journal_left.push_back(kept + ": " + SystemText(error));
           break;
         }
         std::string reason;
@@ -634,12 +635,14 @@ void UndoRecords(const std::string& folder, const std::vector<Record>& records,
 void ClearJournal(const std::string& folder, int last, std::unique_ptr<JournalFile>& file,
                   const std::function<void()>& waiting, const Point& point, JournalReport& report) {
   const std::string journal_folder = JournalFolder(folder);
-  for (int n = 1; n <= last; ++n) {
+  // Past the last recorded, the copies a run cut short made for records
+  // it had not yet written (one, or a whole batch of them).
+  for (int n = 1; n <= last || PathExists(KeptPath(journal_folder, n)); ++n) {
     const std::string kept = KeptPath(journal_folder, n);
     const unsigned long error = RemovePlainFile(kept, waiting);
-    if (error != 0) report.failed.push_back(kept + ": " + SystemText(error));
+    if (error != 0) report.journal_left.push_back(kept + ": " + SystemText(error));
   }
-  if (!report.failed.empty()) {
+  if (!report.failed.empty() || !report.journal_left.empty()) {
     report.state = JournalReport::State::kIncomplete;
     return;
   }
@@ -648,7 +651,7 @@ void ClearJournal(const std::string& folder, int last, std::unique_ptr<JournalFi
   const std::string journal_path = JoinPath(journal_folder, kJournalFileName);
   unsigned long error = RemovePlainFile(journal_path, waiting);
   if (error != 0) {
-    report.failed.push_back(journal_path + ": " + SystemText(error));
+    report.journal_left.push_back(journal_path + ": " + SystemText(error));
     report.state = JournalReport::State::kIncomplete;
     return;
   }
@@ -695,8 +698,10 @@ struct ChangeJournal::Impl {
   std::set<std::string> recorded;  // relative paths
   int next_kept = 1;
   int step = 0;
-  bool made = false;  // the folder was made for this step
-  bool broken = false;   // a line may be cut short: nothing more is written
+  bool made = false;      // the folder was made for this step
+  bool broken = false;    // a line may be cut short: nothing more is written
+  bool together = false;  // inside Together: records wait in `pending`
+  std::string pending;
   bool undoing = false;  // Undo has begun: nothing more is recorded or committed
   Phase phase = Phase::kOpen;
 
@@ -713,8 +718,11 @@ struct ChangeJournal::Impl {
                        " could not be written");
   }
 
-  void Write(const std::string& text, const std::string& what) {
-    if (!file->Append(Line(text))) {
+  void Write(const std::string& text, const std::string& what) { WriteLines(Line(text), what); }
+
+  // Whole lines, written and flushed at once.
+  void WriteLines(const std::string& lines, const std::string& what) {
+    if (!file->Append(lines)) {
       broken = true;
       throw SetupError("Cannot " + what + ": the journal in " + journal_folder +
                        " could not be written");
@@ -722,7 +730,10 @@ struct ChangeJournal::Impl {
   }
 
   void Write(Record record) {
-    Write(RecordText(record), "record " + FullPath(folder, record.path));
+    if (together)
+      pending += Line(RecordText(record));
+    else
+      Write(RecordText(record), "record " + FullPath(folder, record.path));
     records.push_back(std::move(record));
     recorded.insert(records.back().path);
     Reached();
@@ -791,7 +802,7 @@ KeptAside ChangeJournal::WillReplace(const std::string& path) {
   std::string reason;
   if (result.how == KeptAside::How::kCopy && !CopyAside(path, kept, reason))
     throw SetupError("Cannot keep a copy of " + path + ": " + reason);
-  FlushFolder(j.journal_folder);
+  if (!j.together) FlushFolder(j.journal_folder);
   j.Reached();
   j.next_kept = n + 1;
   Record record;
@@ -827,6 +838,27 @@ void ChangeJournal::WillCreateFolder(const std::string& path) {
   record.kind = Record::Kind::kFolder;
   record.path = relative;
   j.Write(std::move(record));
+}
+
+void ChangeJournal::Together(const std::function<void()>& body) {
+  Impl& j = *impl_;
+  j.Usable("record changes");
+  if (j.together) throw SetupError("Cannot record changes: already recording together");
+  j.together = true;
+  try {
+    body();
+  } catch (...) {
+    // Nothing of it may be changed now; what it kept aside goes with the
+    // journal's other copies.
+    j.together = false;
+    j.pending.clear();
+    throw;
+  }
+  j.together = false;
+  FlushFolder(j.journal_folder);
+  const std::string lines = std::move(j.pending);
+  j.pending.clear();
+  if (!lines.empty()) j.WriteLines(lines, "record changes");
 }
 
 JournalReport ChangeJournal::Commit() {

@@ -96,7 +96,10 @@ struct JournalReport {
   std::vector<std::string> put_back;  // replaced files given their old bytes again
   std::vector<std::string> removed;   // added files and created folders removed
   std::vector<std::string> kept;      // created folders left since they are not empty
-  std::vector<std::string> failed;    // "<path>: <the system's reason>"
+  std::vector<std::string> failed;    // "<path>: <the system's reason>": not put back or removed
+  // The journal's own files that could not go ("<path>: <reason>"): every
+  // file is as it was, and the next run clears the journal away.
+  std::vector<std::string> journal_left;
   int ignored_lines = 0;              // lines cut short or damaged, not acted on
 };
 
@@ -130,6 +133,13 @@ class ChangeJournal {
   void WillAdd(const std::string& path);
   // A folder is about to be made; one that exists already needs no record.
   void WillCreateFolder(const std::string& path);
+
+  // Runs body, whose Will... calls keep their old copies at once and have
+  // their records written to the disk together, in one write, when body
+  // returns: for the many changes of one archive, all known before any of
+  // them may be made. Throws what body throws (nothing of it may then be
+  // changed) and SetupError as the Will... calls do.
+  void Together(const std::function<void()>& body);
 
   // The step succeeded: the old copies and the journal go. Throws
   // SetupError when the commit cannot be recorded; the changes can still be

@@ -196,6 +196,13 @@ bool IsSkippedFile(const std::string& held, const InUseSearch& search) {
 
 bool IsFileInUse(const std::string& path) { return Probe(Widen(path)); }
 
+std::vector<std::string> FilesBelow(const std::string& folder, const InUseSearch& search) {
+  TreeWalk walk(search);
+  std::vector<std::string> files;
+  for (const std::wstring& file : walk.Files(FullPath(Widen(folder)))) files.push_back(Narrow(file));
+  return files;
+}
+
 FilesInUse FindFilesInUse(const std::string& folder, const InUseSearch& search) {
   FilesInUse found;
   TreeWalk walk(search);

@@ -44,6 +44,10 @@ struct FilesInUse {
 // not exist holds nothing.
 FilesInUse FindFilesInUse(const std::string& folder, const InUseSearch& search);
 
+// Every file below folder as the search walks it (the skipped folders and
+// files left out, linked folders not followed), as full paths.
+std::vector<std::string> FilesBelow(const std::string& folder, const InUseSearch& search);
+
 // The probe of one file: true when it cannot be opened for writing and
 // deleting with no sharing because another opener or a running program's
 // image holds it. A missing file, a read-only file nobody holds and a file

@@ -49,8 +49,22 @@ HttpClient::HttpClient()
                  const std::function<void()>& waiting) {
         return std::make_unique<TcpConnection>(host, port, connectTimeoutMs, readTimeoutMs,
                                                waiting);
-      }) {}
+      }),
+      Secure(StartTls) {}
 HttpClient::~HttpClient() = default;
+
+void HttpClient::OpenTunnel(Connection& connection, const Url& target,
+                            const std::shared_ptr<PaceClock>& paceClock) {
+  connection.SendAll(BuildConnectHead(target, Request.UserAgent));
+  AnswerReader reader(connection, ReadTimeout, [paceClock] { return paceClock->Now(); });
+  const AnswerHead head = reader.ReadHead();
+  if (head.code < 200 || head.code > 299) {
+    responseCode_ = head.code;
+    responseText_ = head.statusLine;
+    responseHeaders_ = head.headers;
+    throw SetupError(head.statusLine);
+  }
+}
 
 void HttpClient::Get(const std::string& url, OutputStream& dest) {
   connection_.reset();
@@ -70,11 +84,17 @@ void HttpClient::Get(const std::string& url, OutputStream& dest) {
                                                    viaProxy ? ProxyParams.ProxyPort : target.port,
                                                    ConnectTimeout, ReadTimeout, passMessages);
 
+  if (target.secure) {
+    if (viaProxy) OpenTunnel(*connection, target, paceClock);
+    connection = Secure(std::move(connection), target.host, Tls, ReadTimeout);
+  }
+
   const int64_t now = std::time(nullptr);
   const RequestFields fields{Request.Accept, Request.UserAgent,
                              cookies_.HeaderFor(target.host, target.path, now), Request.Range,
                              Request.IfRange};
-  connection->SendAll(BuildRequestHead(target, viaProxy, fields));
+  // Inside a tunnel the request is the one to the server itself.
+  connection->SendAll(BuildRequestHead(target, viaProxy && !target.secure, fields));
 
   AnswerReader reader(*connection, ReadTimeout, [paceClock] { return paceClock->Now(); });
   const AnswerHead head = reader.ReadHead();

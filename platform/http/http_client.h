@@ -9,6 +9,7 @@
 #include "platform/http/cookie_store.h"
 #include "platform/http/http_message.h"
 #include "platform/http/output_stream.h"
+#include "platform/http/tls_connection.h"
 #include "platform/http/transfer_pace.h"
 
 namespace platform {
@@ -54,6 +55,13 @@ class HttpClient {
   int ConnectTimeout = kConnectTimeoutMs;  // milliseconds
   int ReadTimeout = kReadTimeoutMs;        // milliseconds
   Connector Connect;                       // plain TCP unless replaced
+  // For https addresses: the TLS layer put over the connection (through a
+  // proxy: over its tunnel), StartTls unless replaced, and what it is told.
+  using SecureLayer = std::function<std::unique_ptr<Connection>(
+      std::unique_ptr<Connection> inner, const std::string& host, const TlsSettings& settings,
+      int readTimeoutMs)>;
+  SecureLayer Secure;
+  TlsSettings Tls;
 
   // Per body (or per chunk of a chunked body): a begin with the announced
   // length (0 if unknown), a report after every piece taken in with the
@@ -78,10 +86,13 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // Fetches `url` ("http://host[:port]/path") into `dest`. Returns for an
-  // answer of 200 to 299 with its body stored (204: none read); raises
-  // SetupError for every failure, and with the status line as message for
-  // every other answer and for any answer with a "Location" header.
+  // Fetches `url` ("http://host[:port]/path" or "https://...") into `dest`.
+  // Returns for an answer of 200 to 299 with its body stored (204: none
+  // read); raises SetupError for every failure, and with the status line as
+  // message for every other answer and for any answer with a "Location"
+  // header. An https address through a proxy asks it for a tunnel first
+  // (CONNECT); a proxy that refuses raises its status line. A refused
+  // certificate or a failed handshake raises TlsError.
   void Get(const std::string& url, OutputStream& dest);
 
   // Of the last answer: its status code (-1 when not a number) and its
@@ -92,6 +103,9 @@ class HttpClient {
 
  private:
   class Progress;
+  // CONNECT through the proxy; raises the proxy's status line unless 2xx.
+  void OpenTunnel(Connection& connection, const Url& target,
+                  const std::shared_ptr<PaceClock>& paceClock);
 
   std::unique_ptr<Connection> connection_;
   CookieStore cookies_;

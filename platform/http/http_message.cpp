@@ -10,14 +10,16 @@ namespace platform {
 namespace {
 
 constexpr char kScheme[] = "http://";
-constexpr size_t kSchemeLength = sizeof(kScheme) - 1;
+constexpr char kSecureScheme[] = "https://";
 
-bool StartsWithScheme(const std::string& text) {
-  if (text.size() < kSchemeLength) return false;
-  for (size_t i = 0; i < kSchemeLength; ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != kScheme[i]) return false;
+bool StartsWithScheme(const std::string& text, std::string_view scheme) {
+  if (text.size() < scheme.size()) return false;
+  for (size_t i = 0; i < scheme.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != scheme[i]) return false;
   return true;
 }
+
+int DefaultPort(const Url& url) { return url.secure ? 443 : 80; }
 
 // Digits only, 0..65535; -1 otherwise.
 int ParsePort(const std::string& digits) {
@@ -34,10 +36,13 @@ int ParsePort(const std::string& digits) {
 
 Url ParseUrl(const std::string& text) {
   const SetupError invalid("Invalid URL: " + text);
-  if (!StartsWithScheme(text)) throw invalid;
-  const size_t slash = text.find('/', kSchemeLength);
-  const std::string authority = text.substr(kSchemeLength, slash - kSchemeLength);
   Url url;
+  url.secure = StartsWithScheme(text, kSecureScheme);
+  if (!url.secure && !StartsWithScheme(text, kScheme)) throw invalid;
+  url.port = DefaultPort(url);
+  const size_t schemeLength = std::string_view(url.secure ? kSecureScheme : kScheme).size();
+  const size_t slash = text.find('/', schemeLength);
+  const std::string authority = text.substr(schemeLength, slash - schemeLength);
   if (slash != std::string::npos) url.path = text.substr(slash);
   const size_t colon = authority.find(':');
   url.host = authority.substr(0, colon);
@@ -50,10 +55,18 @@ Url ParseUrl(const std::string& text) {
 }
 
 std::string HostAndPort(const Url& url) {
-  return url.port == 80 ? url.host : url.host + ":" + std::to_string(url.port);
+  return url.port == DefaultPort(url) ? url.host : url.host + ":" + std::to_string(url.port);
 }
 
-std::string AbsoluteForm(const Url& url) { return kScheme + HostAndPort(url) + url.path; }
+std::string AbsoluteForm(const Url& url) {
+  return (url.secure ? kSecureScheme : kScheme) + HostAndPort(url) + url.path;
+}
+
+std::string BuildConnectHead(const Url& url, const std::string& userAgent) {
+  const std::string authority = url.host + ":" + std::to_string(url.port);
+  return "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\nUser-Agent: " +
+         userAgent + "\r\n\r\n";
+}
 
 std::string BuildRequestHead(const Url& url, bool viaProxy, const RequestFields& fields) {
   std::string head = "GET " + (viaProxy ? AbsoluteForm(url) : url.path) + " HTTP/1.1\r\n";

@@ -9,22 +9,31 @@
 
 namespace platform {
 
-// The parts of an "http://host[:port]/path" address that a fetch needs.
-// The address is taken as written: nothing is encoded or decoded.
+// The parts of an "http://host[:port]/path" or "https://host[:port]/path"
+// address that a fetch needs. The address is taken as written: nothing is
+// encoded or decoded.
 struct Url {
+  bool secure = false;  // https: TLS under the same requests
   std::string host;
-  int port = 80;
+  int port = 80;  // 443 by default for https
   std::string path = "/";  // from the first "/" after the host, query included
 };
 
-// Throws SetupError for an address that is not plain http with a host.
+// Throws SetupError for an address that is not http or https with a host.
 Url ParseUrl(const std::string& text);
 
-// The host with ":port" when the port is not 80: the "Host" header's value.
+// The host with ":port" when the port is not the scheme's default (80 for
+// http, 443 for https): the "Host" header's value.
 std::string HostAndPort(const Url& url);
 
-// "http://" + HostAndPort + path: the request target through a proxy.
+// "http://" or "https://" + HostAndPort + path: the request target through
+// a proxy, and the address as the log shows it.
 std::string AbsoluteForm(const Url& url);
+
+// The request that opens a tunnel through a proxy to an https server:
+// "CONNECT host:port HTTP/1.1" with "Host" (always with the port) and
+// "User-Agent", and the empty line.
+std::string BuildConnectHead(const Url& url, const std::string& userAgent);
 
 // The fields of a download request that vary.
 struct RequestFields {

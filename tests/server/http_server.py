@@ -67,6 +67,7 @@ import os
 import re
 import signal
 import socket
+import ssl
 import struct
 import sys
 import threading
@@ -190,6 +191,12 @@ class Server:
         conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         pending = b""
         try:
+            if self.args.tls_cert:
+                # HTTPS: the same answers inside TLS (a cut resets the line
+                # under it, as a broken network would).
+                context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+                context.load_cert_chain(self.args.tls_cert, self.args.tls_key)
+                conn = context.wrap_socket(conn, server_side=True)
             while True:
                 head, pending = read_head(conn, pending)
                 if head is None:
@@ -212,7 +219,7 @@ class Server:
                     return
                 body = b"Not Found\n"
                 conn.sendall(b"HTTP/1.1 404 Not Found\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
-        except OSError:
+        except (OSError, ssl.SSLError):
             pass
         finally:
             conn.close()
@@ -334,6 +341,8 @@ def parse_args(argv):
     p.add_argument("--dir")
     p.add_argument("--cut", action="append", default=[])
     p.add_argument("--render")
+    p.add_argument("--tls-cert", help="serve https with this certificate chain (PEM)")
+    p.add_argument("--tls-key", help="the key of --tls-cert (PEM)")
     args = p.parse_args(argv)
     if any("=" not in r for r in args.route):
         p.error("--route takes PATH=CASE")

@@ -49,7 +49,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kUsage[] =
-    "BASE_URL [--proxy HOST:PORT] [--key PUBLIC] [--password-file FILE] [--release release.txt]";
+    "BASE_URL [--proxy HOST:PORT] [--ca-file ROOT.pem] [--key PUBLIC] [--password-file FILE] "
+    "[--release release.txt]";
+// A certificate with fewer days left than this is reported as a warning.
+constexpr long long kCertificateWarningDays = 30;
 // Where every Setup.exe asks, below its host.
 constexpr const char* kWizardPath = platform::release::kServerPath;
 constexpr int kStatusOk = 200;
@@ -58,7 +61,7 @@ constexpr int kStatusRangeNotSatisfiable = 416;
 
 struct CheckArgs {
   std::string baseUrl;
-  std::optional<std::string> proxy, key, passwordFile, release;
+  std::optional<std::string> proxy, caFile, key, passwordFile, release;
 };
 
 std::optional<CheckArgs> ParseArgs(const std::vector<std::string>& args) {
@@ -67,6 +70,7 @@ std::optional<CheckArgs> ParseArgs(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::optional<std::string>* option = arg == "--proxy"           ? &parsed.proxy
+                                         : arg == "--ca-file"       ? &parsed.caFile
                                          : arg == "--key"           ? &parsed.key
                                          : arg == "--password-file" ? &parsed.passwordFile
                                          : arg == "--release"       ? &parsed.release
@@ -290,6 +294,23 @@ void ReportResuming(HttpClient& client, const std::string& url, const std::strin
   }
 }
 
+// The certificate the https server showed, as Setup.exe's check accepted it.
+void ReportCertificate(const platform::TlsPeer& peer, const std::string& host, Report& report) {
+  report.Ok(peer.protocol + ", certificate for " + peer.subject + " issued by " + peer.issuer);
+  if (peer.nameMatches)
+    report.Ok("the certificate's name matches " + host);
+  else
+    report.Fail("the certificate's name does not match " + host);
+  const long long daysLeft = (peer.notAfter - static_cast<long long>(std::time(nullptr))) / 86400;
+  const std::string left = "the certificate has " + std::to_string(daysLeft) + " days left";
+  if (daysLeft < kCertificateWarningDays)
+    report.Warn(left + ": renew it before it runs out, or every Setup.exe stops with a refused "
+                "certificate");
+  else
+    report.Ok(left);
+  report.Skip("revocation " + peer.revocation);
+}
+
 struct Checks {
   const platform::PublicKeyP256* key = nullptr;
   const std::string* password = nullptr;
@@ -308,12 +329,26 @@ Found CheckArchive(HttpClient& client, const std::string& url, const std::string
     report.Warn("try " + std::to_string(number) + " failed: " + message + "; trying again in " +
                 std::to_string(waitMs) + " ms");
   };
+  std::string fetched = url;
+  tries.onRedirect = [&](const std::string& from, const std::string& to) {
+    report.Warn("the server moved to https: " + from + " redirects to " + to +
+                "; Setup.exe files built with https support follow it, older ones stop with \"HTTP "
+                "Error\" on the redirect: keep serving /molvenar/ over plain http until every shop "
+                "has a newer one");
+    fetched = to;
+  };
+  std::optional<platform::TlsPeer> peer;
+  client.Tls.onPeer = [&](const platform::TlsPeer& seen) {
+    if (!peer) peer = seen;
+  };
   std::string failure;
   try {
     transfer::DownloadFile(client, url, file, tries);
   } catch (const SetupError& e) {
     failure = e.what();
   }
+  client.Tls.onPeer = nullptr;
+  if (peer) ReportCertificate(*peer, platform::ParseUrl(fetched).host, report);
   // Kept: the question for the rest of the archive is a request of its own.
   const HeaderList headers = client.ResponseHeaders();
   const int code = client.ResponseCode();
@@ -342,7 +377,7 @@ Found CheckArchive(HttpClient& client, const std::string& url, const std::string
     report.Warn(
         "no Content-Length: a download cut short cannot be told from a whole one, and the "
         "progress bar shows no length");
-  ReportResuming(client, url, file, headers, report);
+  ReportResuming(client, fetched, file, headers, report);
   ReportCaching(headers, report);
 
   std::vector<zipformat::ZipEntry> entries;
@@ -435,6 +470,7 @@ int CheckServer(const CheckArgs& args) {
   HttpClient client;
   if (args.proxy && !ApplyProxyArgument(*args.proxy, client))
     throw SetupError("--proxy takes HOST:PORT");
+  if (args.caFile) ApplyCaFileArgument(*args.caFile, client);
   const fs::path temp = fs::temp_directory_path();
   const ScratchFolder work((temp / "setuptool-check-").string());
   const Checks checks{key ? &*key : nullptr, password ? &*password : nullptr,

@@ -70,14 +70,29 @@ class ProgressLine {
 int Fetch(const std::vector<std::string>& args) {
   HttpClient client;
   size_t at = 0;
-  if (args.size() == 4 && args[0] == "--proxy") {
-    if (!ApplyProxyArgument(args[1], client)) {
+  bool proxy = false;
+  bool caFile = false;
+  while (at + 1 < args.size() &&
+         (args[at] == "--proxy" || args[at] == "--ca-file")) {
+    bool& seen = args[at] == "--proxy" ? proxy : caFile;
+    if (seen) break;
+    seen = true;
+    if (args[at] == "--proxy" && !ApplyProxyArgument(args[at + 1], client)) {
       std::fprintf(stderr, "setuptool fetch: --proxy takes HOST:PORT\n");
       return 2;
     }
-    at = 2;
-  } else if (args.size() != 2) {
-    std::fprintf(stderr, "usage: setuptool fetch [--proxy HOST:PORT] URL FILE\n");
+    if (args[at] == "--ca-file") {
+      try {
+        ApplyCaFileArgument(args[at + 1], client);
+      } catch (const SetupError& e) {
+        std::fprintf(stderr, "setuptool fetch: %s\n", e.what());
+        return 2;
+      }
+    }
+    at += 2;
+  }
+  if (args.size() != at + 2) {
+    std::fprintf(stderr, "usage: setuptool fetch [--proxy HOST:PORT] [--ca-file ROOT.pem] URL FILE\n");
     return 2;
   }
   ProgressLine progress;
@@ -92,6 +107,11 @@ int Fetch(const std::vector<std::string>& args) {
                    static_cast<long long>(from));
     else
       std::fprintf(stderr, "try %d of %d\n", number, kDownloadTries);
+  };
+  tries.onRedirect = [&](const std::string& from, const std::string& to) {
+    progress.NewTry();
+    std::fprintf(stderr, "the server moved to https: %s redirected to %s; followed\n", from.c_str(),
+                 to.c_str());
   };
   tries.onRetry = [&](int number, const std::string& message, int waitMs) {
     progress.NewTry();
@@ -111,6 +131,6 @@ int Fetch(const std::vector<std::string>& args) {
 
 }  // namespace
 
-SETUPTOOL_COMMAND("fetch", "[--proxy HOST:PORT] URL FILE", Fetch);
+SETUPTOOL_COMMAND("fetch", "[--proxy HOST:PORT] [--ca-file ROOT.pem] URL FILE", Fetch);
 
 }  // namespace tools

@@ -234,9 +234,9 @@ int InspectArchives(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     try {
       const std::optional<zipformat::ReleaseVersion> carried = ArchiveReleaseOf(path);
-      std::printf("%s\n  %-24s %s\n  %-24s %s\n", path.c_str(), "release:",
-                  zipformat::ReleaseText(carried).c_str(), "SHA-256:",
-                  FileSha256(path).c_str());
+      std::printf("%s\n  %-24s %s\n  %-24s %s\n", path.c_str(),
+                  "release:", zipformat::ReleaseText(carried).c_str(),
+                  "SHA-256:", FileSha256(path).c_str());
       const std::string name = BaseName(path);
       if (name == release::kMainArchive) main = carried;
       if (name == release::kUpgradeArchive) upgrade = carried;
@@ -246,9 +246,10 @@ int InspectArchives(const std::vector<std::string>& paths) {
     }
   }
   if (main && upgrade && *main != *upgrade) {
-    std::printf("warning: %s and %s carry different releases; a Setup.exe with a publisher key "
-                "refuses the pair\n",
-                release::kMainArchive, release::kUpgradeArchive);
+    std::printf(
+        "warning: %s and %s carry different releases; a Setup.exe with a publisher key "
+        "refuses the pair\n",
+        release::kMainArchive, release::kUpgradeArchive);
     status = 1;
   }
   return status;
@@ -288,6 +289,7 @@ int InspectCommand(const std::vector<std::string>& args) {
         const std::string label = name == "url"       ? "download URL"
                                   : name == "key"     ? "publisher key"
                                   : name == "signing" ? "signed by the build"
+                                  : name == "trust"   ? "server trust"
                                                       : name;
         std::printf("  %-24s %s\n", (label + ":").c_str(), line.substr(colon + 2).c_str());
       }

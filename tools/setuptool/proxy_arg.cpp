@@ -1,7 +1,10 @@
 #include "tools/setuptool/proxy_arg.h"
 
 #include <exception>
+#include <fstream>
+#include <iterator>
 
+#include "platform/base/error.h"
 #include "transfer/download.h"
 
 namespace tools {
@@ -18,6 +21,15 @@ bool ApplyProxyArgument(const std::string& text, platform::HttpClient& client) {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+void ApplyCaFileArgument(const std::string& path, platform::HttpClient& client) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw platform::SetupError("--ca-file: cannot read " + path);
+  std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (pem.find("-----BEGIN CERTIFICATE-----") == std::string::npos)
+    throw platform::SetupError("--ca-file: " + path + " holds no certificate in PEM");
+  client.Tls.trustedRootPem = pem;
 }
 
 }  // namespace tools

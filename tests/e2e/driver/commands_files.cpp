@@ -12,11 +12,13 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include "platform/base/error.h"
 #include "platform/base/format.h"
 #include "platform/base/utf.h"
 #include "tests/e2e/driver/commands.h"
+#include "tests/e2e/driver/window_text.h"
 #include "tests/e2e/driver/windows_path.h"
 #include "tests/support/lnk_reader.h"
 
@@ -59,6 +61,15 @@ void WriteFile(Session&, const Args& args) {
   if (!out) throw SetupError("cannot write " + args[0]);
 }
 
+// append-file PATH TEXT: TEXT added at the end of an existing file.
+void AppendFile(Session&, const Args& args) {
+  const fs::path path = PathArg(args[0]);
+  if (!fs::is_regular_file(path)) throw SetupError("no file " + args[0]);
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out << args[1];
+  if (!out) throw SetupError("cannot write " + args[0]);
+}
+
 void CopyFile(Session&, const Args& args) {
   const fs::path to = PathArg(args[1]);
   std::error_code error;
@@ -74,10 +85,10 @@ void HoldOpen(Session&, const Args& args) {
   if (file == INVALID_HANDLE_VALUE) throw SetupError("cannot open " + args[0]);
 }
 
-// hold-mutex NAME: a named mutex made and kept until the driver ends, as a
-// program that runs meanwhile would hold it.
+// hold-mutex NAME: a named mutex made, owned and kept until the driver
+// ends, as a program that runs meanwhile would hold it.
 void HoldMutex(Session&, const Args& args) {
-  const HANDLE mutex = CreateMutexW(nullptr, FALSE, Widen(args[0]).c_str());
+  const HANDLE mutex = CreateMutexW(nullptr, TRUE, Widen(args[0]).c_str());
   if (!mutex) throw SetupError("cannot make the mutex " + args[0]);
 }
 
@@ -221,6 +232,22 @@ void ExpectMissing(Session& session, const Args& args) {
     if (!fs::exists(path, error)) return std::nullopt;
     return fs::is_directory(path, error) ? "a folder" : "a file";
   });
+}
+
+// expect gone PATH [SECONDS]: PATH goes within SECONDS (default: the
+// timeout), also after Setup has ended: what a process it started does
+// once it is gone.
+void ExpectGone(Session& session, const Args& args) {
+  const fs::path path = PathArg(args[0]);
+  const DWORD limitMs =
+      args.size() == 2 ? static_cast<DWORD>(NumberArg(args[1])) * 1000 : session.TimeoutMs();
+  const DWORD start = GetTickCount();
+  std::error_code error;
+  while (fs::exists(path, error)) {
+    if (GetTickCount() - start >= limitMs)
+      throw SetupError(Format("still there after %lu s", limitMs / 1000));
+    Sleep(50);
+  }
 }
 
 void ExpectFileText(Session& session, const Args& args) {
@@ -377,7 +404,8 @@ void ExpectSameTree(Session& session, const Args& args) {
   session.WaitUntil([&]() -> Mismatch {
     const std::optional<Tree> now = ReadTree(folder);
     const std::optional<Tree>& then = found->second;
-    if (!then) return now ? std::optional<std::string>("a folder, where there was none") : std::nullopt;
+    if (!then)
+      return now ? std::optional<std::string>("a folder, where there was none") : std::nullopt;
     if (!now) return std::string("no folder");
     const Tree a = leftOut(*then), b = leftOut(*now);
     if (a == b) return std::nullopt;
@@ -395,21 +423,137 @@ void ExpectSameTree(Session& session, const Args& args) {
   });
 }
 
+// A registry key named as the registry editor shows it, after its root:
+// HKCU\..., HKLM\... (the process's own view) or HKLM32\... (the 32-bit
+// view, WOW6432Node on 64-bit Windows).
+struct KeyName {
+  HKEY root;
+  REGSAM view;
+  std::wstring path;
+};
+
+KeyName KeyArg(const std::string& text) {
+  const size_t slash = text.find('\\');
+  const std::string root = text.substr(0, slash);
+  const std::wstring path = slash == std::string::npos ? L"" : Widen(text.substr(slash + 1));
+  if (root == "HKCU") return {HKEY_CURRENT_USER, 0, path};
+  if (root == "HKLM") return {HKEY_LOCAL_MACHINE, 0, path};
+  if (root == "HKLM32") return {HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, path};
+  throw SetupError("a key starts with HKCU\\, HKLM\\ or HKLM32\\: " + text);
+}
+
+// The value as text: a string as it is, a number in decimal; nothing when
+// the key or the value is missing.
+std::optional<std::string> ReadValue(const KeyName& key, const std::string& name) {
+  HKEY open;
+  if (RegOpenKeyExW(key.root, key.path.c_str(), 0, KEY_QUERY_VALUE | key.view, &open) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  const std::wstring wideName = Widen(name);
+  DWORD type = 0;
+  DWORD size = 0;
+  std::optional<std::string> text;
+  if (RegQueryValueExW(open, wideName.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+    std::vector<BYTE> data(size + sizeof(wchar_t));
+    if (RegQueryValueExW(open, wideName.c_str(), nullptr, &type, data.data(), &size) ==
+        ERROR_SUCCESS) {
+      if (type == REG_DWORD && size == sizeof(DWORD))
+        text = std::to_string(*reinterpret_cast<const DWORD*>(data.data()));
+      else if (type == REG_SZ || type == REG_EXPAND_SZ)
+        text = platform::Narrow(reinterpret_cast<const wchar_t*>(data.data()));
+      else
+        text = Format("(type %lu)", type);
+    }
+  }
+  RegCloseKey(open);
+  return text;
+}
+
+bool KeyExists(const KeyName& key) {
+  HKEY open;
+  if (RegOpenKeyExW(key.root, key.path.c_str(), 0, KEY_READ | key.view, &open) != ERROR_SUCCESS)
+    return false;
+  RegCloseKey(open);
+  return true;
+}
+
+// registry-delete-key KEY: a key without subkeys, gone when it was there.
+void RegistryDeleteKey(Session&, const Args& args) {
+  const KeyName key = KeyArg(args[0]);
+  const LONG result = RegDeleteKeyExW(key.root, key.path.c_str(), key.view, 0);
+  if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND)
+    throw SetupError(Format("cannot delete %s: %ld", args[0].c_str(), result));
+}
+
+// expect registry KEY NAME REGEX: the value, as text, matches as a whole.
+void ExpectRegistry(Session& session, const Args& args) {
+  const KeyName key = KeyArg(args[0]);
+  const std::regex pattern(args[2]);
+  session.WaitUntil([&]() -> Mismatch {
+    const std::optional<std::string> value = ReadValue(key, args[1]);
+    if (!value) return std::string(KeyExists(key) ? "no such value" : "no such key");
+    if (std::regex_match(*value, pattern)) return std::nullopt;
+    return "\"" + *value + "\"";
+  });
+}
+
+// run-entry-command KEY NAME CODE [SECONDS]: the command line the value
+// holds (an UninstallString) run as a deployment tool runs it, through
+// "cmd /c", without a console window; it must end within SECONDS (default:
+// the timeout) with exit code CODE.
+void RunEntryCommand(Session& session, const Args& args) {
+  const std::optional<std::string> command = ReadValue(KeyArg(args[0]), args[1]);
+  if (!command) throw SetupError("no value " + args[1] + " in " + args[0]);
+  wchar_t system[MAX_PATH] = {};
+  if (!GetSystemDirectoryW(system, MAX_PATH)) throw SetupError("no system folder");
+  std::wstring line = L"\"" + std::wstring(system) + L"\\cmd.exe\" /s /c \"" + Widen(*command) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      nullptr, &startup, &process))
+    throw SetupError("cannot run " + *command + ": " + SystemMessage(GetLastError()));
+  CloseHandle(process.hThread);
+  const DWORD limitMs =
+      args.size() == 4 ? static_cast<DWORD>(NumberArg(args[3])) * 1000 : session.TimeoutMs();
+  const DWORD waited = WaitForSingleObject(process.hProcess, limitMs);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  if (waited != WAIT_OBJECT_0) throw SetupError(*command + " is still running");
+  if (static_cast<long>(code) != NumberArg(args[2]))
+    throw SetupError(Format("%s ended with exit code %lu", command->c_str(), code));
+}
+
+void ExpectRegistryMissing(Session& session, const Args& args) {
+  const KeyName key = KeyArg(args[0]);
+  session.WaitUntil([&]() -> Mismatch {
+    if (!KeyExists(key)) return std::nullopt;
+    return std::string("the key is there");
+  });
+}
+
 }  // namespace
 
 const std::vector<Command> kFileCommands = {
     {"remove", 1, 1, "PATH", Remove},
     {"mkdir", 1, 1, "FOLDER", MakeFolder},
     {"write-file", 2, 2, "PATH TEXT", WriteFile},
+    {"append-file", 2, 2, "PATH TEXT", AppendFile},
     {"copy-file", 2, 2, "PATH TARGET", CopyFile},
     {"hold-open", 1, 1, "PATH", HoldOpen},
     {"hold-mutex", 1, 1, "NAME", HoldMutex},
     {"run-program", 1, 2, "PATH [ARGUMENTS]", RunProgram},
     {"end-program", 0, 0, "", EndProgram},
     {"registry-desktop", 1, 2, "sz|expand TEXT | dword N | delete | delete-key", RegistryDesktop},
+    {"registry-delete-key", 1, 1, "HKCU|HKLM|HKLM32\\KEY", RegistryDeleteKey},
+    {"expect registry", 3, 3, "HKCU|HKLM|HKLM32\\KEY NAME REGEX", ExpectRegistry},
+    {"expect registry-missing", 1, 1, "HKCU|HKLM|HKLM32\\KEY", ExpectRegistryMissing},
+    {"run-entry-command", 3, 4, "HKCU|HKLM|HKLM32\\KEY NAME CODE [SECONDS]", RunEntryCommand},
     {"expect file", 1, 1, "PATH", ExpectFile},
     {"expect folder", 1, 1, "PATH", ExpectFolder},
     {"expect missing", 1, 1, "PATH", ExpectMissing},
+    {"expect gone", 1, 2, "PATH [SECONDS]", ExpectGone},
     {"expect file-text", 2, 2, "PATH TEXT", ExpectFileText},
     {"expect file-size", 2, 2, "PATH BYTES", ExpectFileSize},
     {"expect file-line", 3, 3, "PATH N REGEX", ExpectFileLine},

@@ -144,6 +144,7 @@ void RunUnseen(Session& session, const Args& args) {
   bool ended = false;
   while (!ended && GetTickCount() - start < limitMs) {
     ended = session.Wizard().ExitCode().has_value();
+    g_shown.pid = session.Wizard().Id();  // a start the loader failed is made again
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     for (HWND hwnd : session.Wizard().TopWindows())

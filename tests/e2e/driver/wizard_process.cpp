@@ -1,5 +1,7 @@
 #include "tests/e2e/driver/wizard_process.h"
 
+#include <cstdio>
+
 #include "platform/base/error.h"
 #include "platform/base/utf.h"
 #include "tests/e2e/driver/window_text.h"
@@ -78,25 +80,46 @@ WizardProcess::~WizardProcess() { Kill(); }
 
 void WizardProcess::Launch(const LaunchOptions& options) {
   Kill();
-  std::wstring commandLine = L"\"" + options.exe + L"\"";
-  if (!options.arguments.empty()) commandLine += L" " + options.arguments;
-  std::wstring environment = EnvironmentBlock(options.env);
+  options_ = options;
+  restarts_ = 0;
+  Create();
+}
+
+void WizardProcess::Create() {
+  std::wstring commandLine = L"\"" + options_.exe + L"\"";
+  if (!options_.arguments.empty()) commandLine += L" " + options_.arguments;
+  std::wstring environment = EnvironmentBlock(options_.env);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(options.exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+  if (!CreateProcessW(options_.exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
                       CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                      options.folder.empty() ? nullptr : options.folder.c_str(), &startup, &info))
-    throw SetupError("cannot start " + Narrow(options.exe) + ": " + SystemMessage(GetLastError()));
+                      options_.folder.empty() ? nullptr : options_.folder.c_str(), &startup,
+                      &info))
+    throw SetupError("cannot start " + Narrow(options_.exe) + ": " + SystemMessage(GetLastError()));
   CloseHandle(info.hThread);
   process_ = info.hProcess;
   id_ = info.dwProcessId;
 }
 
-std::optional<DWORD> WizardProcess::ExitCode() const {
+std::optional<DWORD> WizardProcess::ExitCode() {
+  // STATUS_DLL_INIT_FAILED: a system library's start failed in the loader,
+  // before the program's own code ran (Wine meets it now and then when a
+  // process starts on a busy machine). Nothing was changed: start again.
+  constexpr DWORD kLoaderFailed = 0xC0000142;
+  constexpr int kMostRestarts = 2;
   DWORD code = 0;
   if (process_ == nullptr || WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) return std::nullopt;
   GetExitCodeProcess(process_, &code);
+  if (code == kLoaderFailed && restarts_ < kMostRestarts) {
+    ++restarts_;
+    std::fprintf(stderr, "the loader failed to start %s (0x%08lX); starting it again\n",
+                 Narrow(options_.exe).c_str(), code);
+    CloseHandle(process_);
+    process_ = nullptr;
+    Create();
+    return std::nullopt;
+  }
   return code;
 }
 

@@ -25,8 +25,9 @@ class WizardProcess {
   void Launch(const LaunchOptions& options);
   bool Launched() const { return process_ != nullptr; }
   DWORD Id() const { return id_; }
-  // Exit code once the process has ended, nothing while it runs.
-  std::optional<DWORD> ExitCode() const;
+  // Exit code once the process has ended, nothing while it runs. A start
+  // the loader failed, before any of the program ran, is made once more.
+  std::optional<DWORD> ExitCode();
   void Kill();
 
   // Top-level windows of the process, top of the z-order first.
@@ -37,8 +38,12 @@ class WizardProcess {
   HWND Find(const std::string& name) const;
 
  private:
+  void Create();
+
+  LaunchOptions options_;
   HANDLE process_ = nullptr;
   DWORD id_ = 0;
+  int restarts_ = 0;
 };
 
 // The name a window carries in its "SetupName" property; empty without one.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -31,7 +32,9 @@ void Require(bool holds, const char* what) { fuzz::Require(holds, "command line"
 bool operator==(const SetupOptions& a, const SetupOptions& b) {
   return a.mode == b.mode && a.drive == b.drive && a.proxyServer == b.proxyServer &&
          a.proxyPort == b.proxyPort && a.data == b.data && a.dataFolder == b.dataFolder &&
-         a.replaceData == b.replaceData && a.logFile == b.logFile && a.help == b.help;
+         a.replaceData == b.replaceData && a.logFile == b.logFile && a.help == b.help &&
+         a.allUsers == b.allUsers && a.noIcons == b.noIcons && a.noCancel == b.noCancel &&
+         a.notes == b.notes;
 }
 
 bool operator==(const CommandLineRefusal& a, const CommandLineRefusal& b) {
@@ -54,8 +57,15 @@ std::string NameOf(std::string_view option) {
   return name;
 }
 
-const char* const kFlags[] = {"SILENT", "VERYSILENT", "REPLACEDATA", "?", "HELP"};
-const char* const kValued[] = {"DRIVE", "PROXY", "DATA", "DATADIR", "LOG"};
+const char* const kFlags[] = {"SILENT",   "VERYSILENT", "REPLACEDATA",      "?",
+                              "HELP",     "ALLUSERS",   "NOICONS",          "NOCANCEL",
+                              "NORESTART", "SP-",       "SUPPRESSMSGBOXES", "UNINSTALL"};
+const char* const kValued[] = {"DRIVE", "PROXY", "DATA", "DATADIR", "LOG", "REMOVE-AFTER"};
+// Known only to be refused, with its reason.
+const char* const kNotOffered[] = {"DIR"};
+// The switches read as notes for the log, each written back as its note's
+// first word (a bare /LOG's note names "/LOG").
+const char* const kNoted[] = {"/SUPPRESSMSGBOXES", "/NORESTART", "/SP-", "/LOG"};
 
 template <size_t N>
 bool OneOf(const std::string& name, const char* const (&names)[N]) {
@@ -86,6 +96,16 @@ std::string LineOf(const SetupOptions& o) {
   if (o.replaceData) words.push_back("/REPLACEDATA");
   if (o.logFile) words.push_back(Quoted("/LOG=" + *o.logFile));
   if (o.help) words.push_back("/?");
+  if (o.allUsers) words.push_back("/ALLUSERS");
+  if (o.noIcons) words.push_back("/NOICONS");
+  if (o.noCancel) words.push_back("/NOCANCEL");
+  if (o.uninstall) words.push_back("/UNINSTALL");
+  if (o.removeAfter) words.push_back("/REMOVE-AFTER=" + std::to_string(*o.removeAfter));
+  // Each note in the order given, by the switch that made it.
+  for (const std::string& note : o.notes)
+    for (const char* noted : kNoted)
+      if (note.rfind(std::string(noted) + (noted == std::string("/LOG") ? " " : ":"), 0) == 0)
+        words.push_back(noted);
   std::string line;
   for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
   return line;
@@ -131,6 +151,11 @@ void CheckOptions(const SetupOptions& o) {
   }
   if (o.dataFolder) Require(!o.dataFolder->empty(), "a data folder is not empty");
   if (o.logFile) Require(!o.logFile->empty(), "a log file is not empty");
+  for (const std::string& note : o.notes) {
+    bool known = false;
+    for (const char* noted : kNoted) known = known || note.rfind(noted, 0) == 0;
+    Require(known, "a note names the switch that made it");
+  }
 }
 
 void CheckRefusal(const ParsedCommandLine& parsed, const std::vector<std::string>& words,
@@ -170,6 +195,9 @@ void CheckRefusal(const ParsedCommandLine& parsed, const std::vector<std::string
     case RefusalReason::kModesExclude:
       Require(r.option == "/SILENT" && parsed.options.mode == RunMode::kVerySilent,
               "two modes: /SILENT named, very silent kept");
+      break;
+    case RefusalReason::kNotOffered:
+      Require(OneOf(NameOf(r.option), kNotOffered), "an option not offered is one of those");
       break;
     default:
       Require(false, "a reason of the list");

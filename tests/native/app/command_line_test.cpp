@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using app::CommandLineHelpText;
 using app::ParseCommandLine;
@@ -134,6 +135,13 @@ const Refused kRefused[] = {
     {"/DATA=", RefusalReason::kValueDoesNotFit, "/DATA"},
     {"/DATADIR=", RefusalReason::kValueDoesNotFit, "/DATADIR"},
     {"/LOG=\"\"", RefusalReason::kValueDoesNotFit, "/LOG"},
+    {"/LOG=", RefusalReason::kValueDoesNotFit, "/LOG"},
+    {"/DIR=\"C:\\Program Files\\Molvenar\"", RefusalReason::kNotOffered, "/DIR"},
+    {"-dir", RefusalReason::kNotOffered, "-dir"},
+    {"/NOICONS=1", RefusalReason::kTakesNoValue, "/NOICONS"},
+    {"/SP", RefusalReason::kUnknownOption, "/SP"},
+    {"/SP+", RefusalReason::kUnknownOption, "/SP+"},
+    {"/ALLUSER", RefusalReason::kUnknownOption, "/ALLUSER"},
     {"/SILENT /VERYSILENT", RefusalReason::kModesExclude, "/SILENT"},
     {"-verysilent -Silent", RefusalReason::kModesExclude, "/SILENT"},
     {"/DATADIR=\"C:\\Mijn winkel", RefusalReason::kUnclosedQuote, "/DATADIR"},
@@ -160,6 +168,44 @@ TEST(ParseCommandLine, RefusalTextsReadAsWritten) {
             "Setup /? toont de mogelijke opties.");
   EXPECT_EQ(RefusalText(*ParseCommandLine("/FOO").refusal),
             "Onbekende optie: /FOO\r\nSetup /? toont de mogelijke opties.");
+  // The folder is fixed: the refusal says what can be chosen instead.
+  EXPECT_EQ(RefusalText(*ParseCommandLine("/VERYSILENT /DIR=D:\\Kassa").refusal),
+            "De optie /DIR wordt niet aangenomen: de installatiemap is altijd X:\\MOLVENAR\\. "
+            "Kies de schijf met /DRIVE=X.\r\nSetup /? toont de mogelijke opties.");
+}
+
+// The switches deployment tools send (winget's default for this kind of
+// setup among them) are read, and those with nothing to do say why in the
+// notes the log takes.
+TEST(ParseCommandLine, ReadsTheSwitchesDeploymentToolsSend) {
+  const struct {
+    const char* line;
+    bool allUsers, noIcons, noCancel;
+    const char* log;  // nullptr: none named
+    std::vector<std::string> notesStart;
+  } cases[] = {
+      {"/SP- /VERYSILENT /SUPPRESSMSGBOXES /NORESTART", false, false, false, nullptr,
+       {"/SP-: ", "/SUPPRESSMSGBOXES: ", "/NORESTART: "}},
+      {"/VERYSILENT /ALLUSERS /NOICONS", true, true, false, nullptr, {}},
+      {"/silent -NoCancel", false, false, true, nullptr, {}},
+      {"/LOG", false, false, false, nullptr, {"/LOG without a file: "}},
+      {"/SILENT /log=C:\\Kassa\\setup.log", false, false, false, "C:\\Kassa\\setup.log", {}},
+      {"/UNINSTALL /VERYSILENT /SUPPRESSMSGBOXES /NORESTART", false, false, false, nullptr,
+       {"/SUPPRESSMSGBOXES: ", "/NORESTART: "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ParsedCommandLine parsed = ParseCommandLine(c.line);
+    ASSERT_FALSE(parsed.refusal.has_value()) << parsed.refusal->option;
+    const SetupOptions& o = parsed.options;
+    EXPECT_EQ(o.allUsers, c.allUsers);
+    EXPECT_EQ(o.noIcons, c.noIcons);
+    EXPECT_EQ(o.noCancel, c.noCancel);
+    EXPECT_EQ(o.logFile.value_or("(none)"), c.log ? c.log : "(none)");
+    ASSERT_EQ(o.notes.size(), c.notesStart.size());
+    for (size_t i = 0; i < o.notes.size(); ++i)
+      EXPECT_EQ(o.notes[i].rfind(c.notesStart[i], 0), 0u) << o.notes[i];
+  }
 }
 
 // The mode is read from the whole line even when an option before it is
@@ -193,14 +239,31 @@ struct Named {
   const char* value;  // nullptr: takes none
   int option;         // names of one option share it
   bool mode;
+  bool valueOptional = false;  // also given without one
+  bool refused = false;        // known only to be refused
+  bool unlisted = false;       // Setup's own: not in the "/?" box
 };
 
 const Named kNames[] = {
-    {"SILENT", nullptr, 0, true},       {"VERYSILENT", nullptr, 1, true},
-    {"DRIVE", "d", 2, false},           {"PROXY", "h:80", 3, false},
-    {"DATA", "new", 4, false},          {"DATADIR", "x", 5, false},
-    {"REPLACEDATA", nullptr, 6, false}, {"LOG", "l", 7, false},
-    {"?", nullptr, 8, false},           {"HELP", nullptr, 8, false},
+    {"SILENT", nullptr, 0, true},
+    {"VERYSILENT", nullptr, 1, true},
+    {"DRIVE", "d", 2, false},
+    {"PROXY", "h:80", 3, false},
+    {"DATA", "new", 4, false},
+    {"DATADIR", "x", 5, false},
+    {"REPLACEDATA", nullptr, 6, false},
+    {"LOG", "l", 7, false, true},
+    {"?", nullptr, 8, false},
+    {"HELP", nullptr, 8, false},
+    {"DIR", "C:\\Kassa", 9, false, false, true},
+    {"ALLUSERS", nullptr, 10, false},
+    {"NOICONS", nullptr, 11, false},
+    {"NOCANCEL", nullptr, 12, false},
+    {"SUPPRESSMSGBOXES", nullptr, 13, false},
+    {"NORESTART", nullptr, 14, false},
+    {"SP-", nullptr, 15, false},
+    {"UNINSTALL", nullptr, 16, false},
+    {"REMOVE-AFTER", "4242", 17, false, false, false, true},
 };
 
 std::string Word(const char* start, const std::string& name, const char* value) {
@@ -221,18 +284,27 @@ TEST(ParseCommandLine, KnowsEachOptionByEachOfItsNames) {
                                      Word("-", Cased(a.name, true, false), a.value),
                                      Word("/", Cased(a.name, false, true), a.value)};
     for (const std::string& spelled : spellings) {
-      EXPECT_FALSE(ParseCommandLine(spelled).refusal.has_value()) << spelled;
+      EXPECT_EQ(ParseCommandLine(spelled).refusal.has_value(), a.refused) << spelled;
       for (const Named& b : kNames) {
         const std::string line = spelled + " " + Word("/", b.name, b.value);
         SCOPED_TRACE(line);
         const ParsedCommandLine parsed = ParseCommandLine(line);
-        if (a.option == b.option) {
+        if (a.refused) {
+          // The first refusal is the one named.
+          ASSERT_TRUE(parsed.refusal.has_value());
+          EXPECT_EQ(parsed.refusal->reason, RefusalReason::kNotOffered);
+          EXPECT_EQ(parsed.refusal->option, spelled.substr(0, spelled.find('=')));
+        } else if (a.option == b.option) {
           ASSERT_TRUE(parsed.refusal.has_value());
           EXPECT_EQ(parsed.refusal->reason, RefusalReason::kGivenTwice);
           EXPECT_EQ(parsed.refusal->option, std::string("/") + b.name);
         } else if (a.mode && b.mode) {
           ASSERT_TRUE(parsed.refusal.has_value());
           EXPECT_EQ(parsed.refusal->reason, RefusalReason::kModesExclude);
+        } else if (b.refused) {
+          ASSERT_TRUE(parsed.refusal.has_value());
+          EXPECT_EQ(parsed.refusal->reason, RefusalReason::kNotOffered);
+          EXPECT_EQ(parsed.refusal->option, std::string("/") + b.name);
         } else {
           EXPECT_FALSE(parsed.refusal.has_value()) << parsed.refusal->option;
         }
@@ -262,11 +334,20 @@ TEST(ParseCommandLine, KnowsEachNameTheBoxLists) {
       for (const Named& named : kNames)
         if (name == named.name) row = &named;
       ASSERT_NE(row, nullptr) << name;
-      EXPECT_EQ(row->value != nullptr, equals != std::string::npos) << name;
+      if (equals != std::string::npos)
+        EXPECT_NE(row->value, nullptr) << name;
+      else
+        EXPECT_TRUE(row->value == nullptr || row->valueOptional) << name;
     }
     line = end + 2;
   }
-  EXPECT_EQ(listed.size(), std::size(kNames));
+  EXPECT_EQ(listed.size(), std::size(kNames) - std::count_if(std::begin(kNames), std::end(kNames),
+                                                             [](const Named& n) { return n.unlisted; }));
+  // Without a value, an option that takes an optional one is read as given.
+  for (const Named& named : kNames)
+    if (named.valueOptional)
+      EXPECT_FALSE(ParseCommandLine(std::string("/") + named.name).refusal.has_value())
+          << named.name;
 }
 
 // An option that is no mode and is given a value is refused and sets
@@ -278,6 +359,9 @@ TEST(ParseCommandLine, AFlagGivenAValueSetsNothing) {
   } cases[] = {{"/REPLACEDATA=1", &SetupOptions::replaceData},
                {"-replacedata=", &SetupOptions::replaceData},
                {"/HELP=ja", &SetupOptions::help},
+               {"/ALLUSERS=ja", &SetupOptions::allUsers},
+               {"/NOICONS=", &SetupOptions::noIcons},
+               {"-nocancel=1", &SetupOptions::noCancel},
                {"/?=", &SetupOptions::help}};
   for (const auto& c : cases) {
     const ParsedCommandLine parsed = ParseCommandLine(c.line);
@@ -288,12 +372,35 @@ TEST(ParseCommandLine, AFlagGivenAValueSetsNothing) {
   }
 }
 
+// /UNINSTALL asks for the removal; /REMOVE-AFTER, which a removal gives only
+// to its own copy, takes the id of a process and nothing else.
+TEST(ParseCommandLine, ReadsTheRemoval) {
+  EXPECT_TRUE(ParseCommandLine("/UNINSTALL").options.uninstall);
+  EXPECT_FALSE(ParseCommandLine("/VERYSILENT").options.uninstall);
+  EXPECT_FALSE(ParseCommandLine("/VERYSILENT").options.removeAfter.has_value());
+  EXPECT_EQ(ParseCommandLine("/REMOVE-AFTER=4242").options.removeAfter.value_or(0), 4242u);
+  EXPECT_EQ(ParseCommandLine("/remove-after=4294967295").options.removeAfter.value_or(0),
+            4294967295u);
+  for (const char* refused : {"/REMOVE-AFTER=0", "/REMOVE-AFTER=4294967296", "/REMOVE-AFTER=-1",
+                              "/REMOVE-AFTER=12x", "/REMOVE-AFTER=99999999999",
+                              "/REMOVE-AFTER=C:\\x", "/REMOVE-AFTER", "/UNINSTALL=1"}) {
+    const ParsedCommandLine parsed = ParseCommandLine(refused);
+    EXPECT_TRUE(parsed.refusal.has_value()) << refused;
+    EXPECT_FALSE(parsed.options.removeAfter.has_value()) << refused;
+    EXPECT_FALSE(parsed.options.uninstall) << refused;
+  }
+  EXPECT_EQ(CommandLineHelpText().find("REMOVE-AFTER"), std::string::npos);
+}
+
 TEST(CommandLineHelpText, ListsEveryOptionAndExitCode) {
   const std::string help = CommandLineHelpText();
-  for (const char* option : {"/SILENT", "/VERYSILENT", "/DRIVE=", "/PROXY=", "/DATA=NEW",
-                             "/DATA=EXISTING", "/DATADIR=", "/REPLACEDATA", "/LOG=", "/?", "/HELP"})
+  for (const char* option :
+       {"/SILENT", "/VERYSILENT", "/DRIVE=", "/PROXY=", "/DATA=NEW", "/DATA=EXISTING", "/DATADIR=",
+        "/REPLACEDATA", "/LOG=", "/?", "/HELP", "/DIR=", "/ALLUSERS", "/NOICONS", "/NOCANCEL",
+        "/SUPPRESSMSGBOXES", "/NORESTART", "/SP-", "/UNINSTALL"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
-  for (const char* code : {"\r\n0\t", "\r\n1\t", "\r\n2\t", "\r\n3\t", "\r\n4\t", "\r\n5\t"})
+  for (const char* code :
+       {"\r\n0\t", "\r\n1\t", "\r\n2\t", "\r\n3\t", "\r\n4\t", "\r\n5\t", "\r\n6\t"})
     EXPECT_NE(help.find(code), std::string::npos) << code;
 }
 
@@ -310,18 +417,31 @@ TEST(CommandLineHelpText, ReadsAsWritten) {
             "gegevens\r\n"
             "/DATADIR=map\tde locatie van de gegevens (standaard de installatiemap)\r\n"
             "/REPLACEDATA\tvervang bestaande gegevens door een leeg gegevensbestand\r\n"
-            "/LOG=bestand\thet verslag van de installatie (standaard in de map TEMP)\r\n"
+            "/DIR=map\twordt geweigerd: de installatiemap is altijd X:\\MOLVENAR (kies de schijf "
+            "met /DRIVE)\r\n"
+            "/ALLUSERS\tinstalleert voor alle gebruikers (vraagt beheerdersrechten)\r\n"
+            "/NOICONS\tgeen snelkoppeling op het bureaublad\r\n"
+            "/NOCANCEL\tAnnuleer en de sluitknop van het venster doen niets\r\n"
+            "/UNINSTALL\tverwijdert het programma, de snelkoppeling en de vermelding in Apps en "
+            "onderdelen; de gegevens blijven staan\r\n"
+            "/SUPPRESSMSGBOXES\taangenomen; een stille installatie toont geen vragen\r\n"
+            "/NORESTART\taangenomen; Setup start de pc nooit opnieuw op\r\n"
+            "/SP-\taangenomen; Setup vraagt vooraf niets\r\n"
+            "/LOG of /LOG=bestand\thet verslag van de installatie (standaard in de map TEMP)\r\n"
             "/? of /HELP\tdeze uitleg\r\n"
             "\r\n"
             "Waarden met spaties staan tussen aanhalingstekens.\r\n"
             "\r\n"
             "Afsluitcodes:\r\n"
-            "0\tgeïnstalleerd\r\n"
-            "1\tde opdrachtregel is geweigerd\r\n"
-            "2\tafgebroken door de gebruiker\r\n"
-            "3\tde installatie van het programma is mislukt\r\n"
+            "0\tklaar: geïnstalleerd of verwijderd\r\n"
+            "1\tde opdrachtregel is geweigerd, /ALLUSERS zonder beheerdersrechten, of niets om "
+            "te verwijderen\r\n"
+            "2\tafgebroken of met Nee beantwoord\r\n"
+            "3\tde installatie of het verwijderen van het programma is mislukt\r\n"
             "4\tde installatie van de gegevens is mislukt\r\n"
-            "5\tde snelkoppeling op het bureaublad kon niet worden gemaakt");
+            "5\tde snelkoppeling op het bureaublad kon niet worden gemaakt\r\n"
+            "6\tprobeer het later opnieuw: bestanden zijn in gebruik of een andere Setup is "
+            "bezig");
 }
 
 }  // namespace

@@ -42,12 +42,12 @@ TEST(InstallRecord, AnythingElseIsNoRecord) {
   const std::string good = Sample().Text();
   const std::string cases[] = {
       "",
-      good.substr(0, good.size() - 1),                        // cut short
-      "molvenar-setup-record 2\nrelease -\n",                 // another format
-      "molvenar-setup-record 1\n",                            // no release line
-      "molvenar-setup-record 1\nrelease 1.0.0\n",             // not a release
+      good.substr(0, good.size() - 1),                                 // cut short
+      "molvenar-setup-record 2\nrelease -\n",                          // another format
+      "molvenar-setup-record 1\n",                                     // no release line
+      "molvenar-setup-record 1\nrelease 1.0.0\n",                      // not a release
       "molvenar-setup-record 1\nrelease -\narchive main.zip - abc\n",  // no SHA-256
-      "molvenar-setup-record 1\nrelease -\nfile \n",          // an empty path
+      "molvenar-setup-record 1\nrelease -\nfile \n",                   // an empty path
       "molvenar-setup-record 1\nrelease -\nsomething else\n",
   };
   for (const std::string& text : cases) {

@@ -671,8 +671,7 @@ TEST_F(JournalTest, AFolderTheStepMadeGoesWithItsUndo) {
   JournalReport report = journal_->Undo();
   EXPECT_EQ(report.state, State::kUndone);
   EXPECT_FALSE(platform::PathExists(folder_));
-  EXPECT_NE(std::find(report.removed.begin(), report.removed.end(), folder_),
-            report.removed.end());
+  EXPECT_NE(std::find(report.removed.begin(), report.removed.end(), folder_), report.removed.end());
 
   Cutter counting;
   begin(&counting);
@@ -700,4 +699,57 @@ TEST_F(JournalTest, AFolderTheStepMadeGoesWithItsUndo) {
   EXPECT_EQ(report.state, State::kUndone);
   EXPECT_EQ(Snapshot(folder_), (Tree{{"van de winkel", kFolder}}));
   EXPECT_NE(std::find(report.kept.begin(), report.kept.end(), folder_), report.kept.end());
+}
+
+// Changes recorded together (one archive's worth) reach the disk in one
+// write when the batch ends, and only then may be made; a run cut anywhere
+// inside the batch, or after it, is undone by the next run to the tree as
+// it was, the old copies it made for records never written included.
+TEST_F(JournalTest, ChangesRecordedTogetherAreUndoneAfterACutAnywhere) {
+  const Tree before = {{"Molvenar.EXE", "rw:v1"}, {"LEESMIJ.TXT", "rw:old"}, {"bin", kFolder}};
+  const std::vector<Op> ops = {{Op::kReplace, "Molvenar.EXE", "v2"},
+                               {Op::kReplace, "LEESMIJ.TXT", "new"},
+                               {Op::kFolder, "bin/nl", ""},
+                               {Op::kAdd, "bin/nl/default.mo", "mo"}};
+  // Records first, all together; then the changes.
+  const auto run = [&](JournalOptions options) {
+    journal_ = ChangeJournal::Begin(folder_, std::move(options));
+    journal_->Together([&] {
+      journal_->WillReplace(Path("Molvenar.EXE"));
+      journal_->WillReplace(Path("LEESMIJ.TXT"));
+      journal_->WillCreateFolder(Path("bin/nl"));
+      journal_->WillAdd(Path("bin/nl/default.mo"));
+    });
+    for (const Op& op : ops) Apply(*journal_, folder_, op);  // each recorded before
+  };
+  Cutter counting;
+  Fresh(before);
+  JournalOptions options;
+  options.fault = counting.Hook();
+  run(options);
+  EXPECT_EQ(Snapshot(folder_).count("Molvenar.EXE"), 1u);
+  const int points = counting.reached;
+  ASSERT_GE(points, 5);
+  for (int at = 1; at <= points; ++at) {
+    SCOPED_TRACE("cut at step " + std::to_string(at));
+    Fresh(before);
+    Cutter cutter{at};
+    JournalOptions cut;
+    cut.fault = cutter.Hook();
+    EXPECT_THROW(run(cut), Cut);
+    journal_.reset();
+    EXPECT_EQ(platform::UndoLeftover(folder_).state, State::kUndone);
+    EXPECT_EQ(Snapshot(folder_), before);
+  }
+
+  // A batch that fails records nothing; the run undoes what it kept aside.
+  Fresh(before);
+  journal_ = ChangeJournal::Begin(folder_);
+  EXPECT_THROW(journal_->Together([&] {
+    journal_->WillReplace(Path("Molvenar.EXE"));
+    throw platform::SetupError("the archive's directory cannot be read");
+  }),
+               platform::SetupError);
+  EXPECT_EQ(journal_->Undo().state, State::kUndone);
+  EXPECT_EQ(Snapshot(folder_), before);
 }

@@ -568,8 +568,9 @@ INSTANTIATE_TEST_SUITE_P(Unpack, Options,
                                                      {}}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// An archive under kPassword in which "wrong pw" fails every entry's check
-// byte: with a random encryption header one entry in 256 would pass it.
+// An archive under kPassword in which "wrong pw" and "also wrong" (the
+// cases' wrong answer) fail every entry's check byte: with a random
+// encryption header one entry in 256 would pass it.
 std::string ArchiveRefusingWrongPassword() {
   for (;;) {
     const std::string zip =
@@ -577,8 +578,8 @@ std::string ArchiveRefusingWrongPassword() {
     MemorySource source(zip);
     bool all_refused = true;
     for (const ZipEntry& e : ReadCentralDirectory(source, *FindEndRecord(source)))
-      all_refused =
-          all_refused && !OpenEncryption(source, e, LocateEntryData(source, e), "wrong pw");
+      for (const char* wrong : {"wrong pw", "also wrong"})
+        all_refused = all_refused && !OpenEncryption(source, e, LocateEntryData(source, e), wrong);
     if (all_refused) return zip;
   }
 }

@@ -50,6 +50,12 @@ TEST(Url, PartsAndHostHeader) {
        "files.example:8080"},
       {"http://files.example:80/a b%20c?x=1", "files.example", 80, "/a b%20c?x=1", "files.example"},
       {"http://10.0.0.1", "10.0.0.1", 80, "/", "10.0.0.1"},
+      // https: port 443 unless given, and only a port other than that in "Host".
+      {"https://files.example/molvenar/main.zip", "files.example", 443, "/molvenar/main.zip",
+       "files.example"},
+      {"HTTPS://files.example:8443/molvenar/", "files.example", 8443, "/molvenar/",
+       "files.example:8443"},
+      {"https://files.example:80/", "files.example", 80, "/", "files.example:80"},
   };
   for (const auto& c : cases) {
     const Url url = ParseUrl(c.text);
@@ -61,9 +67,22 @@ TEST(Url, PartsAndHostHeader) {
 }
 
 TEST(Url, RefusesWhatItCannotFetch) {
-  for (const char* text : {"https://files.example/", "ftp://x/", "http:///path", "http://h:/",
+  for (const char* text : {"ftp://x/", "http:///path", "https:///path", "https://h:/", "http://h:/",
                            "http://h:65536/", "http://h:8o/", "files.example/molvenar/"})
     EXPECT_THROW(ParseUrl(text), SetupError) << text;
+}
+
+TEST(Url, SecureOnlyForHttps) {
+  EXPECT_FALSE(ParseUrl("http://files.example/").secure);
+  EXPECT_TRUE(ParseUrl("https://files.example/").secure);
+  EXPECT_EQ(AbsoluteForm(ParseUrl("https://files.example:443/molvenar/")),
+            "https://files.example/molvenar/");
+}
+
+TEST(RequestHead, ConnectNamesHostAndPortAlways) {
+  EXPECT_EQ(BuildConnectHead(ParseUrl("https://files.example/molvenar/main.zip"), "UA/1"),
+            "CONNECT files.example:443 HTTP/1.1\r\nHost: files.example:443\r\n"
+            "User-Agent: UA/1\r\n\r\n");
 }
 
 TEST(RequestHead, FixedHeadersInOrder) {

@@ -12,7 +12,11 @@
 #   placeholder   the password file holds the test builds' password
 #   test          -DSETUP_TEST_BUILD=ON
 #   key           -DSETUP_PUBLISHER_KEY_FILE (a fresh key; KEYID in the regex is its id)
+#   scheme=V      -DSETUP_SERVER_SCHEME=V
+#   ca            -DSETUP_SERVER_CA_FILE (a fresh root certificate)
+#   ca-not-pem    -DSETUP_SERVER_CA_FILE naming a file that holds none
 #   version=V     -DSETUP_VERSION=V
+#   publisher=P   -DSETUP_PUBLISHER=P
 #   sign          a certificate and key as files
 #   command       -DSETUP_SIGN_COMMAND with a time-stamp server
 #   command-no-ts the same, but the command does not take the server
@@ -21,7 +25,7 @@ cmake_minimum_required(VERSION 3.20)
 
 set(summary "download URL: +http://files\\.example\\.nl/molvenar/ .*password: +from the file SETUP_ARCHIVE_PASSWORD_FILE")
 set(rows
-  "host=files.example.nl,file|ok|Molvenar Setup 1\\.0\\.0\\.0, release .*${summary}.*publisher key: +none .*code signing: +off .*version: +1\\.0\\.0\\.0"
+  "host=files.example.nl,file|ok|Molvenar Setup 1\\.0\\.0\\.0, release .*${summary}.*publisher key: +none .*code signing: +off .*version: +1\\.0\\.0\\.0 .*publisher: +Molvenar"
   "file|refused|SETUP_SERVER_HOST is the default molvenar\\.example.*-DSETUP_SERVER_HOST=HOST"
   "host=127.0.0.1:18080,file|refused|\"127\\.0\\.0\\.1:18080\" is a loopback host.*-DSETUP_TEST_BUILD=ON"
   "host=localhost,env|refused|\"localhost\" is a loopback host"
@@ -31,10 +35,16 @@ set(rows
   "host=127.0.0.1:18080,placeholder,test|ok|test build \\(SETUP_TEST_BUILD\\), not for release .*download URL: +http://127\\.0\\.0\\.1:18080/molvenar/"
   "host=192.168.1.20:8080,env|ok|download URL: +http://192\\.168\\.1\\.20:8080/molvenar/ \\(a private-range address.*password: +from the environment variable SETUP_ARCHIVE_PASSWORD"
   "host=files.example.nl,file,key,version=2.1.0.7|ok|Molvenar Setup 2\\.1\\.0\\.7, release .*publisher key: +KEYID .*version: +2\\.1\\.0\\.7"
+  "host=files.example.nl,file,publisher=Winkelsoft B.V.|ok|publisher: +Winkelsoft B\\.V\\."
+  "host=files.example.nl,file,publisher= Winkelsoft|refused|SETUP_PUBLISHER \" Winkelsoft\" must be 1 to 100 bytes"
   "host=files.example.nl,file,sign|ok|code signing: +on, with the certificate .*no time-stamp server"
   "host=files.example.nl,file,command|ok|code signing: +on, with the command SETUP_SIGN_COMMAND, time stamps from http://ts\\.example\\.nl"
   "host=files.example.nl,file,command-no-ts|refused|SETUP_SIGN_COMMAND does not pass it on: put @TIMESTAMP_URL@"
-  "native|ok|native tree.*download URL: +http://molvenar\\.example/molvenar/ .*password: +none")
+  "native|ok|native tree.*download URL: +http://molvenar\\.example/molvenar/ .*password: +none"
+  "host=files.example.nl,file,scheme=https|ok|download URL: +https://files\\.example\\.nl/molvenar/ .*server scheme: +https .*server trust: +the system's trusted roots .*password: +from the file"
+  "host=files.example.nl:8443,file,scheme=https,ca|ok|download URL: +https://files\\.example\\.nl:8443/molvenar/ .*server trust: +only the root of .*/root\\.pem \\(SHA-256 [0-9a-f]+\\)"
+  "host=files.example.nl,file,scheme=ftp|refused|SETUP_SERVER_SCHEME \"ftp\" must be http or https"
+  "host=files.example.nl,file,scheme=https,ca-not-pem|refused|SETUP_SERVER_CA_FILE .*holds no certificate in PEM")
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=DIR -P release_guard.cmake")
@@ -50,6 +60,10 @@ file(WRITE "${work}/password.txt" "${password}\n")
 file(WRITE "${work}/placeholder.txt" "Proef12 \n")
 file(WRITE "${work}/cert.pem" "stands in for a certificate\n")
 file(WRITE "${work}/key.pem" "stands in for its key\n")
+# A root certificate for SETUP_SERVER_CA_FILE.
+execute_process(COMMAND ${OPENSSL} req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes
+                        -days 2 -subj "/CN=guard root" -keyout "${work}/root.key" -out "${work}/root.pem"
+                OUTPUT_QUIET ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
 # A publisher key, and its id worked out here from the key's point.
 execute_process(COMMAND ${OPENSSL} ecparam -name prime256v1 -genkey -noout -out "${work}/publisher.pem"
                 COMMAND_ERROR_IS_FATAL ANY)
@@ -84,8 +98,16 @@ foreach(row IN LISTS rows)
   foreach(setting IN LISTS settings)
     if(setting MATCHES "^host=(.*)$")
       list(APPEND args "-DSETUP_SERVER_HOST=${CMAKE_MATCH_1}")
+    elseif(setting MATCHES "^scheme=(.*)$")
+      list(APPEND args "-DSETUP_SERVER_SCHEME=${CMAKE_MATCH_1}")
+    elseif(setting STREQUAL "ca")
+      list(APPEND args "-DSETUP_SERVER_CA_FILE=${work}/root.pem")
+    elseif(setting STREQUAL "ca-not-pem")
+      list(APPEND args "-DSETUP_SERVER_CA_FILE=${work}/cert.pem")
     elseif(setting MATCHES "^version=(.*)$")
       list(APPEND args "-DSETUP_VERSION=${CMAKE_MATCH_1}")
+    elseif(setting MATCHES "^publisher=(.*)$")
+      list(APPEND args "-DSETUP_PUBLISHER=${CMAKE_MATCH_1}")
     elseif(setting STREQUAL "file")
       list(APPEND args "-DSETUP_ARCHIVE_PASSWORD_FILE=${work}/password.txt")
     elseif(setting STREQUAL "env")

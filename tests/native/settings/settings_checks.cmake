@@ -1,10 +1,12 @@
 # cmake -P settings_checks.cmake: every row of the table below through the
 # configure-time checks, each in a child run, since a refusal ends a run.
-# A row: kind (password, host, version, or the release guards release-host
+# A row: kind (password, host, scheme, version, publisher, or the release guards release-host
 # and release-password) | the value as hex bytes (so blanks at
 # either end survive) | "ok" or a regex the refusal must match.
 cmake_minimum_required(VERSION 3.20)
 
+# 101 bytes: one past the longest publisher.
+string(REPEAT "41" 101 _setup_101_bytes)
 set(rows
   "password|4162636465666720|ok"                          # "Abcdefg "
   "password|3b2724257e2b3d20|ok"                          # ";'$%~+= "
@@ -28,12 +30,25 @@ set(rows
   "host|612e2e6e6c|not a host name"                       # a..nl
   "host|6120622e6e6c|not a host name"                     # "a b.nl"
   "host||not a host name"
+  "scheme|68747470|ok"                                       # http
+  "scheme|6874747073|ok"                                     # https
+  "scheme|48545450|must be http or https"                    # HTTP
+  "scheme|667470|must be http or https"                      # ftp
+  "scheme||must be http or https"
   "version|312e302e302e30|ok"                                # 1.0.0.0
   "version|322e31302e36353533352e30|ok"                      # 2.10.65535.0
   "version|312e322e33|not four numbers from 0 to 65535"      # 1.2.3
   "version|312e322e332e3635353336|not four numbers from 0 to 65535" # 1.2.3.65536
   "version|312e322e332e342e35|not four numbers from 0 to 65535" # 1.2.3.4.5
   "version|76312e322e332e34|not four numbers from 0 to 65535" # v1.2.3.4
+  "publisher|4d6f6c76656e6172|ok"                            # Molvenar
+  "publisher|57696e6b656c736f667420422e562e|ok"              # Winkelsoft B.V.
+  "publisher|4bc3a47365202620c39673|ok"                      # Käse & Öl (UTF-8)
+  "publisher||must be 1 to 100 bytes"
+  "publisher|2057696e6b656c|must be 1 to 100 bytes"          # " Winkel"
+  "publisher|57696e6b656c20|must be 1 to 100 bytes"          # "Winkel "
+  "publisher|57696e0a6b656c|must be 1 to 100 bytes"          # a line break inside
+  "publisher|${_setup_101_bytes}|must be 1 to 100 bytes"
   "release-host|66696c65732e6578616d706c652e6e6c|ok"         # files.example.nl
   "release-host|3139322e3136382e31302e323a38303830|ok"       # 192.168.10.2:8080
   "release-host|6d6f6c76656e61722e6578616d706c65|the default molvenar.example.*-DSETUP_SERVER_HOST=HOST.*-DSETUP_TEST_BUILD=ON" # molvenar.example
@@ -72,6 +87,10 @@ if(DEFINED ROW)
     setup_check_password("${value}" "the test")
   elseif(kind STREQUAL "version")
     setup_check_version("${value}")
+  elseif(kind STREQUAL "scheme")
+    setup_check_server_scheme("${value}")
+  elseif(kind STREQUAL "publisher")
+    setup_check_publisher("${value}")
   elseif(kind STREQUAL "release-host")
     setup_check_release_host("${value}")
   elseif(kind STREQUAL "release-password")

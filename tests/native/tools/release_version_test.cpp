@@ -174,4 +174,42 @@ TEST_F(VersionedArchive, SignRefusesAVersionItCannotRead) {
   EXPECT_EQ(ReleaseOf(p.root() / "versioned.zip"), std::nullopt);
 }
 
+// setuptool inspect on archives: each one's release and SHA-256 as the
+// wizard logs them; status 1 with a warning when main.zip and upgrade.zip
+// carry different releases, or when a file is no archive.
+TEST_F(VersionedArchive, InspectNamesEachReleaseAndWarnsWhenThePairDisagrees) {
+  fs::copy_file(p.root() / "versioned.zip", p.root() / "newer.zip");
+  ASSERT_EQ(SignVersion("2.1.0.7").status, 0);
+  ASSERT_EQ(SignVersion("2.1.0.8", "newer.zip").status, 0);
+  for (const char* set : {"same", "mixed"}) fs::create_directories(p.root() / set);
+  fs::copy_file(p.root() / "versioned.zip", p.root() / "same/main.zip");
+  fs::copy_file(p.root() / "versioned.zip", p.root() / "same/upgrade.zip");
+  fs::copy_file(p.root() / "versioned.zip", p.root() / "mixed/main.zip");
+  fs::copy_file(p.root() / "newer.zip", p.root() / "mixed/upgrade.zip");
+  auto shown = [&](const std::string& path, const std::string& release) {
+    const std::string sum = RunIn(p.root(), "sha256sum " + Quoted(path)).out.substr(0, 64);
+    return path + "\n  release:                 " + release + "\n  SHA-256:                 " + sum +
+           "\n";
+  };
+
+  const ToolRun same = Setuptool(p.root(), "inspect same/main.zip same/upgrade.zip plain.zip");
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_EQ(same.out, shown("same/main.zip", "2.1.0.7") + shown("same/upgrade.zip", "2.1.0.7") +
+                          shown("plain.zip", "none"));
+
+  const ToolRun mixed = Setuptool(p.root(), "inspect mixed/main.zip mixed/upgrade.zip");
+  EXPECT_EQ(mixed.status, 1);
+  EXPECT_EQ(mixed.out, shown("mixed/main.zip", "2.1.0.7") + shown("mixed/upgrade.zip", "2.1.0.8") +
+                           "warning: main.zip and upgrade.zip carry different releases; a "
+                           "Setup.exe with a publisher key refuses the pair\n");
+
+  // The first file decides that archives are meant; a later one that is
+  // none is named.
+  WriteBytes(p.root() / "not.zip", "PK but no archive");
+  const ToolRun broken = Setuptool(p.root(), "inspect same/main.zip not.zip");
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.out, shown("same/main.zip", "2.1.0.7"));
+  EXPECT_NE(broken.err.find("setuptool inspect: not.zip: "), std::string::npos) << broken.err;
+}
+
 }  // namespace

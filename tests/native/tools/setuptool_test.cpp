@@ -69,6 +69,49 @@ TEST(SetuptoolUnpack, UnpacksZipArchivesAndFailsOnAWrongPassword) {
   EXPECT_EQ(Shell(Setuptool("unpack", zip, dir / "two", kPassword + "\n\n")), 1);
 }
 
+// The archive's end record, without a comment: the central directory's
+// offset is its last field but two.
+uint32_t DirectoryOffset(const std::string& archive) {
+  const std::string end = archive.substr(archive.size() - 22);
+  uint32_t offset = 0;
+  for (int i = 3; i >= 0; --i) offset = offset << 8 | static_cast<unsigned char>(end[16 + i]);
+  return offset;
+}
+
+// With --journal, as the wizard's steps: an archive whose last entry fails
+// leaves the folder it unpacked over as it was, the shop's own file and
+// all; without, the entries before it stay replaced.
+TEST(SetuptoolUnpack, WithTheJournalAFailureLeavesTheFolderAsItWas) {
+  TempFolder dir;
+  const Tree release = {{"a.bin", RandomBytes(100000, 21)}, {"z.bin", RandomBytes(100000, 22)}};
+  const Tree installed = {{"a.bin", "old a"}, {"z.bin", "old z"}, {"eigen.txt", "van de winkel"}};
+  MakeTree(dir.path() / "src", release);
+  const std::string good = dir / "good.zip";
+  ASSERT_EQ(Shell(Setuptool("pack", good, dir / "src")), 0);
+  // A byte inside the last entry's data, which ends where the directory begins.
+  std::string bytes = ReadBytes(good);
+  bytes[DirectoryOffset(bytes) - 5000] ^= 0x5A;
+  const std::string damaged = dir / "damaged.zip";
+  WriteBytes(damaged, bytes);
+
+  MakeTree(dir.path() / "plain", installed);
+  EXPECT_EQ(Shell(Setuptool("unpack", damaged, dir / "plain")), 1);
+  EXPECT_NE(TreeDiff(TreeOf(dir.path() / "plain"), installed), "") << "nothing was replaced";
+
+  MakeTree(dir.path() / "till", installed);
+  EXPECT_EQ(Shell(Setuptool("unpack --journal", damaged, dir / "till")), 1);
+  EXPECT_EQ(TreeDiff(TreeOf(dir.path() / "till"), installed), "");
+
+  EXPECT_EQ(Shell(Setuptool("unpack --journal", good, dir / "till")), 0);
+  Tree upgraded = release;
+  upgraded["eigen.txt"] = installed.at("eigen.txt");
+  EXPECT_EQ(TreeDiff(TreeOf(dir.path() / "till"), upgraded), "");
+
+  // A folder the run made is removed again.
+  EXPECT_EQ(Shell(Setuptool("unpack --journal", damaged, dir / "new")), 1);
+  EXPECT_FALSE(fs::exists(dir.path() / "new"));
+}
+
 TEST(SetuptoolPack, RefusesBadArguments) {
   TempFolder dir;
   const std::string pw = Quoted(dir / "pw");

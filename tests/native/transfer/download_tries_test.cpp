@@ -2,6 +2,7 @@
 // and which answers let a later try ask for the rest only.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,3 +196,38 @@ TEST(DownloadTries, WaitEndsOnceGivenUp) {
 }
 
 }  // namespace
+
+// The one redirect a download follows: http to https, same host name and
+// path, any port, for 301, 302, 307 and 308 only.
+TEST(DownloadTries, MoveToHttpsTable) {
+  const std::string from = "http://files.example/molvenar/main.zip";
+  const struct {
+    int code;
+    const char* location;
+    bool followed;
+  } rows[] = {
+      {301, "https://files.example/molvenar/main.zip", true},
+      {302, "https://FILES.example/molvenar/main.zip", true},
+      {307, "https://files.example:8443/molvenar/main.zip", true},
+      {308, "HTTPS://files.example/molvenar/main.zip", true},
+      {303, "https://files.example/molvenar/main.zip", false},
+      {300, "https://files.example/molvenar/main.zip", false},
+      {301, "https://other.example/molvenar/main.zip", false},
+      {301, "https://files.example/elders/main.zip", false},
+      {301, "https://files.example/molvenar/main.zip?x", false},
+      {301, "http://files.example:8080/molvenar/main.zip", false},
+      {301, "/molvenar/main.zip", false},
+      {301, "", false},
+  };
+  for (const auto& row : rows) {
+    HeaderList headers;
+    headers.AddLine(std::string("Location: ") + row.location);
+    const std::optional<std::string> to = transfer::MoveToHttps(from, row.code, headers);
+    EXPECT_EQ(to.has_value(), row.followed) << row.code << " " << row.location;
+    if (to) EXPECT_EQ(*to, row.location);
+  }
+  HeaderList headers;
+  headers.AddLine("Location: https://files.example/molvenar/main.zip");
+  // Once on https, nothing more is followed.
+  EXPECT_FALSE(transfer::MoveToHttps("https://files.example/molvenar/main.zip", 301, headers));
+}

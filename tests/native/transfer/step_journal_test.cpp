@@ -178,9 +178,10 @@ TEST_F(StepJournalTest, NamesTheFilesTheArchiveWillWrite) {
   transfer::StepJournal journal(folder_.string(), false);
   zipformat::InputFile source(archive_);
   std::vector<std::string> files = journal.WillUnpack(source, folder_.string());
-  for (std::string& file : files) file = fs::path(file).lexically_relative(folder_).generic_string();
-  EXPECT_EQ(files, (std::vector<std::string>{"Molvenar.EXE", "bin/tool.dll",
-                                             "locale/nl/default.mo", "LEESMIJ.TXT"}));
+  for (std::string& file : files)
+    file = fs::path(file).lexically_relative(folder_).generic_string();
+  EXPECT_EQ(files, (std::vector<std::string>{"Molvenar.EXE", "bin/tool.dll", "locale/nl/default.mo",
+                                             "LEESMIJ.TXT"}));
   EXPECT_EQ(journal.Undo().state, State::kUndone);
   EXPECT_EQ(Snapshot(folder_), kInstalled);
 }
