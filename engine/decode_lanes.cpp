@@ -56,6 +56,7 @@ struct DecodeLanes::Job {
   LaneWork& work;
   std::deque<size_t> blocks;  // written, not yet followed
   bool ended = false;
+  bool withdrawn = false;
   std::exception_ptr failure;
 };
 
@@ -113,6 +114,18 @@ void DecodeLanes::Follow(Job& job, const BlockDone& done) {
   }
 }
 
+void DecodeLanes::Withdraw(Job& job) {
+  Held held(*this);
+  job.withdrawn = true;
+  for (auto it = waiting_.begin(); it != waiting_.end(); ++it)
+    if (it->get() == &job) {
+      waiting_.erase(it);
+      job.ended = true;
+      break;
+    }
+  held.Wait(block_written_, [&job] { return job.ended; });
+}
+
 void DecodeLanes::Stop() {
   {
     Held held(*this);
@@ -149,7 +162,7 @@ void DecodeLanes::Lane() {
       job->work.Run(*decoder, [this, &job](size_t n) {
         {
           Held held(*this);
-          if (stopping_) throw LaneStopped{};
+          if (stopping_ || job->withdrawn) throw LaneStopped{};
           job->blocks.push_back(n);
         }
         WakeAll(block_written_);

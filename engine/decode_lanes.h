@@ -59,6 +59,11 @@ class DecodeLanes {
   // threw, and whatever done throws.
   void Follow(Job& job, const BlockDone& done);
 
+  // On the calling thread, for a job it will not follow to its end: the
+  // work ends at its next block, or never starts; returns when no lane
+  // runs it any more. Nothing of the job is reported.
+  void Withdraw(Job& job);
+
   // Work in progress ends at its next block, work not started never
   // starts; returns when every lane has ended.
   void Stop();

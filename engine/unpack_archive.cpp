@@ -68,8 +68,12 @@ class TempFile {
     if (!kept_) platform::RemoveFile(path_);
   }
   OutputFile& file() { return *file_; }
-  void MoveTo(const std::string& target, const ZipEntry& entry, UnpackReporter& reporter) {
+  // Sets the entry's time and closes the copy, on the thread that wrote it.
+  void Close(const ZipEntry& entry) {
     file_->Close(entry.mod_date, entry.mod_time);
+    file_.reset();
+  }
+  void MoveTo(const std::string& target, UnpackReporter& reporter) {
     std::string reason;
     // A progress report of no bytes lets the caller pass its messages while
     // a scanner holds the file.
@@ -86,37 +90,42 @@ class TempFile {
   bool kept_ = false;
 };
 
-// A file entry made ready for its decoding: its folder made, its copy
-// created beside the target, where its data start and the cipher that
-// opens them. The decoding may run on any thread; putting the file in place
-// runs on the calling thread.
+// A file entry made ready for its decoding: its folder made, where its
+// data start and the cipher that opens them. Its decoding, on any thread,
+// writes the copy beside the target and closes it; putting the file in
+// place runs on the calling thread. Entries prepared ahead of their turn
+// thus hold no open file until a thread decodes them.
 class FileJob : public LaneWork {
  public:
-  FileJob(ByteSource& archive, const ZipEntry& entry, const std::string& folder,
-          const std::string& name, std::string target, uint64_t data,
-          std::optional<ZipCrypto> crypto)
+  FileJob(ByteSource& archive, const ZipEntry& entry, std::string folder, std::string name,
+          std::string target, uint64_t data, std::optional<ZipCrypto> crypto)
       : archive_(archive),
         entry_(entry),
+        folder_(std::move(folder)),
+        name_(std::move(name)),
         target_(std::move(target)),
         data_(data),
-        crypto_(crypto),
-        temp_(folder, name, target_) {}
+        crypto_(crypto) {}
 
   void Run(EntryDecoder& decoder, const BlockDone& done) override {
-    BlockSink sink(temp_.file(), done);
+    temp_.emplace(folder_, name_, target_);
+    BlockSink sink(temp_->file(), done);
     decoder.Decode(archive_, entry_, data_, crypto_ ? &*crypto_ : nullptr, sink);
+    temp_->Close(entry_);
   }
 
   const std::string& target() const { return target_; }
-  void MoveIntoPlace(UnpackReporter& reporter) { temp_.MoveTo(target_, entry_, reporter); }
+  void MoveIntoPlace(UnpackReporter& reporter) { temp_->MoveTo(target_, reporter); }
 
  private:
   ByteSource& archive_;
   const ZipEntry& entry_;
+  const std::string folder_;
+  const std::string name_;
   const std::string target_;
   const uint64_t data_;
   std::optional<ZipCrypto> crypto_;
-  TempFile temp_;
+  std::optional<TempFile> temp_;
 };
 
 // An entry between its preparation and its turn to be reported.
@@ -129,9 +138,10 @@ struct InFlight {
   bool prepared_ahead;
 };
 
-// Entries prepared ahead of the one being reported: enough to keep a lane
-// busy beside a large entry, few enough for the open copies.
-constexpr size_t kMostInFlight = 32;
+// Entries prepared ahead of the one being reported: enough small ones to
+// keep the other lane busy while one lane decodes a large entry. An entry
+// waiting for a lane holds a few hundred bytes and no file.
+constexpr size_t kMostInFlight = 512;
 
 // Where each entry's local header and data lie in the archive.
 struct Span {
@@ -247,6 +257,9 @@ class Batch {
         } catch (const FormatError& e) {
           Refused(ErrorNumber(e.fault()), e.what(), *head.entry);
         }
+        // A head refused before its decoding was followed (the fault point)
+        // may still be on a lane, writing its copy.
+        if (head.lane_job) lanes->Withdraw(*head.lane_job);
         flight.pop_front();
       }
     } catch (const EngineError& e) {
