@@ -19,6 +19,11 @@ constexpr size_t kMaxPassword = 256;
 
 std::atomic<bool> abort_requested{false};
 
+// The library's own file, found once as it loads (before any caller can
+// ask from two threads at once).
+const std::string library_path =
+    platform::FileContaining(reinterpret_cast<const void*>(&DZ_Path));
+
 class CallbackReporter : public UnpackReporter {
  public:
   explicit CallbackReporter(const DZExecParams& p) : p_(p) {}
@@ -128,9 +133,6 @@ int32_t DZ_API DZ_PrivVersion(void) { return engine::kPrivVersion; }
 
 void DZ_API DZ_Abort(void) { engine::abort_requested = true; }
 
-const char* DZ_API DZ_Path(void) {
-  static const std::string path = platform::FileContaining(reinterpret_cast<const void*>(&DZ_Path));
-  return path.c_str();
-}
+const char* DZ_API DZ_Path(void) { return engine::library_path.c_str(); }
 
 }  // extern "C"

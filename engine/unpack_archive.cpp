@@ -1,7 +1,11 @@
 #include "engine/unpack_archive.h"
 
 #include <algorithm>
+#include <deque>
+#include <exception>
+#include <memory>
 
+#include "engine/decode_lanes.h"
 #include "engine/engine_error.h"
 #include "engine/entry_decoder.h"
 #include "engine/entry_path.h"
@@ -31,19 +35,18 @@ std::string WithSlashes(std::string name) {
   return name;
 }
 
-// Passes the decoded bytes to the temporary file and reports each block.
-class ReportingSink : public ByteSink {
+// Passes the decoded bytes to the temporary file and tells each block.
+class BlockSink : public ByteSink {
  public:
-  ReportingSink(OutputFile& file, UnpackReporter& reporter) : file_(file), reporter_(reporter) {}
+  BlockSink(OutputFile& file, const BlockDone& done) : file_(file), done_(done) {}
   void Write(const void* data, size_t n) override {
     file_.Write(data, n);
-    reporter_.Progress(n);
-    if (reporter_.Cancelled()) throw BatchCancelled{};
+    done_(n);
   }
 
  private:
   OutputFile& file_;
-  UnpackReporter& reporter_;
+  const BlockDone& done_;
 };
 
 // Removes the temporary copy unless it has been renamed into place. Its
@@ -65,8 +68,12 @@ class TempFile {
     if (!kept_) platform::RemoveFile(path_);
   }
   OutputFile& file() { return *file_; }
-  void MoveTo(const std::string& target, const ZipEntry& entry, UnpackReporter& reporter) {
+  // Sets the entry's time and closes the copy, on the thread that wrote it.
+  void Close(const ZipEntry& entry) {
     file_->Close(entry.mod_date, entry.mod_time);
+    file_.reset();
+  }
+  void MoveTo(const std::string& target, UnpackReporter& reporter) {
     std::string reason;
     // A progress report of no bytes lets the caller pass its messages while
     // a scanner holds the file.
@@ -82,6 +89,59 @@ class TempFile {
   std::unique_ptr<OutputFile> file_;
   bool kept_ = false;
 };
+
+// A file entry made ready for its decoding: its folder made, where its
+// data start and the cipher that opens them. Its decoding, on any thread,
+// writes the copy beside the target and closes it; putting the file in
+// place runs on the calling thread. Entries prepared ahead of their turn
+// thus hold no open file until a thread decodes them.
+class FileJob : public LaneWork {
+ public:
+  FileJob(ByteSource& archive, const ZipEntry& entry, std::string folder, std::string name,
+          std::string target, uint64_t data, std::optional<ZipCrypto> crypto)
+      : archive_(archive),
+        entry_(entry),
+        folder_(std::move(folder)),
+        name_(std::move(name)),
+        target_(std::move(target)),
+        data_(data),
+        crypto_(crypto) {}
+
+  void Run(EntryDecoder& decoder, const BlockDone& done) override {
+    temp_.emplace(folder_, name_, target_);
+    BlockSink sink(temp_->file(), done);
+    decoder.Decode(archive_, entry_, data_, crypto_ ? &*crypto_ : nullptr, sink);
+    temp_->Close(entry_);
+  }
+
+  const std::string& target() const { return target_; }
+  void MoveIntoPlace(UnpackReporter& reporter) { temp_->MoveTo(target_, reporter); }
+
+ private:
+  ByteSource& archive_;
+  const ZipEntry& entry_;
+  const std::string folder_;
+  const std::string name_;
+  const std::string target_;
+  const uint64_t data_;
+  std::optional<ZipCrypto> crypto_;
+  std::optional<TempFile> temp_;
+};
+
+// An entry between its preparation and its turn to be reported.
+struct InFlight {
+  const ZipEntry* entry;
+  std::unique_ptr<FileJob> job;  // null when failure is set
+  std::exception_ptr failure;    // what its preparation threw, reported in its turn
+  std::shared_ptr<DecodeLanes::Job> lane_job;  // null when the calling thread decodes it
+  uint64_t beside;  // the room its copy holds beside the file it replaces
+  bool prepared_ahead;
+};
+
+// Entries prepared ahead of the one being reported: enough small ones to
+// keep the other lane busy while one lane decodes a large entry. An entry
+// waiting for a lane holds a few hundred bytes and no file.
+constexpr size_t kMostInFlight = 512;
 
 // Where each entry's local header and data lie in the archive.
 struct Span {
@@ -148,15 +208,59 @@ class Batch {
     }
     try {
       zipformat::InputFile archive(o_.archive);
-      for (const ZipEntry& entry : ReadSelection(archive)) {
-        if (r_.Cancelled()) throw BatchCancelled{};
-        try {
-          if (Unpack(archive, entry)) ++result.written;
-        } catch (const EngineError& e) {
-          Refused(e.code(), e.what(), entry);
-        } catch (const FormatError& e) {
-          Refused(ErrorNumber(e.fault()), e.what(), entry);
+      const std::vector<ZipEntry> entries = ReadSelection(archive);
+      std::deque<InFlight> flight;
+      // Declared after flight, so on the way out the lanes stop before the
+      // copies they write are removed.
+      std::unique_ptr<DecodeLanes> lanes;
+      if (DecodeBeside(entries)) {
+        lanes = std::make_unique<DecodeLanes>(o_.decode_threads);
+        if (lanes->Count() == 0) lanes.reset();
+      }
+      size_t next = 0;
+      while (next < entries.size() || !flight.empty()) {
+        if (flight.empty()) {
+          // Its turn has come: prepared as the only entry, asking and
+          // reporting as it goes.
+          const size_t i = next++;
+          if (r_.Cancelled()) throw BatchCancelled{};
+          try {
+            std::unique_ptr<FileJob> job = Prepare(archive, entries[i]);
+            if (!job) continue;
+            flight.push_back({&entries[i], std::move(job), nullptr, nullptr, beside_[i], false});
+            if (lanes) flight.back().lane_job = lanes->Add(*flight.back().job);
+          } catch (const EngineError& e) {
+            Refused(e.code(), e.what(), entries[i]);
+            continue;
+          } catch (const FormatError& e) {
+            Refused(ErrorNumber(e.fault()), e.what(), entries[i]);
+            continue;
+          }
         }
+        while (lanes && next < entries.size() && flight.size() < kMostInFlight &&
+               PrepareAhead(archive, entries, next, flight)) {
+          if (flight.back().job) flight.back().lane_job = lanes->Add(*flight.back().job);
+          ++next;
+        }
+        InFlight& head = flight.front();
+        if (head.prepared_ahead && r_.Cancelled()) throw BatchCancelled{};
+        try {
+          if (head.failure) std::rethrow_exception(head.failure);
+          fault_.BeforeFile(head.job->target());
+          Decode(head, lanes.get());
+          head.job->MoveIntoPlace(r_);
+          fault_.FilePlaced();
+          if (o_.verbose) Info(Format("Unpacked %s", head.entry->name.c_str()), &head.entry->name);
+          ++written_;
+        } catch (const EngineError& e) {
+          Refused(e.code(), e.what(), *head.entry);
+        } catch (const FormatError& e) {
+          Refused(ErrorNumber(e.fault()), e.what(), *head.entry);
+        }
+        // A head refused before its decoding was followed (the fault point)
+        // may still be on a lane, writing its copy.
+        if (head.lane_job) lanes->Withdraw(*head.lane_job);
+        flight.pop_front();
       }
     } catch (const EngineError& e) {
       r_.Message(e.code(), e.what(), nullptr);
@@ -165,6 +269,7 @@ class Batch {
     } catch (const BatchCancelled&) {
       result.cancelled = true;
     }
+    result.written = written_;
     return result;
   }
 
@@ -172,6 +277,29 @@ class Batch {
   void Refused(int error, const char* text, const ZipEntry& entry) {
     r_.Message(error, text, &entry.name);
     r_.Skipped(error, entry.name);
+  }
+
+  // Entries are decoded beside the calling thread when there are two files
+  // or more, and nothing that is reported while an entry is prepared (trace
+  // messages, a file kept because it exists) can come before the reports of
+  // the entries ahead of it.
+  bool DecodeBeside(const std::vector<ZipEntry>& entries) const {
+    if (o_.decode_threads < 2 || !o_.overwrite || o_.trace) return false;
+    return std::count_if(entries.begin(), entries.end(),
+                         [](const ZipEntry& e) { return !e.IsFolder(); }) > 1;
+  }
+
+  // Reports the entry's progress on the calling thread as it is decoded,
+  // there or on a lane.
+  void Decode(InFlight& f, DecodeLanes* lanes) {
+    const BlockDone progress = [this](size_t n) {
+      r_.Progress(n);
+      if (r_.Cancelled()) throw BatchCancelled{};
+    };
+    if (f.lane_job)
+      lanes->Follow(*f.lane_job, progress);
+    else
+      f.job->Run(decoder_, progress);
   }
 
   std::vector<ZipEntry> ReadSelection(ByteSource& archive) {
@@ -206,16 +334,20 @@ class Batch {
   // What the batch takes from the volume at its fullest, by the sizes the
   // directory declares: an entry that replaces a file takes only what it
   // grows by, but while its copy is written beside that file, the file
-  // still holds its room, up to the entry's size, until the rename.
-  uint64_t RoomNeeded(const std::vector<ZipEntry>& entries) const {
-    uint64_t growth = 0, beside = 0;
-    for (const ZipEntry& e : entries) {
+  // still holds its room, up to the entry's size, until the rename. Copies
+  // written ahead of their turn together never hold more than the largest.
+  uint64_t RoomNeeded(const std::vector<ZipEntry>& entries) {
+    uint64_t growth = 0;
+    beside_.assign(entries.size(), 0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const ZipEntry& e = entries[i];
       if (e.IsFolder()) continue;
       const uint64_t replaced = ReplacedSize(e);
       growth = SaturatingAdd(growth, e.uncompressed_size - std::min(e.uncompressed_size, replaced));
-      beside = std::max(beside, std::min(e.uncompressed_size, replaced));
+      beside_[i] = std::min(e.uncompressed_size, replaced);
+      most_beside_ = std::max(most_beside_, beside_[i]);
     }
-    return SaturatingAdd(growth, beside);
+    return SaturatingAdd(growth, most_beside_);
   }
 
   // The size of the file the entry will replace; 0 when there is none, or
@@ -234,18 +366,19 @@ class Batch {
     return platform::FileSize(target).value_or(0);
   }
 
-  // Returns whether the entry was written; folder entries without folder
-  // names have nothing to write.
-  bool Unpack(ByteSource& archive, const ZipEntry& entry) {
+  // Prepares a file entry in its turn: folders made (a folder entry's
+  // too, counted as written), the password asked for. Null when there is
+  // nothing to decode.
+  std::unique_ptr<FileJob> Prepare(ByteSource& archive, const ZipEntry& entry) {
     std::vector<std::string> parts = EntryPathParts(entry.name);
     if (entry.IsFolder()) {
-      if (!o_.dir_names) return false;
-      MakeFolders(parts, parts.size());
-      return true;
+      if (o_.dir_names) {
+        MakeFolders(parts, parts.size());
+        ++written_;
+      }
+      return nullptr;
     }
-    if (entry.flags & zipformat::kFlagStrongEncryption)
-      throw EngineError(DZ_E_METHOD,
-                        Format("%s uses an encryption that is not supported", entry.name.c_str()));
+    CheckEncryption(entry);
     if (!o_.dir_names) parts.erase(parts.begin(), parts.end() - 1);
     const std::string folder = MakeFolders(parts, parts.size() - 1);
     const std::string target = platform::JoinPath(folder, parts.back());
@@ -259,14 +392,56 @@ class Batch {
     const uint64_t data = LocateEntryData(archive, entry);
     std::optional<ZipCrypto> crypto;
     if (entry.IsEncrypted()) crypto = Unlock(archive, entry, data);
-    fault_.BeforeFile(target);
-    TempFile temp(folder, parts.back(), target);
-    ReportingSink sink(temp.file(), r_);
-    decoder_.Decode(archive, entry, data, crypto ? &*crypto : nullptr, sink);
-    temp.MoveTo(target, entry, r_);
-    fault_.FilePlaced();
-    if (o_.verbose) Info(Format("Unpacked %s", entry.name.c_str()), &entry.name);
+    return std::make_unique<FileJob>(archive, entry, folder, parts.back(), target, data, crypto);
+  }
+
+  // Prepares entries[i] ahead of its turn and adds it to flight, its
+  // failure kept for its turn; false, with nothing done, when it must wait
+  // for its turn: a folder to make, a password to ask for, or more room
+  // beside replaced files than the room check counted.
+  bool PrepareAhead(ByteSource& archive, const std::vector<ZipEntry>& entries, size_t i,
+                    std::deque<InFlight>& flight) {
+    const ZipEntry& entry = entries[i];
+    if (entry.IsFolder()) return false;
+    uint64_t beside = beside_[i];
+    for (const InFlight& f : flight) beside = SaturatingAdd(beside, f.beside);
+    if (beside > most_beside_) return false;
+    InFlight ahead{&entry, nullptr, nullptr, nullptr, beside_[i], true};
+    try {
+      std::vector<std::string> parts = EntryPathParts(entry.name);
+      CheckEncryption(entry);
+      if (!o_.dir_names) parts.erase(parts.begin(), parts.end() - 1);
+      std::string folder = o_.base_folder;
+      for (size_t k = 0; k + 1 < parts.size(); ++k) {
+        folder = platform::JoinPath(folder, parts[k]);
+        if (!platform::IsFolder(folder)) return false;
+      }
+      const uint64_t data = LocateEntryData(archive, entry);
+      std::optional<ZipCrypto> crypto;
+      if (entry.IsEncrypted()) {
+        crypto = OpenEncryption(archive, entry, data, password_);
+        if (!crypto && requests_left_ > 0) return false;
+        if (!crypto) WrongPassword(entry);
+      }
+      ahead.job = std::make_unique<FileJob>(archive, entry, folder, parts.back(),
+                                            platform::JoinPath(folder, parts.back()), data, crypto);
+    } catch (const EngineError&) {
+      ahead.failure = std::current_exception();
+    } catch (const FormatError&) {
+      ahead.failure = std::current_exception();
+    }
+    flight.push_back(std::move(ahead));
     return true;
+  }
+
+  static void CheckEncryption(const ZipEntry& entry) {
+    if (entry.flags & zipformat::kFlagStrongEncryption)
+      throw EngineError(DZ_E_METHOD,
+                        Format("%s uses an encryption that is not supported", entry.name.c_str()));
+  }
+
+  [[noreturn]] static void WrongPassword(const ZipEntry& entry) {
+    throw EngineError(DZ_E_PASSWORD, Format("Wrong password for %s", entry.name.c_str()));
   }
 
   // Creates the first count parts as folders below the base, which itself
@@ -293,8 +468,7 @@ class Batch {
       password_ = std::move(*answer);
       crypto = OpenEncryption(archive, entry, data, password_);
     }
-    if (!crypto)
-      throw EngineError(DZ_E_PASSWORD, Format("Wrong password for %s", entry.name.c_str()));
+    if (!crypto) WrongPassword(entry);
     return *crypto;
   }
 
@@ -304,6 +478,9 @@ class Batch {
   UnpackReporter& r_;
   std::string password_;
   int requests_left_;
+  int64_t written_ = 0;
+  std::vector<uint64_t> beside_;  // per entry: room its copy holds beside a replaced file
+  uint64_t most_beside_ = 0;
   EntryDecoder decoder_;
   FaultPoint fault_;
 };

@@ -19,6 +19,11 @@ struct UnpackOptions {
   bool verbose = false;
   bool trace = false;
   std::vector<std::string> names;  // entries to extract; empty = all
+  // Threads that decode entries beside the calling thread, which then only
+  // prepares entries, reports and puts files in place. 0 or 1: the calling
+  // thread does it all, as it always does for an archive of one file, with
+  // trace messages, and when existing files are kept.
+  int decode_threads = 2;
 };
 
 class UnpackReporter {
@@ -42,7 +47,10 @@ struct UnpackResult {
 
 // Each file is written beside its target and renamed over it only once it
 // is complete and its CRC-32 matches, so a failed or cancelled entry leaves
-// an existing file as it was.
+// an existing file as it was. Every call of the reporter is made on the
+// calling thread, in the archive's order, whichever thread decodes: an
+// entry's progress, then its messages, then the next entry's; files are
+// put in place in that order too.
 UnpackResult UnpackArchive(const UnpackOptions& options, UnpackReporter& reporter);
 
 }  // namespace engine

@@ -13,8 +13,8 @@ constexpr wchar_t kEnginePayloadResource[] = L"ENGINE_PAYLOAD";
 class EmbeddedData {
  public:
   explicit EmbeddedData(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  // The payload resource of the running program; throws SetupError when the
-  // program was built without it.
+  // The payload resource of the running program, unpacked; throws
+  // SetupError when the program was built without it or it does not check.
   static EmbeddedData FromProgramResource();
 
   const std::vector<uint8_t>& Bytes() const { return bytes_; }

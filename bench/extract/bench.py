@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Extraction benchmark: setuptool unpack (the engine's code) against
-Info-ZIP unzip on the same password-protected archives made by zip -P.
+Info-ZIP unzip and 7-Zip (7zz) on the same password-protected archives made
+by zip -P.
 
-Prints the median wall time of each, the ratio ours/unzip (goal: at most
-1.0) and the peak resident memory of each, for a ~200 MiB archive of mixed
-files and for an archive with one 1 GiB entry. Then the cost of the change
-journal the wizard's steps keep: setuptool unpack with and without
---journal, into an empty folder and over a folder that already holds every
-file (an upgrade: each one kept aside, then replaced). The inputs are made
-once under the work folder and reused.
+Prints the median wall time of each, the ratios ours/unzip (goal: at most
+1.0) and ours/7zz (goal: at most 0.6), and the peak resident memory of each,
+for a ~200 MiB archive of mixed files and for an archive with one 1 GiB
+entry. Then the cost of the change journal the wizard's steps keep:
+setuptool unpack with and without --journal, into an empty folder and over
+a folder that already holds every file (an upgrade: each one kept aside,
+then replaced). The inputs are made once under the work folder and reused.
+7zz comes from Debian's 7zip package, installed here when it is missing.
 
 usage: bench.py SETUPTOOL WORKDIR [RUNS]
 """
@@ -112,29 +114,43 @@ def run(cmd, out, prefill=None):
     return elapsed, peak_kib / 1024.0
 
 
+def seven_zip():
+    """7zz, from Debian's 7zip package when it is not there yet."""
+    if shutil.which("7zz") is None:
+        print("installing 7zz (Debian package 7zip) ...", flush=True)
+        subprocess.run(["apt-get", "install", "-y", "-q", "7zip"], check=True,
+                       stdout=subprocess.DEVNULL)
+    return shutil.which("7zz")
+
+
 def bench(setuptool, work, name, maker, runs):
     src, archive = prepare(work, name, maker)
     out = os.path.join(work, "out")
     tools = {
         "ours": [setuptool, "unpack", "--password-file", password_file(work), archive, out],
         "unzip": ["unzip", "-P", PASSWORD, "-o", "-q", archive, "-d", out],
+        "7zz": [seven_zip(), "x", "-p" + PASSWORD, "-y", "-bso0", "-bsp0", "-o" + out, archive],
     }
-    # Ours must give the same tree, byte for byte.
-    run(tools["ours"], out)
-    subprocess.run(["diff", "-rq", src, out], check=True)
+    # Each must give the same tree, byte for byte.
+    for cmd in tools.values():
+        run(cmd, out)
+        subprocess.run(["diff", "-rq", src, out], check=True)
     times = {k: [] for k in tools}
     rss = {k: 0.0 for k in tools}
     for _ in range(runs):
-        for key, cmd in tools.items():  # alternate, so both see the same conditions
+        for key, cmd in tools.items():  # alternate, so all see the same conditions
             t, m = run(cmd, out)
             times[key].append(t)
             rss[key] = max(rss[key], m)
     shutil.rmtree(out, ignore_errors=True)
-    ours, unzip = statistics.median(times["ours"]), statistics.median(times["unzip"])
+    median = {k: statistics.median(v) for k, v in times.items()}
     size = os.path.getsize(archive) / MiB
-    print("%-6s archive %7.1f MiB  ours %6.2f s  unzip %6.2f s  ratio ours/unzip %.2f  "
-          "peak RSS ours %5.1f MiB  unzip %5.1f MiB"
-          % (name, size, ours, unzip, ours / unzip, rss["ours"], rss["unzip"]), flush=True)
+    print("%-6s archive %7.1f MiB  ours %6.2f s  unzip %6.2f s  7zz %6.2f s  "
+          "ratio ours/unzip %.2f  ours/7zz %.2f  peak RSS ours %5.1f MiB  unzip %5.1f MiB  "
+          "7zz %5.1f MiB"
+          % (name, size, median["ours"], median["unzip"], median["7zz"],
+             median["ours"] / median["unzip"], median["ours"] / median["7zz"],
+             rss["ours"], rss["unzip"], rss["7zz"]), flush=True)
 
 
 def bench_journal(setuptool, work, name, maker, runs):

@@ -17,10 +17,11 @@ std::string SystemText(unsigned long code) {
   const DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message(text ? text : L"", n);
+  size_t length = text ? n : 0;
+  while (length > 0 && text[length - 1] <= L' ') --length;
+  const std::string message = Narrow(std::wstring_view(text, length));
   LocalFree(text);
-  while (!message.empty() && message.back() <= L' ') message.pop_back();
-  return Narrow(message);
+  return message;
 }
 
 #else

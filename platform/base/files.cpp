@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/base/error.h"
 
@@ -32,12 +33,12 @@ HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-DWORD Attributes(const std::string& path) { return GetFileAttributesW(Widen(path).c_str()); }
+DWORD Attributes(const std::string& path) { return GetFileAttributesW(WideText(path).c_str()); }
 
 // 0 or the system's error code.
 unsigned long Rename(const std::string& from, const std::string& to,
                      const std::function<void()>& waiting) {
-  return ReplaceFileWaiting(Widen(from), Widen(to), waiting);
+  return ReplaceFileWaiting(WideText(from).c_str(), WideText(to).c_str(), waiting);
 }
 
 }  // namespace
@@ -59,35 +60,35 @@ unsigned long RetryWhileHeld(const std::function<bool()>& attempt,
   }
 }
 
-unsigned long ReplaceFileWaiting(const std::wstring& from, const std::wstring& to,
+unsigned long ReplaceFileWaiting(const wchar_t* from, const wchar_t* to,
                                  const std::function<void()>& waiting) {
   return RetryWhileHeld(
       [&] {
-        const DWORD attributes = GetFileAttributesW(to.c_str());
+        const DWORD attributes = GetFileAttributesW(to);
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
             !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
           const DWORD cleared = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-          SetFileAttributesW(to.c_str(), cleared != 0 ? cleared : FILE_ATTRIBUTE_NORMAL);
+          SetFileAttributesW(to, cleared != 0 ? cleared : FILE_ATTRIBUTE_NORMAL);
         }
-        return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+        return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
       },
       waiting);
 }
 
 void ForceFolders(const std::string& path) {
-  const std::wstring wide = Widen(path);
   wchar_t full[MAX_PATH * 2];
-  const DWORD n = GetFullPathNameW(wide.c_str(), MAX_PATH * 2, full, nullptr);
+  const DWORD n = GetFullPathNameW(WideText(path).c_str(), MAX_PATH * 2, full, nullptr);
   if (n == 0 || n >= MAX_PATH * 2) return;
-  std::wstring folder(full, n);
   // Each prefix that ends before a separator is one folder of the chain;
   // the root ("C:\" or "\\server\share\") already exists or never will.
-  for (size_t i = 1; i <= folder.size(); ++i) {
-    if (i < folder.size() && !IsSeparator(folder[i])) continue;
-    const std::wstring prefix = folder.substr(0, i);
-    if (prefix.size() <= 2 || prefix.back() == L':') continue;
-    const DWORD attributes = GetFileAttributesW(prefix.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) CreateDirectoryW(prefix.c_str(), nullptr);
+  for (size_t i = 1; i <= n; ++i) {
+    if (i < n && !IsSeparator(full[i])) continue;
+    if (i <= 2 || full[i - 1] == L':') continue;
+    const wchar_t cut = full[i];
+    full[i] = L'\0';  // the prefix, for as long as it is asked about
+    const DWORD attributes = GetFileAttributesW(full);
+    if (attributes == INVALID_FILE_ATTRIBUTES) CreateDirectoryW(full, nullptr);
+    full[i] = cut;
   }
 }
 
@@ -109,22 +110,22 @@ bool IsFile(const std::string& path) {
 bool PathExists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 bool MakeFolder(const std::string& path) {
-  return CreateDirectoryW(Widen(path).c_str(), nullptr) || IsFolder(path);
+  return CreateDirectoryW(WideText(path).c_str(), nullptr) || IsFolder(path);
 }
 
 std::optional<uint64_t> FileSize(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data) ||
+  if (!GetFileAttributesExW(WideText(path).c_str(), GetFileExInfoStandard, &data) ||
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
     return std::nullopt;
   return uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
 }
 
-void RemoveFile(const std::string& path) { DeleteFileW(Widen(path).c_str()); }
+void RemoveFile(const std::string& path) { DeleteFileW(WideText(path).c_str()); }
 
 std::optional<uint64_t> FreeSpace(const std::string& folder) {
   ULARGE_INTEGER available;
-  if (!GetDiskFreeSpaceExW(Widen(folder).c_str(), &available, nullptr, nullptr))
+  if (!GetDiskFreeSpaceExW(WideText(folder).c_str(), &available, nullptr, nullptr))
     return std::nullopt;
   return available.QuadPart;
 }
@@ -135,7 +136,7 @@ namespace {
 std::optional<std::pair<DWORD, uint64_t>> FileIdentity(const std::string& path) {
   // No access asked: no other opener's sharing refuses this one.
   const HANDLE h =
-      CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      CreateFileW(WideText(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info;
@@ -159,7 +160,7 @@ std::string FileContaining(const void* address) {
           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
           static_cast<LPCWSTR>(address), &module))
     return std::string();
-  std::wstring path(MAX_PATH, L'\0');
+  std::vector<wchar_t> path(MAX_PATH);
   for (;;) {
     const DWORD n = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
     if (n == 0) return std::string();
@@ -169,7 +170,7 @@ std::string FileContaining(const void* address) {
 }
 
 std::unique_ptr<FileReader> FileReader::Open(const std::string& path) {
-  const HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  const HANDLE h = CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   LARGE_INTEGER size;
   if (h == INVALID_HANDLE_VALUE || !GetFileSizeEx(h, &size)) {
@@ -205,7 +206,7 @@ bool IsExistsError(unsigned long error) {
 }
 
 std::unique_ptr<NewFile> NewFile::CreateNew(const std::string& path, unsigned long& error) {
-  const HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  const HANDLE h = CreateFileW(WideText(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     error = GetLastError();
@@ -217,7 +218,7 @@ std::unique_ptr<NewFile> NewFile::CreateNew(const std::string& path, unsigned lo
 std::unique_ptr<NewFile> NewFile::CreateWaiting(const std::string& path,
                                                 const std::function<void()>& waiting,
                                                 unsigned long& error) {
-  const std::wstring wide = Widen(path);
+  const WideText wide(path);
   HANDLE h = INVALID_HANDLE_VALUE;
   error = RetryWhileHeld(
       [&] {

@@ -34,7 +34,7 @@ unsigned long RetryWhileHeld(const std::function<bool()>& attempt,
 // Renames `from` over `to` (both full paths), clearing the read-only mark of
 // an existing `to` first, since Windows refuses to rename onto such a file.
 // Waits out a holder as RetryWhileHeld does; 0 or the last error.
-unsigned long ReplaceFileWaiting(const std::wstring& from, const std::wstring& to,
+unsigned long ReplaceFileWaiting(const wchar_t* from, const wchar_t* to,
                                  const std::function<void()>& waiting);
 
 // Creates the folder and any missing parents. The outcome is not reported:

@@ -84,11 +84,6 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 }
 
 #ifdef _WIN32
-std::wstring Widen(std::string_view utf8) {
-  const std::u16string u = Utf8ToUtf16(utf8);
-  return std::wstring(u.begin(), u.end());
-}
-
 std::string Narrow(std::wstring_view wide) {
   return Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
 }

@@ -12,6 +12,7 @@ the product's own build shows even where only the 64-bit build can be run.
 """
 import re
 import struct
+import zlib
 import subprocess
 import sys
 
@@ -139,7 +140,13 @@ def check_setup(path, engine, manifest):
     if pe.subsystem != 2:
         fail(f"{path} is not a Windows GUI program (subsystem {pe.subsystem})")
     res = pe.resources()
-    payload = res.get((RT_RCDATA, "ENGINE_PAYLOAD"))
+    packed = res.get((RT_RCDATA, "ENGINE_PAYLOAD")) or b""
+    try:  # packed as platform/base/packed_bytes.h says
+        payload = zlib.decompress(packed[4:])
+    except zlib.error:
+        payload = None
+    if payload is None or len(packed) < 4 or struct.unpack_from("<I", packed)[0] != len(payload):
+        fail(f"{path} carries no packed engine")
     if payload != open(engine, "rb").read():
         fail(f"{path} does not carry {engine} byte for byte")
     if res.get((RT_MANIFEST, 1)) != open(manifest, "rb").read():

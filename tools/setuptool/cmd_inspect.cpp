@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/error.h"
+#include "platform/base/packed_bytes.h"
 #include "platform/base/release_contract.h"
 #include "tools/setuptool/archive_layout.h"
 #include "tools/setuptool/file_sha256.h"
@@ -302,7 +303,13 @@ int InspectCommand(const std::vector<std::string>& args) {
       std::printf("  %-24s %s\n", "engine:", "not embedded");
       return 1;
     }
-    const PeImage library(*engine);
+    const std::optional<std::vector<uint8_t>> unpacked = platform::UnpackBytes(
+        reinterpret_cast<const uint8_t*>(engine->data()), engine->size());
+    if (!unpacked) {
+      std::printf("  %-24s %s\n", "engine:", "embedded, but damaged");
+      return 1;
+    }
+    const PeImage library(std::string(unpacked->begin(), unpacked->end()));
     std::printf("  %-24s %s\n", "engine version resource:", FileVersion(library).c_str());
     std::printf("  %-24s %s\n", "engine signature:", SignatureText(library.HasSignature()).c_str());
     return 0;

@@ -73,7 +73,8 @@ class HeldFiles : public testing::Test {
 };
 
 TEST_F(HeldFiles, ReplacesAFreeTargetAtOnce) {
-  EXPECT_EQ(platform::ReplaceFileWaiting(from_, to_, waiting_), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(platform::ReplaceFileWaiting(from_.c_str(), to_.c_str(), waiting_),
+            static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(Read(to_), "new");
   EXPECT_EQ(Read(from_), "<missing>");
   EXPECT_EQ(waits_, 0);
@@ -81,14 +82,15 @@ TEST_F(HeldFiles, ReplacesAFreeTargetAtOnce) {
 
 TEST_F(HeldFiles, ClearsTheReadOnlyMarkOfTheTarget) {
   ASSERT_TRUE(SetFileAttributesW(to_.c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(platform::ReplaceFileWaiting(from_, to_, waiting_), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(platform::ReplaceFileWaiting(from_.c_str(), to_.c_str(), waiting_),
+            static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(Read(to_), "new");
   EXPECT_FALSE(GetFileAttributesW(to_.c_str()) & FILE_ATTRIBUTE_READONLY);
 }
 
 TEST_F(HeldFiles, WaitsForATargetHeldForAMoment) {
   Hold(to_, 400);
-  const DWORD result = platform::ReplaceFileWaiting(from_, to_, waiting_);
+  const DWORD result = platform::ReplaceFileWaiting(from_.c_str(), to_.c_str(), waiting_);
   LetGo();
   EXPECT_EQ(result, static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(Read(to_), "new");
@@ -98,7 +100,7 @@ TEST_F(HeldFiles, WaitsForATargetHeldForAMoment) {
 
 TEST_F(HeldFiles, GivesUpOnATargetHeldThroughoutWithTheLastError) {
   Hold(to_, -1);
-  const DWORD result = platform::ReplaceFileWaiting(from_, to_, waiting_);
+  const DWORD result = platform::ReplaceFileWaiting(from_.c_str(), to_.c_str(), waiting_);
   LetGo();
   EXPECT_TRUE(platform::IsHeldError(result)) << result;
   EXPECT_EQ(waits_, platform::kHeldTries - 1);
@@ -107,7 +109,8 @@ TEST_F(HeldFiles, GivesUpOnATargetHeldThroughoutWithTheLastError) {
 }
 
 TEST_F(HeldFiles, OtherFailuresEndAtOnce) {
-  const DWORD result = platform::ReplaceFileWaiting(folder_ + L"missing.tmp", to_, waiting_);
+  const DWORD result =
+      platform::ReplaceFileWaiting((folder_ + L"missing.tmp").c_str(), to_.c_str(), waiting_);
   EXPECT_EQ(result, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(waits_, 0);
   EXPECT_EQ(Read(to_), "old");
