@@ -8,7 +8,7 @@ namespace platform {
 namespace {
 
 // One conversion's flags, width and precision, as printf reads them.
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, blank = false, alternate = false, zeros = false;
   int width = 0;
   int precision = -1;  // none
@@ -16,23 +16,23 @@ struct Spec {
 
 // Appends the field's padding and its text: sign and prefix, then zeros up
 // to the width when asked, then the digits.
-void Pad(std::string& out, const Spec& spec, const char* prefix, const char* body, size_t body_len,
-         size_t min_digits) {
+void Pad(std::string& out, const Conversion& conv, const char* prefix, const char* body,
+         size_t body_len, size_t min_digits) {
   const size_t prefix_len = strlen(prefix);
   const size_t digits = body_len < min_digits ? min_digits : body_len;
   const size_t len = prefix_len + digits;
   const size_t fill =
-      spec.width > 0 && static_cast<size_t>(spec.width) > len ? spec.width - len : 0;
-  if (!spec.left && !spec.zeros) out.append(fill, ' ');
+      conv.width > 0 && static_cast<size_t>(conv.width) > len ? conv.width - len : 0;
+  if (!conv.left && !conv.zeros) out.append(fill, ' ');
   out.append(prefix, prefix_len);
-  if (!spec.left && spec.zeros) out.append(fill, '0');
+  if (!conv.left && conv.zeros) out.append(fill, '0');
   out.append(digits - body_len, '0');
   out.append(body, body_len);
-  if (spec.left) out.append(fill, ' ');
+  if (conv.left) out.append(fill, ' ');
 }
 
-void Integer(std::string& out, Spec spec, unsigned long long magnitude, bool negative, int base,
-             bool upper) {
+void Integer(std::string& out, Conversion conv, unsigned long long magnitude, bool negative,
+             int base, bool upper) {
   const char* const digit = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   char text[24];
   size_t n = 0;
@@ -40,22 +40,22 @@ void Integer(std::string& out, Spec spec, unsigned long long magnitude, bool neg
   for (unsigned long long v = magnitude; v != 0; v /= static_cast<unsigned>(base))
     end[-1 - static_cast<int>(n++)] = digit[v % static_cast<unsigned>(base)];
   size_t min_digits = 1;
-  if (spec.precision >= 0) {
-    min_digits = static_cast<size_t>(spec.precision);
-    spec.zeros = false;
+  if (conv.precision >= 0) {
+    min_digits = static_cast<size_t>(conv.precision);
+    conv.zeros = false;
   }
   const char* prefix = "";
   if (negative)
     prefix = "-";
-  else if (base == 10 && spec.plus)
+  else if (base == 10 && conv.plus)
     prefix = "+";
-  else if (base == 10 && spec.blank)
+  else if (base == 10 && conv.blank)
     prefix = " ";
-  else if (spec.alternate && base == 16 && magnitude != 0)
+  else if (conv.alternate && base == 16 && magnitude != 0)
     prefix = upper ? "0X" : "0x";
-  else if (spec.alternate && base == 8 && n >= min_digits)
+  else if (conv.alternate && base == 8 && n >= min_digits)
     min_digits = n + 1;
-  Pad(out, spec, prefix, end - n, n, min_digits);
+  Pad(out, conv, prefix, end - n, n, min_digits);
 }
 
 }  // namespace
@@ -78,43 +78,43 @@ std::string Format(const char* fmt, ...) {
       continue;
     }
     const char* const start = p++;
-    Spec spec;
+    Conversion conv;
     for (;; ++p) {
       if (*p == '-')
-        spec.left = true;
+        conv.left = true;
       else if (*p == '+')
-        spec.plus = true;
+        conv.plus = true;
       else if (*p == ' ')
-        spec.blank = true;
+        conv.blank = true;
       else if (*p == '#')
-        spec.alternate = true;
+        conv.alternate = true;
       else if (*p == '0')
-        spec.zeros = true;
+        conv.zeros = true;
       else
         break;
     }
     if (*p == '*') {
-      spec.width = va_arg(args, int);
-      if (spec.width < 0) {
-        spec.left = true;
-        spec.width = -spec.width;
+      conv.width = va_arg(args, int);
+      if (conv.width < 0) {
+        conv.left = true;
+        conv.width = -conv.width;
       }
       ++p;
     } else {
-      while (*p >= '0' && *p <= '9') spec.width = spec.width * 10 + (*p++ - '0');
+      while (*p >= '0' && *p <= '9') conv.width = conv.width * 10 + (*p++ - '0');
     }
     if (*p == '.') {
       ++p;
-      spec.precision = 0;
+      conv.precision = 0;
       if (*p == '*') {
-        spec.precision = va_arg(args, int);
-        if (spec.precision < 0) spec.precision = -1;
+        conv.precision = va_arg(args, int);
+        if (conv.precision < 0) conv.precision = -1;
         ++p;
       } else {
-        while (*p >= '0' && *p <= '9') spec.precision = spec.precision * 10 + (*p++ - '0');
+        while (*p >= '0' && *p <= '9') conv.precision = conv.precision * 10 + (*p++ - '0');
       }
     }
-    if (spec.left) spec.zeros = false;
+    if (conv.left) conv.zeros = false;
     int size = 0;  // -2 hh, -1 h, 0 int, 1 long, 2 long long, 3 size_t/intmax_t/ptrdiff_t
     if (p[0] == 'h' && p[1] == 'h')
       size = -2, p += 2;
@@ -145,7 +145,7 @@ std::string Format(const char* fmt, ...) {
         if (size == -2) v = static_cast<signed char>(v);
         const unsigned long long magnitude =
             v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-        Integer(out, spec, magnitude, v < 0, 10, false);
+        Integer(out, conv, magnitude, v < 0, 10, false);
         break;
       }
       case 'u':
@@ -164,22 +164,22 @@ std::string Format(const char* fmt, ...) {
         if (size == -1) v = static_cast<unsigned short>(v);
         if (size == -2) v = static_cast<unsigned char>(v);
         const int base = conversion == 'u' ? 10 : conversion == 'o' ? 8 : 16;
-        Integer(out, spec, v, false, base, conversion == 'X');
+        Integer(out, conv, v, false, base, conversion == 'X');
         break;
       }
       case 'c': {
         const char c = static_cast<char>(va_arg(args, int));
-        spec.zeros = false;
-        Pad(out, spec, "", &c, 1, 0);
+        conv.zeros = false;
+        Pad(out, conv, "", &c, 1, 0);
         break;
       }
       case 's': {
         const char* text = va_arg(args, const char*);
         if (!text) text = "(null)";
         size_t n = 0;
-        while (text[n] && (spec.precision < 0 || n < static_cast<size_t>(spec.precision))) ++n;
-        spec.zeros = false;
-        Pad(out, spec, "", text, n, 0);
+        while (text[n] && (conv.precision < 0 || n < static_cast<size_t>(conv.precision))) ++n;
+        conv.zeros = false;
+        Pad(out, conv, "", text, n, 0);
         break;
       }
       case '%':
