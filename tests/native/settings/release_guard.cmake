@@ -3,7 +3,10 @@
 # a fresh folder, a small project that includes the real settings, signing
 # and summary files as the top CMakeLists.txt does.
 # A row: the settings, separated by "," | "ok" or "refused" | a regex the
-# output must match (the summary, or the refusal's message).
+# output must match (the summary, or the refusal's message). A configure
+# that is not refused also makes the text of the SETUP_INFO resource that
+# `setuptool inspect` shows from the built program, with the real rule; the
+# output then ends with "SETUP_INFO:" and that text.
 # Settings:
 #   native        a native tree (the default is a Windows one)
 #   host=VALUE    -DSETUP_SERVER_HOST=VALUE
@@ -41,8 +44,8 @@ set(rows
   "host=files.example.nl,file,command|ok|code signing: +on, with the command SETUP_SIGN_COMMAND, time stamps from http://ts\\.example\\.nl"
   "host=files.example.nl,file,command-no-ts|refused|SETUP_SIGN_COMMAND does not pass it on: put @TIMESTAMP_URL@"
   "native|ok|native tree.*download URL: +http://molvenar\\.example/molvenar/ .*password: +none"
-  "host=files.example.nl,file,scheme=https|ok|download URL: +https://files\\.example\\.nl/molvenar/ .*server scheme: +https .*server trust: +the system's trusted roots .*password: +from the file"
-  "host=files.example.nl:8443,file,scheme=https,ca|ok|download URL: +https://files\\.example\\.nl:8443/molvenar/ .*server trust: +only the root of .*/root\\.pem \\(SHA-256 [0-9a-f]+\\)"
+  "host=files.example.nl,file,scheme=https|ok|download URL: +https://files\\.example\\.nl/molvenar/ .*server scheme: +https .*server trust: +the system's trusted roots .*password: +from the file.*SETUP_INFO: url: https://files\\.example\\.nl/molvenar/ trust: the system's trusted roots "
+  "host=files.example.nl:8443,file,scheme=https,ca|ok|download URL: +https://files\\.example\\.nl:8443/molvenar/ .*server trust: +only the root of .*/root\\.pem \\(SHA-256 [0-9a-f]+\\).*SETUP_INFO: url: https://files\\.example\\.nl:8443/molvenar/ trust: only the root of .*/root\\.pem \\(SHA-256 [0-9a-f]+\\) key: none "
   "host=files.example.nl,file,scheme=ftp|refused|SETUP_SERVER_SCHEME \"ftp\" must be http or https"
   "host=files.example.nl,file,scheme=https,ca-not-pem|refused|SETUP_SERVER_CA_FILE .*holds no certificate in PEM")
 
@@ -88,7 +91,10 @@ foreach(row IN LISTS rows)
     "cmake_minimum_required(VERSION 3.20)\nproject(release_guard NONE)\n"
     "include(\"${SOURCE_DIR}/cmake/settings.cmake\")\n"
     "include(\"${SOURCE_DIR}/cmake/signing.cmake\")\n"
-    "include(\"${SOURCE_DIR}/cmake/summary.cmake\")\n")
+    "include(\"${SOURCE_DIR}/cmake/summary.cmake\")\n"
+    "include(\"${SOURCE_DIR}/cmake/publisher_key.cmake\")\n"
+    "publisher_info_source(info_rc setup-info \"\${SETUP_PUBLISHER_KEY_FILE}\" off)\n"
+    "add_custom_target(setup_info ALL DEPENDS \${CMAKE_BINARY_DIR}/setup-info.txt)\n")
   set(env --unset=SETUP_ARCHIVE_PASSWORD)
   set(args -S "${src}" -B "${bin}" -G Ninja -DCMAKE_MAKE_PROGRAM=${NINJA})
   if(NOT settings MATCHES "(^|,)native(,|$)")
@@ -130,6 +136,16 @@ foreach(row IN LISTS rows)
   endforeach()
   execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${CMAKE_COMMAND} ${args}
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(status EQUAL 0)
+    execute_process(COMMAND ${CMAKE_COMMAND} --build "${bin}" --target setup_info
+                    RESULT_VARIABLE info_status OUTPUT_VARIABLE info_out ERROR_VARIABLE info_out)
+    if(info_status EQUAL 0)
+      file(READ "${bin}/setup-info.txt" info)
+      string(APPEND out "\nSETUP_INFO:\n${info}")
+    else()
+      string(APPEND out "\nSETUP_INFO not made: ${info_out}")
+    endif()
+  endif()
   string(REGEX REPLACE "[ \t\r\n]+" " " flat "${out}")
   string(FIND "${out}" "Zr8%kq3" shown)
   if(NOT shown EQUAL -1)
