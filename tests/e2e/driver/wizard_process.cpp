@@ -66,6 +66,10 @@ BOOL CALLBACK MatchName(HWND hwnd, LPARAM param) {
   return FALSE;
 }
 
+// How often one launch starts the program again after a start that failed
+// before any of its code ran.
+constexpr int kMostRestarts = 2;
+
 }  // namespace
 
 std::string SetupNameOf(HWND hwnd) {
@@ -92,11 +96,21 @@ void WizardProcess::Create() {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(options_.exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                      CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                      options_.folder.empty() ? nullptr : options_.folder.c_str(), &startup,
-                      &info))
-    throw SetupError("cannot start " + Narrow(options_.exe) + ": " + SystemMessage(GetLastError()));
+  // ERROR_INTERNAL_ERROR: Wine failed the new process's start itself, now
+  // and then on a busy machine, before anything of it ran. Nothing was
+  // changed: try again, as for a loader failure below.
+  while (!CreateProcessW(options_.exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                         CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                         options_.folder.empty() ? nullptr : options_.folder.c_str(), &startup,
+                         &info)) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || restarts_ >= kMostRestarts)
+      throw SetupError("cannot start " + Narrow(options_.exe) + ": " + SystemMessage(error));
+    ++restarts_;
+    std::fprintf(stderr, "the system failed to start %s (%s); starting it again\n",
+                 Narrow(options_.exe).c_str(), SystemMessage(error).c_str());
+    Sleep(500);
+  }
   CloseHandle(info.hThread);
   process_ = info.hProcess;
   id_ = info.dwProcessId;
@@ -107,7 +121,6 @@ std::optional<DWORD> WizardProcess::ExitCode() {
   // before the program's own code ran (Wine meets it now and then when a
   // process starts on a busy machine). Nothing was changed: start again.
   constexpr DWORD kLoaderFailed = 0xC0000142;
-  constexpr int kMostRestarts = 2;
   DWORD code = 0;
   if (process_ == nullptr || WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) return std::nullopt;
   GetExitCodeProcess(process_, &code);
