@@ -14,6 +14,7 @@ namespace app {
 namespace {
 
 constexpr std::string_view kHeader = "molvenar-setup-record 1";
+constexpr std::string_view kChoiceHeader = "molvenar-setup-data-choice 1";
 
 std::string ReleaseWord(const std::optional<zipformat::ReleaseVersion>& release) {
   return release ? release->Text() : "-";
@@ -99,10 +100,11 @@ std::string RecordPath(const std::string& installFolder) {
   return platform::JoinPath(RecordFolder(installFolder), "record.txt");
 }
 
-std::optional<InstallRecord> ReadInstallRecord(const std::string& installFolder, bool* unreadable) {
-  if (unreadable) *unreadable = false;
-  const std::string path = RecordPath(installFolder);
-  if (!platform::PathExists(path)) return std::nullopt;
+namespace {
+
+// A small text file of this setup's (the record, the data choice), read
+// whole; empty when it cannot be read.
+std::string SmallFileText(const std::string& path) {
   std::unique_ptr<platform::FileReader> file = platform::FileReader::Open(path);
   std::string text;
   // A record is small; anything past a few megabytes is not one.
@@ -111,15 +113,11 @@ std::optional<InstallRecord> ReadInstallRecord(const std::string& installFolder,
     const std::optional<size_t> n = file->ReadAt(0, text.data(), text.size());
     if (!n || *n != text.size()) text.clear();
   }
-  std::optional<InstallRecord> record = InstallRecord::Parse(text);
-  if (!record && unreadable) *unreadable = true;
-  return record;
+  return text;
 }
 
-void WriteInstallRecord(const std::string& installFolder, const InstallRecord& record,
-                        transfer::StepJournal* journal) {
-  const std::string folder = RecordFolder(installFolder);
-  const std::string path = RecordPath(installFolder);
+void WriteSmallFile(const std::string& folder, const std::string& path, const std::string& text,
+                    transfer::StepJournal* journal) {
   const std::string beside = path + ".new";
   if (journal) {
     journal->WillMakeFolders(folder);
@@ -128,11 +126,90 @@ void WriteInstallRecord(const std::string& installFolder, const InstallRecord& r
   }
   if (!platform::IsFolder(folder) && !platform::MakeFolder(folder))
     throw platform::SetupError("Cannot create folder " + folder);
-  const std::string text = record.Text();
   platform::ReplaceWithNewCopy(path, beside, [&text, &path](platform::NewFile& file) {
     if (!file.Write(text.data(), text.size()) || !file.Flush())
       throw platform::SetupError("Cannot write " + path);
   });
+}
+
+}  // namespace
+
+std::optional<InstallRecord> ReadInstallRecord(const std::string& installFolder, bool* unreadable) {
+  if (unreadable) *unreadable = false;
+  const std::string path = RecordPath(installFolder);
+  if (!platform::PathExists(path)) return std::nullopt;
+  std::optional<InstallRecord> record = InstallRecord::Parse(SmallFileText(path));
+  if (!record && unreadable) *unreadable = true;
+  return record;
+}
+
+std::vector<std::string> InstallRecord::DataLines(std::string_view text) {
+  std::vector<std::string> folders;
+  bool first = true;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    // A line cut short may be a folder cut short: not taken.
+    if (end == std::string_view::npos) break;
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (first) {
+      if (line != kHeader) return {};
+      first = false;
+      continue;
+    }
+    if (NextWord(line) == "data" && !line.empty()) folders.emplace_back(line);
+  }
+  return folders;
+}
+
+std::vector<std::string> ReadRecordedDataFolders(const std::string& installFolder) {
+  const std::string path = RecordPath(installFolder);
+  if (!platform::PathExists(path)) return {};
+  return InstallRecord::DataLines(SmallFileText(path));
+}
+
+void WriteInstallRecord(const std::string& installFolder, const InstallRecord& record,
+                        transfer::StepJournal* journal) {
+  WriteSmallFile(RecordFolder(installFolder), RecordPath(installFolder), record.Text(), journal);
+}
+
+std::string DataChoiceRecord::Text() const {
+  return std::string(kChoiceHeader) + "\n" + (newDataSet ? "new " : "existing ") + dataSet + "\n";
+}
+
+std::optional<DataChoiceRecord> DataChoiceRecord::Parse(std::string_view text) {
+  const size_t headerEnd = text.find('\n');
+  if (headerEnd == std::string_view::npos || text.substr(0, headerEnd) != kChoiceHeader)
+    return std::nullopt;
+  text.remove_prefix(headerEnd + 1);
+  const size_t end = text.find('\n');
+  if (end == std::string_view::npos || end + 1 != text.size()) return std::nullopt;
+  std::string_view line = text.substr(0, end);
+  DataChoiceRecord choice;
+  const std::string_view kind = NextWord(line);
+  if (kind != "new" && kind != "existing") return std::nullopt;
+  choice.newDataSet = kind == "new";
+  // A full path of a folder: a drive's or a share's, ending with a backslash.
+  if (line.size() < 3 || line.back() != '\\' || line.find('\0') != std::string_view::npos)
+    return std::nullopt;
+  choice.dataSet = std::string(line);
+  return choice;
+}
+
+std::string DataChoicePath(const std::string& installFolder) {
+  return platform::JoinPath(RecordFolder(installFolder), "data-choice.txt");
+}
+
+std::optional<DataChoiceRecord> ReadDataChoice(const std::string& installFolder) {
+  const std::string path = DataChoicePath(installFolder);
+  if (!platform::PathExists(path)) return std::nullopt;
+  return DataChoiceRecord::Parse(SmallFileText(path));
+}
+
+void WriteDataChoice(const std::string& installFolder, const DataChoiceRecord& choice) {
+  WriteSmallFile(RecordFolder(installFolder), DataChoicePath(installFolder), choice.Text(),
+                 nullptr);
 }
 
 }  // namespace app

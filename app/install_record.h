@@ -26,6 +26,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zipformat/release_version.h"
 
@@ -52,6 +53,10 @@ struct InstallRecord {
   std::string Text() const;
   // Nothing when text is not a record this setup can read.
   static std::optional<InstallRecord> Parse(std::string_view text);
+  // The folders of the text's data lines, each line read on its own: a
+  // line this setup cannot read (an older or newer setup's, a damaged one)
+  // costs only itself. Nothing when the first line is not the header.
+  static std::vector<std::string> DataLines(std::string_view text);
 };
 
 // The install folder on a drive ("C:\\MOLVENAR\\" for 'C').
@@ -67,10 +72,42 @@ std::string RecordPath(const std::string& installFolder);
 std::optional<InstallRecord> ReadInstallRecord(const std::string& installFolder,
                                                bool* unreadable = nullptr);
 
+// The data set folders the record in installFolder names, for the search
+// for leftover journals at the start of a run, which must not miss a data
+// set's journal because some other line of the record is damaged.
+std::vector<std::string> ReadRecordedDataFolders(const std::string& installFolder);
+
 // Writes record as installFolder's record, whole or not at all (a new copy
 // renamed over the old); with a journal, each change recorded there first.
 // Throws SetupError.
 void WriteInstallRecord(const std::string& installFolder, const InstallRecord& record,
                         transfer::StepJournal* journal);
+
+// What the data page chose the last time the data step ended well, kept
+// beside the record so that a silent run given no data options goes on
+// with the same data set:
+//
+//   <install folder>\SETUP-RECORD\data-choice.txt
+//
+//   molvenar-setup-data-choice 1
+//   new <data set folder>           a new data set was unpacked there
+//   existing <data set folder>      the data set there was used as it was
+//
+// A file of its own, not a line of record.txt: older Setup.exe files, and
+// the uninstaller copies they left, read record.txt and take a record with
+// a line they do not know for no record at all.
+struct DataChoiceRecord {
+  bool newDataSet = false;
+  std::string dataSet;  // full path, ends with a backslash
+
+  std::string Text() const;
+  static std::optional<DataChoiceRecord> Parse(std::string_view text);
+};
+
+std::string DataChoicePath(const std::string& installFolder);
+// Nothing when there is none, or it cannot be read.
+std::optional<DataChoiceRecord> ReadDataChoice(const std::string& installFolder);
+// Whole or not at all, as the record. Throws SetupError.
+void WriteDataChoice(const std::string& installFolder, const DataChoiceRecord& choice);
 
 }  // namespace app

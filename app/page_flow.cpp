@@ -198,7 +198,16 @@ StepOutcome TfrmMain::InstallProgramStep() {
   ApplyProxySettings();
   const std::string installFolder = InstallFolder();
   LogLine("Program installation into " + installFolder + ", " + transfer::ProxyInUse(IdHTTP));
-  const std::string dataLocation = StartingDataLocation(installFolder);
+  std::string dataLocation = StartingDataLocation(installFolder);
+  // Nobody can choose on the data page of a silent run: it goes on with
+  // what the installation chose before, where it knows.
+  if (!Dialogue().ChoosesAgain()) {
+    if (std::optional<std::string> recorded = RecordedDataSet(installFolder)) {
+      SendMessageW(rbSERVER, BM_SETCHECK, BST_UNCHECKED, 0);
+      SendMessageW(rbWORKSTATION, BM_SETCHECK, BST_CHECKED, 0);
+      dataLocation = std::move(*recorded);
+    }
+  }
   SetWindowTextW(GegevensLocatie, Widen(dataLocation).c_str());
   BackToStartPage back(Notebook1, kProxySettingsPage, kInstallMainPage);
   const StepResult result = InstallProgram(

@@ -1,6 +1,7 @@
 #include "app/run_options.h"
 
 #include "app/data_location.h"
+#include "app/install_record.h"
 #include "app/setup_log.h"
 #include "platform/base/format.h"
 
@@ -30,6 +31,28 @@ std::string StartingDataLocation(const std::string& installFolder) {
   LogLine("/DATA=EXISTING: no data set in " + WithTrailingBackslash(location) + " nor in " +
           WithTrailingBackslash(location) + "DATA\\");
   return location;
+}
+
+std::optional<std::string> RecordedDataSet(const std::string& installFolder) {
+  if (g_options.data || g_options.dataFolder) return std::nullopt;
+  if (const std::optional<DataChoiceRecord> choice = ReadDataChoice(installFolder)) {
+    // Used as it is, found or not: a data set that is missing now (a
+    // server that is off) ends the run before anything changes, where a
+    // new empty one would take its place unseen.
+    LogLine("No data options: the data set this installation " +
+            std::string(choice->newDataSet ? "installed" : "used") + ", " + choice->dataSet +
+            ", is used as it is (" + DataChoicePath(installFolder) + ")");
+    return choice->dataSet;
+  }
+  const std::optional<InstallRecord> record = ReadInstallRecord(installFolder);
+  if (record && record->dataFolders.size() == 1 && HoldsDataSet(*record->dataFolders.begin())) {
+    LogLine("No data options: the one data set the install record names, " +
+            *record->dataFolders.begin() + ", is used as it is");
+    return *record->dataFolders.begin();
+  }
+  LogLine("No data options, and no data set this installation chose: a new data set in " +
+          installFolder + " unless one is there already");
+  return std::nullopt;
 }
 
 void KeepDataSet(const std::string& location) { g_keptDataSet = location; }

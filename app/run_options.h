@@ -17,6 +17,13 @@ const SetupOptions& RunOptions();
 // data set (the location itself, else its DATA\ folder), logged.
 std::string StartingDataLocation(const std::string& installFolder);
 
+// The data set that a run nobody walks goes on with, used as it is, when
+// its command line names no /DATA and no /DATADIR and the installation in
+// installFolder says which: the data page's last choice as the install
+// record keeps it, else the one data set an older record names when it is
+// there. Nothing without that knowledge. Logged either way.
+std::optional<std::string> RecordedDataSet(const std::string& installFolder);
+
 // The location of a data set that a silent run keeps for want of
 // /REPLACEDATA: set by the data step, taken by the page walker, which goes
 // on with it as an existing data set.

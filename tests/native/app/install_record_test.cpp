@@ -57,3 +57,24 @@ TEST(InstallRecord, AnythingElseIsNoRecord) {
 }
 
 }  // namespace
+
+// The data page's last choice, kept beside the record: read back as
+// written; anything else is no choice, so a silent run does as before.
+TEST(DataChoiceRecord, WrittenIsReadBackAndOthersAreNone) {
+  for (const app::DataChoiceRecord& choice :
+       {app::DataChoiceRecord{true, "D:\\WINKEL\\DATA\\"},
+        app::DataChoiceRecord{false, "\\\\KASSA1\\molvenar\\DATA\\"}}) {
+    const std::optional<app::DataChoiceRecord> read = app::DataChoiceRecord::Parse(choice.Text());
+    ASSERT_TRUE(read) << choice.Text();
+    EXPECT_EQ(read->newDataSet, choice.newDataSet);
+    EXPECT_EQ(read->dataSet, choice.dataSet);
+  }
+  const std::string header = "molvenar-setup-data-choice 1\n";
+  const std::string refused[] = {
+      std::string(), header, header + "existing D:\\WINKEL\\DATA\\",  // cut short
+        header + "other D:\\WINKEL\\DATA\\\n", header + "existing D:\\WINKEL\\DATA\n",
+        header + "existing \n", header + "new D:\\A\\\nnew E:\\B\\\n",
+        "molvenar-setup-data-choice 2\nnew D:\\A\\\n",
+        "molvenar-setup-record 1\nrelease -\n"};
+  for (const std::string& text : refused) EXPECT_FALSE(app::DataChoiceRecord::Parse(text)) << text;
+}
