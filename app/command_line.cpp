@@ -186,6 +186,13 @@ constexpr OptionRow kOptions[] = {
        return true;
      },
      ""},
+    {{"ELEVATED"},
+     Kind::kFlag,
+     [](std::string_view, SetupOptions& o) {
+       o.elevated = true;
+       return true;
+     },
+     ""},
     {{"SUPPRESSMSGBOXES"},
      Kind::kFlag,
      [](std::string_view, SetupOptions& o) {

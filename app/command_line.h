@@ -32,6 +32,9 @@ struct SetupOptions {
   // the install folder: once the process with this id has ended, its
   // program file goes. Not in the "/?" box.
   std::optional<unsigned long> removeAfter;
+  // A removal started again with the administrator's rights it asked for:
+  // it never asks again. Not in the "/?" box.
+  bool elevated = false;
   // What the options given mean for this run beyond their fields, for the
   // log: the switches deployment tools send that ask for what Setup does
   // anyway, and a bare /LOG.

@@ -8,12 +8,16 @@
 #include "app/run_options.h"
 #include "app/setup_log.h"
 #include "app/user_dialogue.h"
+#include "platform/base/error.h"
 #include "platform/base/files.h"
+#include "platform/base/format.h"
 #include "platform/i18n/translate.h"
 #include "platform/win/folder_rights.h"
 #include "setup_settings.h"
 
+using platform::Format;
 using platform::InstallScope;
+using platform::TranslateFormat;
 
 namespace app {
 
@@ -41,6 +45,24 @@ bool IsAdministrator() {
 bool IsSystemAccount() {
   const std::optional<bool> standIn = StandIn(L"E2E_SYSTEM_ACCOUNT");
   return standIn ? *standIn : platform::RunsAsSystemAccount();
+}
+
+constexpr char kLinkInFolder[] =
+    "In de installatiemap %s staat een koppeling naar een andere plaats: %s. Setup installeert "
+    "hier niet voor alle gebruikers zolang die er staat. Verwijder de koppeling en start Setup "
+    "opnieuw.";
+
+std::string WithoutBackslash(std::string folder) {
+  if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
+
+// The folder above `folder` (with or without its closing backslash), with
+// a closing backslash.
+std::string ParentOf(const std::string& folder) {
+  const std::string bare = WithoutBackslash(folder);
+  const size_t slash = bare.rfind('\\');
+  return slash == std::string::npos ? std::string() : bare.substr(0, slash + 1);
 }
 
 std::string Upper(std::string text) {
@@ -81,15 +103,43 @@ bool ChooseInstallScope() {
 
 InstallScope RunScope() { return g_scope; }
 
+bool HasAdministratorRights() { return IsSystemAccount() || IsAdministrator(); }
+
+bool HoldsAdministratorsRights() { return IsSystemAccount() || IsAdministrator(); }
+
+void MakeAllUsersInstallFolder(const std::string& installFolder) {
+  if (g_scope != InstallScope::kAllUsers || platform::IsFolder(installFolder)) return;
+  // The drive's root is there; a deeper install folder's folders above it
+  // are no program folder.
+  const std::string above = ParentOf(installFolder);
+  if (above.size() > 3) platform::ForceFolders(above);
+  platform::EnableOwnerPrivileges();
+  if (platform::MakeFolderWithRights(WithoutBackslash(installFolder),
+                                     platform::kProgramFolderRights))
+    LogLine("Install folder made with a program folder's rights: " + installFolder + " (" +
+            platform::kProgramFolderRights + ")");
+}
+
 void SetInstallFolderRights(const std::string& installFolder, const std::string& dataSetFolder) {
   if (g_scope != InstallScope::kAllUsers) return;
-  LogLine("Rights of " + installFolder +
-          " (administrators and the system account full control, users read and run): " +
-          platform::SetProgramFolderRights(installFolder));
-  if (!LiesBelow(dataSetFolder, installFolder)) return;
-  platform::ForceFolders(dataSetFolder);
+  const bool dataBelow = LiesBelow(dataSetFolder, installFolder);
+  const platform::TakeOver taken =
+      platform::TakeOverProgramFolder(installFolder, dataBelow ? dataSetFolder : std::string());
+  if (taken.reparsePoint) {
+    LogLine("A junction or link lies in the install folder, nothing is installed: " +
+            *taken.reparsePoint);
+    throw platform::SetupError(Format(TranslateFormat(kLinkInFolder).c_str(),
+                                      installFolder.c_str(), taken.reparsePoint->c_str()));
+  }
+  LogLine(Format("Rights of %s (owner Administrators; administrators and the system account "
+                 "full control, users read and run) set on %u files and folders: %s",
+                 installFolder.c_str(), static_cast<unsigned>(taken.changed),
+                 taken.readBack.c_str()));
+  if (!dataBelow) return;
+  const std::string above = ParentOf(dataSetFolder);
+  if (above.size() > installFolder.size()) platform::ForceFolders(above);
   LogLine("Rights of " + dataSetFolder + " (users may also change what lies there): " +
-          platform::LetUsersChange(dataSetFolder));
+          platform::LetUsersChange(WithoutBackslash(dataSetFolder)));
 }
 
 }  // namespace app

@@ -317,6 +317,7 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
   }
   // A folder that cannot be made shows itself in the first file written there.
   const bool folderMade = !platform::IsFolder(installFolder);
+  MakeAllUsersInstallFolder(installFolder);
   ForceFoldersIfMissing(installFolder);
   bool unreadable = false;
   const std::optional<InstallRecord> before = ReadInstallRecord(installFolder, &unreadable);
@@ -336,12 +337,14 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
     // of it could be made or removed again): written first, it is waited
     // for, and fails by itself with its own message before anything else
     // is changed.
+    // An all-users folder is the administrators' before anything is
+    // written in it, the journal included.
+    SetInstallFolderRights(installFolder, DataSetOf(data));
     const std::string engineFile = installFolder + platform::kEngineFileName;
     const bool engineHeld = platform::IsFileInUse(engineFile);
     if (engineHeld) transfer::DeployEngine(archives, parts.engine, installFolder);
     journal.emplace(installFolder, folderMade, StepJournalOptions());
     ProcessMessages();
-    SetInstallFolderRights(installFolder, DataSetOf(data));
     InstallRecord record = before.value_or(InstallRecord{});
     std::vector<std::string> placed;
     if (!engineHeld) {

@@ -176,10 +176,15 @@ int RunSetup(const wchar_t* commandLine) {
   } else if (removesUninstaller) {
     code = RemoveEndedUninstaller(endedUninstaller, whyNot);
   } else {
-    const OneRunLock lock(kWaitForEndingRunMs);
-    if (!lock.Held()) {
+    std::optional<OneRunLock> lock;
+    lock.emplace(kWaitForEndingRunMs);
+    if (!lock->Held()) {
       SayBeforeWizard([] { Dialogue().AnotherRunGoing(AnotherRunText()); });
       code = kExitTryLater;
+    } else if (parsed.options.uninstall && RemovalAsksForRights()) {
+      // The run with the rights takes the lock itself.
+      lock.reset();
+      code = RemoveWithAdministratorsRights(line);
     } else if (parsed.options.uninstall) {
       SayBeforeWizard(UndoWhatEarlierRunsLeft);
       code = RunUninstall();

@@ -2,19 +2,23 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <cctype>
 #include <cwchar>
+#include <algorithm>
 #include <exception>
 #include <set>
 #include <vector>
 
 #include "app/apps_entry.h"
 #include "app/install_record.h"
+#include "app/install_scope.h"
 #include "app/install_steps.h"
 #include "app/messages.h"
 #include "app/removal_plan.h"
 #include "app/run_lock.h"
+#include "app/run_options.h"
 #include "app/run_outcome.h"
 #include "app/setup_log.h"
 #include "app/step_log.h"
@@ -26,6 +30,7 @@
 #include "platform/base/release_contract.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
+#include "platform/win/folder_rights.h"
 #include "platform/win/uninstall_entry.h"
 #include "setup_settings.h"
 #include "shortcut/desktop_shortcut.h"
@@ -47,6 +52,10 @@ constexpr char kNothingInstalled[] =
     "Er is geen Molvenar geïnstalleerd in %s. Er is niets te verwijderen.";
 constexpr char kRemovalFailed[] = "Molvenar kan niet worden verwijderd: %s";
 constexpr char kCannotRemoveFile[] = "Het bestand %s kan niet worden verwijderd.";
+constexpr char kNeedsRights[] =
+    "Molvenar is voor alle gebruikers geïnstalleerd: verwijderen vraagt beheerdersrechten. "
+    "Start Setup als administrator, of vanuit het beheerprogramma.";
+constexpr char kRightsNotGiven[] = "Setup kan niet met beheerdersrechten worden gestart: %s";
 constexpr char kCannotRemoveEntry[] =
     "De vermelding %s in Apps en onderdelen kan niet worden verwijderd: %s";
 
@@ -80,12 +89,19 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The install folder of an uninstaller at <install>\SETUP-RECORD\Setup.exe.
+// The install folder of an uninstaller at X:\MOLVENAR\SETUP-RECORD\Setup.exe,
+// the one place an install puts it, on a local fixed drive. Any other
+// ...\SETUP-RECORD\Setup.exe names no install folder: the removal's last
+// step removes nothing of it, and a removal started from it finds its
+// install through the entries.
 std::optional<std::string> InstallFolderOfUninstaller(const std::string& program) {
-  const std::string recordFolder = FolderOf(program);
-  if (recordFolder.size() < 2) return std::nullopt;
-  const std::string install = FolderOf(recordFolder.substr(0, recordFolder.size() - 1));
-  if (install.empty() || !SamePath(UninstallerPath(install), program)) return std::nullopt;
+  if (program.size() < 3 || program[1] != ':' || program[2] != '\\') return std::nullopt;
+  const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(program[0])));
+  if (drive < 'A' || drive > 'Z') return std::nullopt;
+  const wchar_t root[] = {static_cast<wchar_t>(drive), L':', L'\\', 0};
+  if (GetDriveTypeW(root) != DRIVE_FIXED) return std::nullopt;
+  const std::string install = InstallFolderOn(drive);
+  if (!SamePath(UninstallerPath(install), program)) return std::nullopt;
   return install;
 }
 
@@ -232,12 +248,22 @@ void StartUninstallerRemoval(const std::string& own) {
     LogLine("No temporary folder: the uninstaller " + own + " stays");
     return;
   }
-  const std::string folder =
-      Narrow(temp) + Format("Molvenar-uninstall-%lu", GetCurrentProcessId());
-  const std::string copy = folder + "\\Setup.exe";
-  if (!platform::MakeFolder(folder) || !CopyFileW(Widen(own).c_str(), Widen(copy).c_str(), FALSE)) {
+  // A new folder of this account's own, its name unforeseeable: where the
+  // system account's temporary folder is C:\Windows\Temp, any user may
+  // make folders, and a folder made beforehand under a name known in
+  // advance would let its maker swap the copy before it starts.
+  std::string folder;
+  try {
+    folder = platform::MakePrivateFolder(Narrow(temp), "Molvenar-uninstall-");
+  } catch (const std::exception& error) {
+    LogLine(std::string(error.what()) + "; the uninstaller " + own + " stays");
+    return;
+  }
+  const std::string copy = folder + "Setup.exe";
+  if (!CopyFileW(Widen(own).c_str(), Widen(copy).c_str(), TRUE)) {
     LogLine("The uninstaller cannot be copied to " + copy + ": " +
             platform::SystemText(GetLastError()) + "; the uninstaller " + own + " stays");
+    RemoveDirectoryW(Widen(folder).c_str());
     return;
   }
   std::wstring line = L"\"" + Widen(copy) + L"\" /VERYSILENT " +
@@ -383,6 +409,73 @@ int RunUninstall() {
   }
   if (SUCCEEDED(com)) CoUninitialize();
   return code;
+}
+
+bool RemovalAsksForRights() {
+  if (HoldsAdministratorsRights()) return false;
+  const std::vector<InstallScope> entries = EntriesOf(FindInstallFolder(OwnProgram()));
+  if (std::find(entries.begin(), entries.end(), InstallScope::kAllUsers) == entries.end())
+    return false;
+  // Started with the rights it asked for: asking again could go on for
+  // ever; the removal goes as far as the rights it has let it.
+  if (RunOptions().elevated) {
+    LogLine("Started again to have administrator's rights, yet without them: not asked again");
+    return false;
+  }
+  return true;
+}
+
+int RemoveWithAdministratorsRights(const std::string& arguments) {
+  LogLine("The install is for all users and this account has no administrator's rights");
+  // The system's prompt needs someone at the screen to answer it.
+  if (!Dialogue().ChoosesAgain()) {
+    Dialogue().StepError(TranslateText(kNeedsRights));
+    return kExitRefused;
+  }
+  const std::string own = OwnProgram();
+  std::string parameters = arguments + " /ELEVATED";
+  // Both runs write one log: the copy appends to this run's, which is
+  // closed for it meanwhile.
+  const std::string log = SetupLogPath();
+  if (!RunOptions().logFile && !log.empty()) parameters += " \"/LOG=" + log + "\"";
+  LogLine("Setup asks for administrator's rights and runs again: " + own + " " + parameters);
+  CloseSetupLog();
+  const std::wstring file = Widen(own);
+  const std::wstring wideParameters = Widen(parameters);
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  SHELLEXECUTEINFOW run{};
+  run.cbSize = sizeof run;
+  run.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  run.lpVerb = L"runas";
+  run.lpFile = file.c_str();
+  run.lpParameters = wideParameters.c_str();
+  run.nShow = SW_SHOWNORMAL;
+  const bool started = ShellExecuteExW(&run) != FALSE;
+  const DWORD error = started ? 0 : GetLastError();
+  DWORD code = kExitProgramFailed;
+  bool ended = false;
+  if (started && run.hProcess) {
+    ended = WaitForSingleObject(run.hProcess, INFINITE) == WAIT_OBJECT_0 &&
+            GetExitCodeProcess(run.hProcess, &code);
+    CloseHandle(run.hProcess);
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  if (!log.empty()) OpenSetupLog(log);
+  if (!started && error == ERROR_CANCELLED) {
+    LogLine("The prompt for administrator's rights was declined; nothing is removed");
+    return kExitCancelled;
+  }
+  if (!started || !run.hProcess) {
+    Dialogue().StepError(Format(TranslateFormat(kRightsNotGiven).c_str(),
+                                platform::SystemText(started ? ERROR_INVALID_HANDLE : error).c_str()));
+    return kExitRefused;
+  }
+  if (!ended) {
+    LogLine("The run with administrator's rights cannot be followed to its end");
+    return kExitProgramFailed;
+  }
+  LogLine(Format("The run with administrator's rights ended with exit code %lu", code));
+  return static_cast<int>(code);
 }
 
 std::optional<std::string> WaitForUninstaller(unsigned long processId, std::string& whyNot) {

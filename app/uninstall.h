@@ -21,6 +21,21 @@ namespace app {
 // run's dialogue.
 int RunUninstall();
 
+// Whether this /UNINSTALL is to ask for administrator's rights before it
+// does anything: the install it finds is for all users (an entry under
+// HKEY_LOCAL_MACHINE names it) and this account has no administrator's
+// rights. A run started again with the rights it asked for (/ELEVATED)
+// never asks again.
+bool RemovalAsksForRights();
+
+// The removal run again with administrator's rights, once this run has let
+// go of the one-run lock: in a run the user walks, this program started
+// with `arguments` and /ELEVATED through the system's prompt for the
+// rights, waited for, and its exit code given (2 when the prompt is
+// declined); a silent run cannot answer the prompt and ends with 1 and
+// the reason.
+int RemoveWithAdministratorsRights(const std::string& arguments);
+
 // /REMOVE-AFTER: waits for the uninstaller process `processId` to end.
 // Gives its program file when that is the copy in an install folder's
 // record folder whose record is gone, else nothing (the reason logged once

@@ -1,6 +1,9 @@
 #include "tests/e2e/driver/wizard_process.h"
 
+#include <tlhelp32.h>
+
 #include <cstdio>
+#include <set>
 
 #include "platform/base/error.h"
 #include "platform/base/utf.h"
@@ -42,7 +45,7 @@ std::wstring EnvironmentBlock(const std::map<std::wstring, std::wstring>& overri
 }
 
 struct EnumState {
-  DWORD pid;
+  std::set<DWORD> pids;
   std::vector<HWND>* out;
 };
 
@@ -50,8 +53,22 @@ BOOL CALLBACK CollectTop(HWND hwnd, LPARAM param) {
   auto* state = reinterpret_cast<EnumState*>(param);
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
-  if (pid == state->pid) state->out->push_back(hwnd);
+  if (state->pids.count(pid)) state->out->push_back(hwnd);
   return TRUE;
+}
+
+// The wizard's process and the ones it started that still run: a removal
+// run again with administrator's rights shows its question from there.
+std::set<DWORD> WizardAndItsChildren(DWORD id) {
+  std::set<DWORD> pids{id};
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return pids;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    if (entry.th32ParentProcessID == id && entry.th32ProcessID != id) pids.insert(entry.th32ProcessID);
+  CloseHandle(snapshot);
+  return pids;
 }
 
 struct FindState {
@@ -150,7 +167,7 @@ void WizardProcess::Kill() {
 std::vector<HWND> WizardProcess::TopWindows() const {
   std::vector<HWND> windows;
   if (process_ == nullptr) return windows;
-  EnumState state{id_, &windows};
+  EnumState state{WizardAndItsChildren(id_), &windows};
   EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&state));
   return windows;
 }

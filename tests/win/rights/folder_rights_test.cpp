@@ -1,0 +1,103 @@
+#include "platform/win/folder_rights.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "platform/base/error.h"
+#include "platform/base/utf.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using tests::TempFolder;
+
+using platform::Widen;
+
+void WriteFile(const std::string& path, const char* text) {
+  std::ofstream(std::filesystem::path(Widen(path)), std::ios::binary) << text;
+}
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST(FolderRights, MadeInOneCallAndNeverOverAnExistingFolder) {
+  TempFolder temp("rights");
+  const std::string folder = temp / "MOLVENAR";
+  EXPECT_TRUE(platform::MakeFolderWithRights(folder, platform::kProgramFolderRights));
+  EXPECT_TRUE(IsFolder(folder));
+  // Whoever made it first, it is not taken as made now.
+  EXPECT_FALSE(platform::MakeFolderWithRights(folder, platform::kProgramFolderRights));
+  WriteFile(temp / "file", "x");
+  EXPECT_FALSE(platform::MakeFolderWithRights(temp / "file", platform::kProgramFolderRights));
+  EXPECT_THROW(platform::MakeFolderWithRights(temp / "missing\\below", platform::kProgramFolderRights),
+               platform::SetupError);
+  EXPECT_THROW(platform::MakeFolderWithRights(temp / "bad", "O:BAD:no rights"),
+               platform::SetupError);
+}
+
+// Every file and folder of the tree is given the rights, the folder left
+// alone and what lies in it are not; the rights read back through the
+// handle that set them are the program folder's.
+TEST(FolderRights, TakeOverWalksTheWholeTreeButTheFolderLeftAlone) {
+  TempFolder temp("rights");
+  const std::string top = temp / "MOLVENAR\\";
+  ASSERT_TRUE(CreateDirectoryW(Widen(top).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(Widen(top + "a").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(Widen(top + "a\\b").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(Widen(top + "DATA").c_str(), nullptr));
+  WriteFile(top + "Molvenar.EXE", "planted");
+  WriteFile(top + "a\\b\\deep.txt", "deep");
+  WriteFile(top + "DATA\\kassa.db", "data");
+
+  const platform::TakeOver all = platform::TakeOverProgramFolder(top, std::string());
+  EXPECT_FALSE(all.reparsePoint);
+  EXPECT_EQ(all.changed, 7u);  // the folder, a, a\b, deep.txt, Molvenar.EXE, DATA, kassa.db
+  EXPECT_EQ(all.readBack, platform::kProgramFolderRights);
+
+  const platform::TakeOver withoutData = platform::TakeOverProgramFolder(top, top + "data");
+  EXPECT_FALSE(withoutData.reparsePoint);
+  EXPECT_EQ(withoutData.changed, 5u);
+  std::ifstream planted(std::filesystem::path(Widen(top + "Molvenar.EXE")));
+  std::string text;
+  planted >> text;
+  EXPECT_EQ(text, "planted");
+}
+
+TEST(FolderRights, UsersMayChangeTheDataFolderMadeOrFound) {
+  TempFolder temp("rights");
+  const std::string made = temp / "DATA";
+  EXPECT_FALSE(platform::LetUsersChange(made).empty());
+  EXPECT_TRUE(IsFolder(made));
+  // Found: the entry of its own and the program folder's handed down.
+  EXPECT_EQ(platform::LetUsersChange(made),
+            "O:BAD:AI(A;OICI;0x1301bf;;;BU)(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)"
+            "(A;OICIID;0x1200a9;;;BU)");
+  WriteFile(temp / "file", "x");
+  EXPECT_THROW(platform::LetUsersChange(temp / "file"), platform::SetupError);
+}
+
+// Private folders: new each time, named with random digits no one can
+// foresee, made only below a folder that is there.
+TEST(FolderRights, PrivateFoldersHaveNewUnforeseeableNames) {
+  TempFolder temp("rights");
+  std::set<std::string> names;
+  const std::regex pattern("Molvenar-uninstall-[0-9a-f]{24}\\\\");
+  for (int i = 0; i < 4; ++i) {
+    const std::string folder = platform::MakePrivateFolder(temp.Text(), "Molvenar-uninstall-");
+    ASSERT_EQ(folder.compare(0, temp.Text().size(), temp.Text()), 0) << folder;
+    EXPECT_TRUE(std::regex_match(folder.substr(temp.Text().size()), pattern)) << folder;
+    EXPECT_TRUE(IsFolder(folder));
+    names.insert(folder);
+  }
+  EXPECT_EQ(names.size(), 4u);
+  EXPECT_THROW(platform::MakePrivateFolder(temp / "missing", "x-"), platform::SetupError);
+}
+
+}  // namespace
