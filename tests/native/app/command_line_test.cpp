@@ -264,6 +264,7 @@ const Named kNames[] = {
     {"SP-", nullptr, 15, false},
     {"UNINSTALL", nullptr, 16, false},
     {"REMOVE-AFTER", "4242", 17, false, false, false, true},
+    {"ELEVATED", nullptr, 18, false, false, false, true},
 };
 
 std::string Word(const char* start, const std::string& name, const char* value) {
@@ -390,6 +391,12 @@ TEST(ParseCommandLine, ReadsTheRemoval) {
     EXPECT_FALSE(parsed.options.uninstall) << refused;
   }
   EXPECT_EQ(CommandLineHelpText().find("REMOVE-AFTER"), std::string::npos);
+  // The removal run again with the rights it asked for says so, and never
+  // asks again; no value, not in the "/?" box.
+  EXPECT_TRUE(ParseCommandLine("/UNINSTALL /LOG=C:\\x.log /ELEVATED").options.elevated);
+  EXPECT_FALSE(ParseCommandLine("/UNINSTALL").options.elevated);
+  EXPECT_TRUE(ParseCommandLine("/ELEVATED=1").refusal.has_value());
+  EXPECT_EQ(CommandLineHelpText().find("ELEVATED"), std::string::npos);
 }
 
 TEST(CommandLineHelpText, ListsEveryOptionAndExitCode) {
