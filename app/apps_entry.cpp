@@ -86,8 +86,7 @@ std::string UninstallerPath(const std::string& installFolder) {
   return RecordFolder(installFolder) + "\\Setup.exe";
 }
 
-void RecordProgramInstalled(const std::string& installFolder, const InstallRecord& record,
-                            transfer::StepJournal& journal) {
+void PlaceUninstaller(const std::string& installFolder, transfer::StepJournal& journal) {
   const std::string recordFolder = RecordFolder(installFolder) + "\\";
   const std::string uninstaller = UninstallerPath(installFolder);
   journal.WillMakeFolders(recordFolder);
@@ -95,7 +94,10 @@ void RecordProgramInstalled(const std::string& installFolder, const InstallRecor
   journal.WillWrite(uninstaller + ".new");
   platform::ForceFolders(recordFolder);
   CopyOwnProgram(uninstaller);
+}
 
+bool WriteAppsEntry(const std::string& installFolder, const InstallRecord& record) {
+  const std::string uninstaller = UninstallerPath(installFolder);
   const InstallScope scope = RunScope();
   platform::UninstallEntry entry;
   entry.displayName = kDisplayName;
@@ -108,7 +110,13 @@ void RecordProgramInstalled(const std::string& installFolder, const InstallRecor
   entry.quietUninstallString = entry.uninstallString + " /VERYSILENT";
   entry.estimatedSizeKiB = ProgramKiB(installFolder, record);
   entry.installDate = Today();
-  platform::WriteUninstallEntry(scope, kAppsEntryKey, entry);
+  try {
+    platform::WriteUninstallEntry(scope, kAppsEntryKey, entry);
+  } catch (const std::exception& error) {
+    LogLine("Apps & features: " + platform::UninstallEntryName(scope, kAppsEntryKey) +
+            " cannot be written: " + error.what());
+    return false;
+  }
   LogLine(Format("Apps & features: %s written, version %s, %u KiB, uninstaller %s",
                  platform::UninstallEntryName(scope, kAppsEntryKey).c_str(),
                  entry.displayVersion.c_str(), entry.estimatedSizeKiB, uninstaller.c_str()));
@@ -120,6 +128,7 @@ void RecordProgramInstalled(const std::string& installFolder, const InstallRecor
   if (!platform::RemoveUninstallEntry(other, kAppsEntryKey, reason))
     LogLine("Apps & features: " + platform::UninstallEntryName(other, kAppsEntryKey) +
             " cannot be removed: " + reason);
+  return true;
 }
 
 }  // namespace app

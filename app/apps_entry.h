@@ -18,14 +18,18 @@ constexpr const char* kAppsEntryKey = "Molvenar";
 // The uninstaller's copy of Setup.exe: installFolder\SETUP-RECORD\Setup.exe.
 std::string UninstallerPath(const std::string& installFolder);
 
-// After the program step: Setup.exe copied to
+// In the program step: Setup.exe copied to
 // installFolder\SETUP-RECORD\Setup.exe (written beside and renamed over),
-// the entry written for the run's scope and the other scope's entry
-// removed. The entry's version is the record's release (Setup's own when
-// none is known) and its size that of the files the record lists.
-// installFolder ends with a backslash. The copy is written down in the
-// program step's journal first. Raises SetupError.
-void RecordProgramInstalled(const std::string& installFolder, const InstallRecord& record,
-                            transfer::StepJournal& journal);
+// written down in the step's journal first. installFolder ends with a
+// backslash. Raises SetupError.
+void PlaceUninstaller(const std::string& installFolder, transfer::StepJournal& journal);
+
+// After the program step's commit, never before: the entry written for the
+// run's scope and the other scope's entry removed, so that a run that
+// fails, is cut short or is undone leaves the entries as they were. The
+// entry's version is the record's release (Setup's own when none is known)
+// and its size that of the files the record lists. False, logged, when
+// the entry cannot be written.
+bool WriteAppsEntry(const std::string& installFolder, const InstallRecord& record);
 
 }  // namespace app

@@ -201,6 +201,30 @@ void RecordDataArchive(const std::string& installFolder, const transfer::Archive
 }
 
 // One shortcut at a time: an install of the other kind (per-user or all
+// What the data page chose, once the data step has ended well, for the
+// silent runs that follow (run_options.h, RecordedDataSet). Best effort:
+// without it, a later run given no data options does as it did before.
+void RecordDataChoice(const std::string& installFolder, const DataChoiceRecord& choice) {
+  try {
+    WriteDataChoice(installFolder, choice);
+    LogLine("The data choice kept in " + DataChoicePath(installFolder) + ": " +
+            (choice.newDataSet ? "new " : "existing ") + choice.dataSet);
+  } catch (const std::exception& error) {
+    LogLine(std::string("The data choice could not be kept: ") + error.what());
+  }
+}
+
+// The project's own test builds let a scenario end the process as a power
+// cut would at the last moment of the program step, everything in place
+// and the commit not yet recorded (E2E_END_BEFORE_COMMIT=1).
+void EndHereWhenTestSaysSo() {
+  if constexpr (settings::kTestBuild) {
+    wchar_t value[4] = {};
+    if (GetEnvironmentVariableW(L"E2E_END_BEFORE_COMMIT", value, 4) == 1 && value[0] == L'1')
+      ExitProcess(255);
+  }
+}
+
 // users) takes the place of the first, and its shortcut goes. Best effort:
 // a per-user run may lack the rights on the common desktop.
 void RemoveOtherScopesShortcut() {
@@ -336,6 +360,7 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
     // An engine library another program holds is not kept aside (no copy
     // of it could be made or removed again): written first, it is waited
     // for, and fails by itself with its own message before anything else
+  InstallRecord record = before.value_or(InstallRecord{});
     // is changed.
     // An all-users folder is the administrators' before anything is
     // written in it, the journal included.
@@ -345,7 +370,6 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
     if (engineHeld) transfer::DeployEngine(archives, parts.engine, installFolder);
     journal.emplace(installFolder, folderMade, StepJournalOptions());
     ProcessMessages();
-    InstallRecord record = before.value_or(InstallRecord{});
     std::vector<std::string> placed;
     if (!engineHeld) {
       journal->WillWrite(engineFile);
@@ -370,7 +394,8 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
     for (const std::string& file : placed) record.files.insert(RecordedPath(installFolder, file));
     if (data.newDataSet) record.dataFolders.insert(DataSetFolder(data.folder));
     WriteInstallRecord(installFolder, record, &*journal);
-    RecordProgramInstalled(installFolder, record, *journal);
+    PlaceUninstaller(installFolder, *journal);
+    EndHereWhenTestSaysSo();
     LogJournalReport("The program step's journal", journal->Commit());
   } catch (const std::exception& error) {
     Outcome().Failed(kExitProgramFailed);
@@ -384,13 +409,19 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
 }
 
 StepResult InstallData(const StepComponents& parts, const std::string& installFolder,
+  // Only now: a run that fails or is cut short before the commit leaves
+  // the entry naming the release that is back on the disk.
+  if (!WriteAppsEntry(installFolder, record)) Outcome().LeftOut(kExitProgramFailed);
                        const DataChoiceMade& data) {
   const std::string& dataFolder = data.folder;
   if (std::optional<std::string> refusal = DataLocationRefusal(data)) {
     Outcome().Refused(kExitDataFailed);
     return {StepOutcome::kStay, std::move(*refusal)};
   }
-  if (!data.newDataSet) return {};
+  if (!data.newDataSet) {
+    RecordDataChoice(installFolder, {false, dataFolder});
+    return {};
+  }
   // Running Setup again must not replace the shop's data unasked; No is
   // the default, since Yes destroys it.
   const std::string dataSet = DataSetFolder(dataFolder);
@@ -443,6 +474,7 @@ void InstallShortcut(shortcut::TShellLink& link, const std::string& installFolde
     LogLine("Shortcut: none written (/NOICONS)");
     return;
   }
+  RecordDataChoice(installFolder, {true, dataSet});
   try {
     // No box, as when the shortcut is written; the exit code and the log
     // tell a script that no shortcut was made.

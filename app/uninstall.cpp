@@ -333,6 +333,7 @@ int Remove() {
       LogLine("Already gone: " + file);
   }
   files.push_back(RecordPath(installFolder));
+  if (platform::IsFile(DataChoicePath(installFolder))) files.push_back(DataChoicePath(installFolder));
   if (!runningUninstaller && platform::IsFile(uninstaller)) files.push_back(uninstaller);
 
   // Nothing is removed while a program holds one of these files: the
