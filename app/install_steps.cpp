@@ -372,7 +372,7 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
     ProcessMessages();
     std::vector<std::string> placed;
     if (!engineHeld) {
-      journal->WillWrite(engineFile);
+      journal->WillDeployEngine(engineFile);
       transfer::DeployEngine(archives, parts.engine, installFolder);
     }
     placed.push_back(engineFile);

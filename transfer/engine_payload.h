@@ -7,6 +7,10 @@
 
 namespace transfer {
 
+// The engine library is written under its name with this added, beside
+// itself, and renamed over it once complete.
+constexpr char kEngineCopySuffix[] = ".new";
+
 // Name of the RCDATA resource that resources/engine_payload.rc makes.
 constexpr wchar_t kEnginePayloadResource[] = L"ENGINE_PAYLOAD";
 

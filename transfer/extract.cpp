@@ -69,7 +69,7 @@ void DeployExtractionEngine(platform::ZipExtractor& zip, const EmbeddedData& pay
   // half-written library where a good one was.
   const std::vector<uint8_t>& bytes = payload.Bytes();
   const platform::BesideOutcome written = platform::WriteBesideThenReplace(
-      path, path + ".new", platform::BesideCopy::kWaiting,
+      path, path + kEngineCopySuffix, platform::BesideCopy::kWaiting,
       [&](platform::NewFile& file) {
         return file.Write(bytes.data(), bytes.size()) && file.Flush();
       },

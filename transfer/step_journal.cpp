@@ -7,6 +7,7 @@
 #include "engine/engine_tools.h"
 #include "platform/base/error.h"
 #include "platform/base/files.h"
+#include "transfer/engine_payload.h"
 #include "zipformat/zip_directory.h"
 
 namespace transfer {
@@ -34,6 +35,12 @@ void StepJournal::WillWrite(const std::string& path) {
     journal_->WillReplace(path);
   else
     journal_->WillAdd(path);
+}
+
+void StepJournal::WillDeployEngine(const std::string& engineFile) {
+  WillWrite(engineFile);
+  WillWrite(engineFile + kEngineCopySuffix);
+  journal_->WrittenThrough(engineFile);
 }
 
 void StepJournal::WillMakeFolders(const std::string& path) {

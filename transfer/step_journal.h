@@ -32,6 +32,10 @@ class StepJournal {
   // The file at path, below the folder, is about to be written: replaced
   // (its old copy kept aside) when it is there, else added.
   void WillWrite(const std::string& path);
+  // The engine library at engineFile is about to be deployed: the library
+  // and the copy written beside it first. Its deployment hands it to the
+  // disk itself and then holds it from writers, so the commit leaves it.
+  void WillDeployEngine(const std::string& engineFile);
   // The folder at path, below the folder, and those above it are about to
   // be made where they are missing.
   void WillMakeFolders(const std::string& path);

@@ -15,6 +15,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <sddl.h>
 
 #include "platform/base/utf.h"
 #else
@@ -30,8 +31,9 @@ namespace platform {
 
 namespace {
 
-constexpr char kJournalFileName[] = "journal.txt";
 constexpr char kHeader[] = "molvenar-setup-journal 1";
+// The line that names the protected folder of a journal kept apart from it.
+constexpr std::string_view kProtects = "protects ";
 
 // ---------------------------------------------------------------------------
 // The open journal.txt and the few file operations the journal needs beyond
@@ -43,7 +45,9 @@ class JournalFile {
   enum class Opened { kOpen, kMissing, kHeld, kFailed };
 
   // A new journal, held open for the run; null with the system's error.
-  static std::unique_ptr<JournalFile> CreateNew(const std::string& path, unsigned long& error);
+  // admins_only: readable by the administrators and the system account only.
+  static std::unique_ptr<JournalFile> CreateNew(const std::string& path, bool admins_only,
+                                                unsigned long& error);
   // An existing journal, held so that no other run takes it at the same
   // time; `how` says why there is none.
   static std::unique_ptr<JournalFile> OpenLeftover(const std::string& path,
@@ -68,12 +72,68 @@ class JournalFile {
 
 HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
-std::unique_ptr<JournalFile> JournalFile::CreateNew(const std::string& path, unsigned long& error) {
+// The rights of a journal only the administrators may see: full control
+// for them and the system account, nothing for anyone else, nothing
+// inherited. Handed down to what is made in a folder that has them.
+constexpr wchar_t kAdminsOnly[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+
+// A descriptor made from kAdminsOnly, freed with the object.
+class AdminsOnly {
+ public:
+  AdminsOnly() {
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdminsOnly, SDDL_REVISION_1,
+                                                             &descriptor_, nullptr))
+      attributes_ = {sizeof attributes_, descriptor_, FALSE};
+    else
+      error_ = GetLastError();
+  }
+  ~AdminsOnly() {
+    if (descriptor_) LocalFree(descriptor_);
+  }
+  AdminsOnly(const AdminsOnly&) = delete;
+  AdminsOnly& operator=(const AdminsOnly&) = delete;
+
+  // Null (and error() the reason) when the descriptor could not be made.
+  SECURITY_ATTRIBUTES* Get() { return descriptor_ ? &attributes_ : nullptr; }
+  unsigned long error() const { return error_; }
+
+ private:
+  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+  SECURITY_ATTRIBUTES attributes_{};
+  unsigned long error_ = 0;
+};
+
+// The journal's folder, made when missing (one that is there is what a run
+// cut short while clearing its journal away left, and is taken over).
+bool MakeJournalFolder(const std::string& path, bool admins_only, unsigned long& error) {
+  if (!admins_only) {
+    error = ERROR_CANNOT_MAKE;
+    return MakeFolder(path);
+  }
+  AdminsOnly rights;
+  if (!rights.Get()) {
+    error = rights.error();
+    return false;
+  }
+  if (CreateDirectoryW(Widen(path).c_str(), rights.Get())) return true;
+  error = GetLastError();
+  return error == ERROR_ALREADY_EXISTS && IsFolder(path);
+}
+
+std::unique_ptr<JournalFile> JournalFile::CreateNew(const std::string& path, bool admins_only,
+                                                    unsigned long& error) {
+  AdminsOnly rights;
+  if (admins_only && !rights.Get()) {
+    error = rights.error();
+    return nullptr;
+  }
   // Readers may look; no one can take it, and no other run can open it
   // exclusively while this one lives. Each record goes through to the disk.
-  const HANDLE h =
-      CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+  // A journal of the administrators' no one else can even open: nobody
+  // could hold it to make it look like a live run's.
+  const HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                               admins_only ? rights.Get() : nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     error = GetLastError();
     return nullptr;
@@ -147,43 +207,6 @@ bool MakeHardLink(const std::string& existing, const std::string& link, unsigned
   return false;
 }
 
-// Removes a file, waiting out a holder; 0 when it is gone (or was never
-// there), else the system's error. A read-only file is removed too: the
-// mark belongs to the file, not to the name, and another link may still
-// lead to it, so it is cleared through a handle and put back once the name
-// is gone.
-unsigned long RemovePlainFile(const std::string& path, const std::function<void()>& waiting) {
-  const std::wstring wide = Widen(path);
-  const unsigned long error = RetryWhileHeld(
-      [&] {
-        if (DeleteFileW(wide.c_str())) return true;
-        const DWORD first = GetLastError();
-        const DWORD attributes = GetFileAttributesW(wide.c_str());
-        if (first != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
-            !(attributes & FILE_ATTRIBUTE_READONLY) || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-          SetLastError(first);
-          return false;
-        }
-        const HANDLE h = CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
-        FILE_BASIC_INFO info{};  // times of 0 are left as they are
-        const DWORD cleared = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-        info.FileAttributes = cleared != 0 ? cleared : FILE_ATTRIBUTE_NORMAL;
-        const bool removed = SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info) &&
-                             DeleteFileW(wide.c_str());
-        const DWORD last = GetLastError();
-        info.FileAttributes = attributes;
-        SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info);
-        CloseHandle(h);
-        SetLastError(last);
-        return removed;
-      },
-      waiting);
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : error;
-}
-
 // Why the old copy of path cannot be a hard link, or nothing. A link shares
 // the file's attributes, and a replacement clears the read-only mark of the
 // file it renames over (ReplaceFileWaiting): the old copy would lose it.
@@ -232,7 +255,13 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 #else
 
-std::unique_ptr<JournalFile> JournalFile::CreateNew(const std::string& path, unsigned long& error) {
+bool MakeJournalFolder(const std::string& path, bool, unsigned long& error) {
+  error = EIO;
+  return MakeFolder(path);
+}
+
+std::unique_ptr<JournalFile> JournalFile::CreateNew(const std::string& path, bool,
+                                                    unsigned long& error) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) {
     error = errno;
@@ -297,11 +326,6 @@ bool MakeHardLink(const std::string& existing, const std::string& link_path, uns
   if (link(existing.c_str(), link_path.c_str()) == 0) return true;
   error = errno;
   return false;
-}
-
-unsigned long RemovePlainFile(const std::string& path, const std::function<void()>&) {
-  if (unlink(path.c_str()) == 0 || errno == ENOENT) return 0;
-  return errno;
 }
 
 enum class FolderGone { kYes, kNotEmpty, kFailed };
@@ -422,25 +446,16 @@ bool SameLetters(std::string_view a, std::string_view b) {
 }
 
 // Whether a relative path ('/' between its parts) names something the
-// journal may undo: no empty, "." or ".." part, nothing that leaves the
-// folder, nothing of the journal's own, no line end.
+// journal may undo: a plain path below the folder (IsPlainRelative),
+// nothing of the journal's own.
 bool AllowedRelative(std::string_view path) {
-  if (path.empty()) return false;
-  size_t start = 0;
-  bool first = true;
-  for (;;) {
-    const size_t end = std::min(path.find('/', start), path.size());
-    const std::string_view part = path.substr(start, end - start);
-    if (part.empty() || part == "." || part == ".." ||
-        part.find_first_of(std::string_view("\\:\r\n\0", 5)) != std::string_view::npos)
-      return false;
-    if (first && SameLetters(part, kJournalFolderName)) return false;
-    first = false;
-    if (end == path.size()) return true;
-    start = end + 1;
-  }
+  const std::string text(path);
+  if (!IsPlainRelative(text)) return false;
+  return !SameLetters(path.substr(0, std::min(path.find('/'), path.size())), kJournalFolderName);
 }
 
+// A record whose path AllowedRelative refuses is still read, so that it is
+// named as refused rather than taken for a damaged line.
 std::optional<Record> ParseRecord(std::string_view text) {
   const auto word = [&text]() {
     const size_t blank = std::min(text.find(' '), text.size());
@@ -473,7 +488,6 @@ std::optional<Record> ParseRecord(std::string_view text) {
   } else {
     return std::nullopt;
   }
-  if (!AllowedRelative(text)) return std::nullopt;
   r.path = std::string(text);
   return r;
 }
@@ -482,7 +496,9 @@ struct ReadJournal {
   bool known = false;  // the first line is this format's header
   bool committed = false;
   bool made = false;  // the run made the protected folder itself
+  std::string protects;  // a journal kept apart: the folder it protects
   std::vector<Record> records;
+  std::vector<std::string> refused;  // sound lines whose path is not the journal's to act on
   int ignored_lines = 0;
 };
 
@@ -512,10 +528,21 @@ ReadJournal ParseJournal(std::string_view text) {
         if (!journal.known) return journal;
         continue;
       }
+      if (sound && body.substr(0, kProtects.size()) == kProtects) {
+        journal.protects = std::string(body.substr(kProtects.size()));
+        continue;
+      }
       if (sound) record = ParseRecord(body);
     }
     if (!record) {
       ++journal.ignored_lines;
+      continue;
+    }
+    if ((record->kind == Record::Kind::kFolder || record->kind == Record::Kind::kAdd ||
+         record->kind == Record::Kind::kReplace) &&
+        !AllowedRelative(record->path)) {
+      journal.refused.push_back("\"" + std::string(line.substr(9)) +
+                                "\": names no path below the folder");
       continue;
     }
     if (record->kind == Record::Kind::kCommit)
@@ -568,55 +595,81 @@ using Point = std::function<void()>;
 
 // Undoes records, the last first. Each undoing can be done again: a copy
 // that is no longer aside was put back, a file or folder that is not there
-// was removed.
-void UndoRecords(const std::string& folder, const std::vector<Record>& records,
-                 const std::function<void()>& waiting, const Point& point, JournalReport& report) {
-  const std::string journal_folder = JournalFolder(folder);
+// was removed. Each path is reached below its folder at the moment it is
+// acted on, without following a link (PathBelow): what another account
+// changed in the folder meanwhile cannot lead the undo outside it.
+void UndoRecords(const std::string& folder, const std::string& journal_folder,
+                 const std::vector<Record>& records, const std::function<void()>& waiting,
+                 const Point& point, JournalReport& report) {
   std::set<std::string> touched;  // the folders whose entries changed
   for (auto r = records.rbegin(); r != records.rend(); ++r) {
     const std::string path = FullPath(folder, r->path);
     const size_t slash = r->path.rfind('/');
     touched.insert(slash == std::string::npos ? folder
                                               : FullPath(folder, r->path.substr(0, slash)));
+    std::unique_ptr<PathBelow> at;
+    std::string why;
+    const Reach reach = PathBelow::Open(folder, r->path, at, why, waiting);
+    if (reach == Reach::kRefused) report.refused.push_back(why);
+    if (reach == Reach::kFailed) report.failed.push_back(path + ": " + why);
+    const bool there = reach == Reach::kReached && at->Exists();
     unsigned long error = 0;
     switch (r->kind) {
       case Record::Kind::kAdd:
-        if (!PathExists(path)) break;
-        error = RemovePlainFile(path, waiting);
+        if (!there) break;
+        // The step added a file of one name: one with other names (a hard
+        // link to a file elsewhere) was put there by someone else.
+        if (!at->IsFolder() && at->Links() > 1) {
+          report.refused.push_back(path + " has other links: not the file the step added");
+          break;
+        }
+        error = at->RemoveFile(waiting);
         if (error != 0)
           report.failed.push_back(path + ": " + SystemText(error));
         else
           report.removed.push_back(path);
         break;
       case Record::Kind::kFolder:
-        if (!PathExists(path)) break;
-        switch (RemoveEmptyFolder(path, waiting, error)) {
-          case FolderGone::kYes:
-            report.removed.push_back(path);
-            break;
-          case FolderGone::kNotEmpty:
-            report.kept.push_back(path);
-            break;
-          case FolderGone::kFailed:
-            report.failed.push_back(path + ": " + SystemText(error));
-            break;
-        }
+        if (!there) break;
+        error = at->RemoveEmptyFolder(waiting);
+        if (error == 0)
+          report.removed.push_back(path);
+        else if (IsNotEmptyError(error))
+          report.kept.push_back(path);
+        else
+          report.failed.push_back(path + ": " + SystemText(error));
         break;
       case Record::Kind::kReplace: {
-        const std::string kept = KeptPath(journal_folder, r->kept);
-        if (!PathExists(kept)) break;
-        // A link to a file that was never replaced: the file is as it was,
-        // and only the link is the journal's to clear.
-        if (SameFileObject(kept, path)) {
-          error = RemovePlainFile(kept, waiting);
-          if (error != 0) report.journal_left.push_back(kept + ": " + SystemText(error));
+        const std::string kept_name = "kept-" + std::to_string(r->kept);
+        std::unique_ptr<PathBelow> kept;
+        std::string kept_why;
+        const Reach kept_reach =
+            PathBelow::Open(journal_folder, kept_name, kept, kept_why, waiting);
+        if (kept_reach == Reach::kMissing || (kept_reach == Reach::kReached && !kept->Exists()))
+          break;  // put back before
+        if (kept_reach != Reach::kReached || kept->IsFolder()) {
+          report.failed.push_back(path + ": " + (kept_why.empty() ? kept->Full() + " is a folder"
+                                                                  : kept_why));
           break;
         }
-        std::string reason;
-        if (MoveOver(kept, path, waiting, reason))
+        if (reach == Reach::kMissing) {
+          report.refused.push_back(path + ": its folder is gone, " + kept->Full() +
+                                   " cannot be put back");
+          break;
+        }
+        if (reach != Reach::kReached) break;
+        // A link to a file that was never replaced: the file is as it was,
+        // and only the link is the journal's to clear.
+        if (there && SameFileObject(kept->Full(), at->Full())) {
+          error = kept->RemoveFile(waiting);
+          if (error != 0) report.journal_left.push_back(kept->Full() + ": " + SystemText(error));
+          break;
+        }
+        error = at->MoveHere(*kept, waiting);
+        if (error == 0)
           report.put_back.push_back(path);
         else
-          report.failed.push_back(path + ": " + reason);
+          report.failed.push_back(path + ": " + SystemText(error));
         break;
       }
       case Record::Kind::kCommit:
@@ -632,14 +685,13 @@ void UndoRecords(const std::string& folder, const std::vector<Record>& records,
 // Removes the old copies kept-1 .. kept-<last>, then the journal (closed
 // first) and its folder. A cut anywhere here leaves a journal whose
 // undoing, or clearing, is done again.
-void ClearJournal(const std::string& folder, int last, std::unique_ptr<JournalFile>& file,
+void ClearJournal(const std::string& journal_folder, int last, std::unique_ptr<JournalFile>& file,
                   const std::function<void()>& waiting, const Point& point, JournalReport& report) {
-  const std::string journal_folder = JournalFolder(folder);
   // Past the last recorded, the copies a run cut short made for records
   // it had not yet written (one, or a whole batch of them).
   for (int n = 1; n <= last || PathExists(KeptPath(journal_folder, n)); ++n) {
     const std::string kept = KeptPath(journal_folder, n);
-    const unsigned long error = RemovePlainFile(kept, waiting);
+    const unsigned long error = RemoveFileWaiting(kept, waiting);
     if (error != 0) report.journal_left.push_back(kept + ": " + SystemText(error));
   }
   if (!report.failed.empty() || !report.journal_left.empty()) {
@@ -649,7 +701,7 @@ void ClearJournal(const std::string& folder, int last, std::unique_ptr<JournalFi
   point();
   file.reset();
   const std::string journal_path = JoinPath(journal_folder, kJournalFileName);
-  unsigned long error = RemovePlainFile(journal_path, waiting);
+  unsigned long error = RemoveFileWaiting(journal_path, waiting);
   if (error != 0) {
     report.journal_left.push_back(journal_path + ": " + SystemText(error));
     report.state = JournalReport::State::kIncomplete;
@@ -696,6 +748,7 @@ struct ChangeJournal::Impl {
   std::unique_ptr<JournalFile> file;
   std::vector<Record> records;
   std::set<std::string> recorded;  // relative paths
+  std::set<std::string> written_through;  // relative paths their writers flushed
   int next_kept = 1;
   int step = 0;
   bool made = false;      // the folder was made for this step
@@ -729,6 +782,32 @@ struct ChangeJournal::Impl {
     }
   }
 
+  // Each file the step placed, handed to the disk, and on POSIX the
+  // entries of the folders it changed: only then may the commit let the
+  // old copies go.
+  void FlushPlaced() {
+    std::set<std::string> folders;
+    for (const Record& r : records) {
+      if (r.kind != Record::Kind::kAdd && r.kind != Record::Kind::kReplace) continue;
+      const size_t slash = r.path.rfind('/');
+      folders.insert(slash == std::string::npos ? folder
+                                                : FullPath(folder, r.path.substr(0, slash)));
+      if (written_through.count(r.path)) continue;
+      std::unique_ptr<PathBelow> at;
+      std::string why;
+      const Reach reach = PathBelow::Open(folder, r.path, at, why, options.waiting);
+      if (reach == Reach::kMissing || (reach == Reach::kReached && !at->Exists())) continue;
+      if (reach != Reach::kReached) throw SetupError("Cannot commit: " + why);
+      if (at->IsFolder()) continue;  // a folder where a file went: the undo refuses it
+      const unsigned long error = at->FlushFile(options.waiting);
+      if (error != 0)
+        throw SetupError("Cannot commit: " + at->Full() + " cannot be written to the disk: " +
+                         SystemText(error));
+      if (options.flushed) options.flushed(at->Full());
+    }
+    for (const std::string& changed : folders) FlushFolder(changed);
+  }
+
   void Write(Record record) {
     if (together)
       pending += Line(RecordText(record));
@@ -748,23 +827,28 @@ std::unique_ptr<ChangeJournal> ChangeJournal::Begin(const std::string& folder,
                                                     JournalOptions options) {
   auto impl = std::make_unique<Impl>();
   impl->folder = folder;
-  impl->journal_folder = JournalFolder(folder);
   impl->options = std::move(options);
+  impl->journal_folder =
+      impl->options.home.empty() ? JournalFolder(folder) : impl->options.home;
   if (!IsFolder(folder)) throw SetupError("Cannot begin a journal: " + folder + " is no folder");
   const std::string journal_path = JoinPath(impl->journal_folder, kJournalFileName);
   if (PathExists(journal_path))
     throw SetupError("A journal of an earlier run is still in " + impl->journal_folder);
   // A folder without a journal is what a run cut short while clearing its
   // journal away leaves; it is taken over.
-  if (!MakeFolder(impl->journal_folder)) throw SetupError("Cannot create " + impl->journal_folder);
-  FlushFolder(folder);
   unsigned long error = 0;
-  impl->file = JournalFile::CreateNew(journal_path, error);
+  if (!MakeJournalFolder(impl->journal_folder, impl->options.admins_only, error))
+    throw SetupError("Cannot create " + impl->journal_folder + ": " + SystemText(error));
+  FlushFolder(folder);
+  impl->file = JournalFile::CreateNew(journal_path, impl->options.admins_only, error);
   if (!impl->file) throw SetupError("Cannot create " + journal_path + ": " + SystemText(error));
   FlushFolder(impl->journal_folder);
   // The mark of a folder made for the step goes down with the first line:
   // a journal is never without it.
   std::string first = Line(kHeader);
+  // Kept apart, the journal says itself which folder it protects: the next
+  // run finds it in its home and needs nothing else to undo it.
+  if (!impl->options.home.empty()) first += Line(std::string(kProtects) + folder);
   if (impl->options.folder_made) {
     Record made;
     made.kind = Record::Kind::kMade;
@@ -786,7 +870,7 @@ KeptAside ChangeJournal::WillReplace(const std::string& path) {
   const int n = j.next_kept;
   const std::string kept = KeptPath(j.journal_folder, n);
   // A copy a run cut short made before its record was written.
-  unsigned long error = RemovePlainFile(kept, j.options.waiting);
+  unsigned long error = RemoveFileWaiting(kept, j.options.waiting);
   if (error != 0) throw SetupError("Cannot remove " + kept + ": " + SystemText(error));
   KeptAside result;
   result.how = KeptAside::How::kCopy;
@@ -840,6 +924,14 @@ void ChangeJournal::WillCreateFolder(const std::string& path) {
   j.Write(std::move(record));
 }
 
+void ChangeJournal::WrittenThrough(const std::string& path) {
+  Impl& j = *impl_;
+  const std::string relative = RelativeOrThrow(j.folder, path);
+  if (!j.recorded.count(relative))
+    throw SetupError("Cannot take " + path + " as written through: it was not recorded");
+  j.written_through.insert(relative);
+}
+
 void ChangeJournal::Together(const std::function<void()>& body) {
   Impl& j = *impl_;
   j.Usable("record changes");
@@ -865,6 +957,7 @@ JournalReport ChangeJournal::Commit() {
   Impl& j = *impl_;
   if (j.phase == Impl::Phase::kOpen) {
     j.Usable("commit");
+    j.FlushPlaced();
     j.Write(RecordText(Record{}), "commit");
     j.phase = Impl::Phase::kCommitted;
     j.Reached();
@@ -873,7 +966,7 @@ JournalReport ChangeJournal::Commit() {
   JournalReport report;
   report.state = JournalReport::State::kCleared;
   ClearJournal(
-      j.folder, j.next_kept, j.file, j.options.waiting, [&j] { j.Reached(); }, report);
+      j.journal_folder, j.next_kept, j.file, j.options.waiting, [&j] { j.Reached(); }, report);
   if (report.state != JournalReport::State::kIncomplete) j.phase = Impl::Phase::kEnded;
   return report;
 }
@@ -884,13 +977,13 @@ JournalReport ChangeJournal::Undo() {
   j.undoing = true;
   JournalReport report;
   const Point point = [&j] { j.Reached(); };
-  UndoRecords(j.folder, j.records, j.options.waiting, point, report);
+  UndoRecords(j.folder, j.journal_folder, j.records, j.options.waiting, point, report);
   if (!report.failed.empty()) {
     report.state = JournalReport::State::kIncomplete;
     return report;
   }
   report.state = JournalReport::State::kUndone;
-  ClearJournal(j.folder, j.next_kept, j.file, j.options.waiting, point, report);
+  ClearJournal(j.journal_folder, j.next_kept, j.file, j.options.waiting, point, report);
   if (report.state != JournalReport::State::kIncomplete) {
     j.phase = Impl::Phase::kEnded;
     if (j.made) RemoveMadeFolder(j.folder, j.options.waiting, report);
@@ -898,9 +991,13 @@ JournalReport ChangeJournal::Undo() {
   return report;
 }
 
-JournalReport UndoLeftover(const std::string& folder, const JournalOptions& options) {
+namespace {
+
+// Undoes the journal in journal_folder; folder is the one it protects, or
+// empty for a journal kept apart, which names its folder itself.
+JournalReport UndoLeftoverAt(std::string folder, const std::string& journal_folder,
+                             const JournalOptions& options) {
   JournalReport report;
-  const std::string journal_folder = JournalFolder(folder);
   const std::string journal_path = JoinPath(journal_folder, kJournalFileName);
   JournalFile::Opened how = JournalFile::Opened::kFailed;
   unsigned long error = 0;
@@ -931,6 +1028,17 @@ JournalReport UndoLeftover(const std::string& folder, const JournalOptions& opti
   }
   const ReadJournal journal = ParseJournal(*text);
   report.ignored_lines = journal.ignored_lines;
+  if (folder.empty()) {
+    folder = journal.protects;
+    report.folder = folder;
+    // Cut short before its second line, a journal kept apart changed
+    // nothing yet; without it, nothing can be undone.
+    if (folder.empty() && !journal.records.empty()) {
+      report.failed.push_back(journal_path + ": names no folder it protects");
+      return report;
+    }
+  }
+  report.refused = journal.refused;
   // A run cut short while it wrote its first line changed nothing; a
   // journal of another format is not acted on at all.
   if (!journal.known && !text->empty() && text->find('\n') != std::string::npos) {
@@ -943,16 +1051,27 @@ JournalReport UndoLeftover(const std::string& folder, const JournalOptions& opti
     if (options.fault) options.fault(step);
   };
   if (!journal.committed) {
-    UndoRecords(folder, journal.records, options.waiting, point, report);
+    UndoRecords(folder, journal_folder, journal.records, options.waiting, point, report);
     if (!report.failed.empty()) return report;
   }
   report.state = journal.committed ? JournalReport::State::kCleared : JournalReport::State::kUndone;
   // One more than the last recorded: the copy a run cut short made before
   // its record was written.
-  ClearJournal(folder, LastKept(journal.records) + 1, file, options.waiting, point, report);
-  if (report.state == JournalReport::State::kUndone && journal.made)
+  ClearJournal(journal_folder, LastKept(journal.records) + 1, file, options.waiting, point,
+               report);
+  if (report.state == JournalReport::State::kUndone && journal.made && !folder.empty())
     RemoveMadeFolder(folder, options.waiting, report);
   return report;
+}
+
+}  // namespace
+
+JournalReport UndoLeftover(const std::string& folder, const JournalOptions& options) {
+  return UndoLeftoverAt(folder, JournalFolder(folder), options);
+}
+
+JournalReport UndoLeftoverIn(const std::string& home, const JournalOptions& options) {
+  return UndoLeftoverAt(std::string(), home, options);
 }
 
 }  // namespace platform

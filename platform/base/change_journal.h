@@ -18,6 +18,11 @@
 // files: one flat folder, no name longer than its original, no clash between
 // two files of the same name in different folders.
 //
+// A folder that standard accounts may change keeps its journal elsewhere on
+// its volume (JournalOptions::home), where only administrators write: a
+// journal anyone may write would let them choose what a run with
+// administrator's rights moves and removes.
+//
 // journal.txt is plain UTF-8 text, appended to and flushed to the disk
 // before the change it describes may happen. Each line is
 //
@@ -26,6 +31,7 @@
 // and the records are
 //
 //   molvenar-setup-journal 1       the first line
+//   protects <full path>           a journal kept apart: the folder it protects
 //   made                           the run made the protected folder itself
 //   folder <path>                  a folder is about to be created
 //   add <path>                     a file is about to be added
@@ -47,8 +53,10 @@
 
 namespace platform {
 
-// The name of the journal's folder inside the protected folder.
+// The name of the journal's folder inside the protected folder, and of the
+// journal's file in its folder.
 constexpr const char* kJournalFolderName = "SETUP-JOURNAL";
+constexpr const char* kJournalFileName = "journal.txt";
 
 // How the old copy of a replaced file is kept aside.
 enum class AsideCopy {
@@ -66,9 +74,26 @@ struct JournalOptions {
   // kept aside, after each change undone, after the commit record, before
   // the journal's own files go. A test throws there to cut the run short.
   std::function<void(int step)> fault;
+  // For the tests: called with each file the step placed (added or
+  // replaced) once Commit has handed it to the disk, before the commit
+  // record is written.
+  std::function<void(const std::string& path)> flushed;
   // The caller made the protected folder for this step: undoing removes it
   // as well, once the journal is gone, unless something else lies in it.
   bool folder_made = false;
+  // The journal's own folder, when it is not <folder>\SETUP-JOURNAL: for a
+  // folder that standard accounts may change (the data set of an install
+  // for all users), whose journal must lie where only administrators write.
+  // It must be on the protected folder's volume (an old copy may be a hard
+  // link). The journal then names the folder in a line of its own,
+  //   protects <full path of the folder>
+  // after the first, and UndoLeftoverIn undoes it from its home alone.
+  std::string home;
+  // The journal's folder (when made here) and file readable and writable
+  // by the administrators and the system account only (Windows): no other
+  // account can read the journal, or hold it open so that it looks like a
+  // live run's for ever.
+  bool admins_only = false;
 };
 
 // How WillReplace kept the old copy, for the log.
@@ -97,10 +122,16 @@ struct JournalReport {
   std::vector<std::string> removed;   // added files and created folders removed
   std::vector<std::string> kept;      // created folders left since they are not empty
   std::vector<std::string> failed;    // "<path>: <the system's reason>": not put back or removed
+  // What was not acted on because it is not the step's to change, and never
+  // will be: a line that names no path below the folder, or a link (a
+  // junction, a symbolic link) where the path leads, or something else than
+  // the step made there. The journal goes all the same.
+  std::vector<std::string> refused;
   // The journal's own files that could not go ("<path>: <reason>"): every
   // file is as it was, and the next run clears the journal away.
   std::vector<std::string> journal_left;
   int ignored_lines = 0;              // lines cut short or damaged, not acted on
+  std::string folder;                 // UndoLeftoverIn: the folder the journal protects
 };
 
 // One step's journal. Begin it before the first change; call Will... before
@@ -112,6 +143,12 @@ struct JournalReport {
 // folder as Begin was given it (JoinPath). A replaced file must be replaced
 // by a rename over it or removed and made anew, never written into: its old
 // copy may be a hard link to it.
+//
+// An undo trusts nothing of the paths it reads: each is reached part by
+// part below the protected folder without following a link, at the moment
+// it acts (PathBelow), and a line that leads elsewhere is refused, named
+// in the report and otherwise left alone, so that it can never make every
+// later run fail.
 class ChangeJournal {
  public:
   // Makes the journal's folder and file in `folder`, which must exist.
@@ -133,6 +170,11 @@ class ChangeJournal {
   void WillAdd(const std::string& path);
   // A folder is about to be made; one that exists already needs no record.
   void WillCreateFolder(const std::string& path);
+  // The writer of path (recorded before) hands it to the disk itself and
+  // may hold it so that nobody opens it for writing (the engine library,
+  // held from its deployment to the end of the run): Commit does not open
+  // it again.
+  void WrittenThrough(const std::string& path);
 
   // Runs body, whose Will... calls keep their old copies at once and have
   // their records written to the disk together, in one write, when body
@@ -141,9 +183,12 @@ class ChangeJournal {
   // changed) and SetupError as the Will... calls do.
   void Together(const std::function<void()>& body);
 
-  // The step succeeded: the old copies and the journal go. Throws
-  // SetupError when the commit cannot be recorded; the changes can still be
-  // undone then. kIncomplete when some of the journal's own files could not
+  // The step succeeded: each file it placed is handed to the disk first
+  // (so that a power cut after the commit cannot leave a file whose old
+  // copy is gone and whose new bytes never reached the disk), then the
+  // commit is recorded and the old copies and the journal go. Throws
+  // SetupError when a file cannot be flushed or the commit cannot be
+  // recorded; the changes can still be undone then. kIncomplete when some of the journal's own files could not
   // be removed (the next run clears them).
   JournalReport Commit();
   // The step failed: every change recorded is undone, the last first, and
@@ -163,5 +208,8 @@ class ChangeJournal {
 // away when it was committed). A journal another run holds is left alone
 // (kLive); kNone when there is none.
 JournalReport UndoLeftover(const std::string& folder, const JournalOptions& options = {});
+// The same for a journal kept in a home of its own (JournalOptions::home):
+// the folder it undoes in is the one its "protects" line names.
+JournalReport UndoLeftoverIn(const std::string& home, const JournalOptions& options = {});
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #endif
 
@@ -205,6 +207,176 @@ bool IsExistsError(unsigned long error) {
   return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
+bool IsNotEmptyError(unsigned long error) { return error == ERROR_DIR_NOT_EMPTY; }
+
+unsigned long RemoveFileWaiting(const std::string& path, const std::function<void()>& waiting) {
+  const WideText wide(path);
+  const unsigned long error = RetryWhileHeld(
+      [&] {
+        if (DeleteFileW(wide.c_str())) return true;
+        const DWORD first = GetLastError();
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (first != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
+            !(attributes & FILE_ATTRIBUTE_READONLY) || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+          SetLastError(first);
+          return false;
+        }
+        const HANDLE h = CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        FILE_BASIC_INFO info{};  // times of 0 are left as they are
+        const DWORD cleared = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+        info.FileAttributes = cleared != 0 ? cleared : FILE_ATTRIBUTE_NORMAL;
+        const bool removed = SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info) &&
+                             DeleteFileW(wide.c_str());
+        const DWORD last = GetLastError();
+        info.FileAttributes = attributes;
+        SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info);
+        CloseHandle(h);
+        SetLastError(last);
+        return removed;
+      },
+      waiting);
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : error;
+}
+
+struct PathBelow::Held {
+  std::vector<HANDLE> folders;
+  ~Held() {
+    for (HANDLE h : folders) CloseHandle(h);
+  }
+};
+
+PathBelow::~PathBelow() = default;
+
+namespace {
+
+bool IsMissingError(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
+Reach PathBelow::Open(const std::string& folder, const std::string& relative,
+                      std::unique_ptr<PathBelow>& held, std::string& why,
+                      const std::function<void()>& waiting) {
+  held.reset();
+  if (!IsPlainRelative(relative)) {
+    why = "\"" + relative + "\" is no path below " + folder;
+    return Reach::kRefused;
+  }
+  std::unique_ptr<PathBelow> path(new PathBelow);
+  path->held_ = std::make_unique<Held>();
+  std::string at = folder;
+  size_t start = 0;
+  // The folder itself first, as given; then each folder below it, opened
+  // as itself (a reparse point is not followed) and held without delete
+  // sharing, so that it stays what was checked until the change is made.
+  for (bool first = true;; first = false) {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    const WideText wide(at);
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (first ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    const DWORD error = RetryWhileHeld(
+        [&] {
+          h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, flags, nullptr);
+          return h != INVALID_HANDLE_VALUE;
+        },
+        waiting);
+    if (error != ERROR_SUCCESS) {
+      why = at + ": " + SystemText(error);
+      return IsMissingError(error) ? Reach::kMissing : Reach::kFailed;
+    }
+    path->held_->folders.push_back(h);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info)) {
+      why = at + ": " + SystemText(GetLastError());
+      return Reach::kFailed;
+    }
+    if (!first && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      why = at + " is a link (a reparse point)";
+      return Reach::kRefused;
+    }
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      why = at + " is no folder";
+      return Reach::kMissing;
+    }
+    const size_t end = std::min(relative.find('/', start), relative.size());
+    const std::string part = relative.substr(start, end - start);
+    at = JoinPath(at, part);
+    if (end == relative.size()) {
+      path->last_ = part;
+      break;
+    }
+    start = end + 1;
+  }
+  path->full_ = at;
+  // The last part is looked at as itself, not held: what is made of it
+  // (removed, renamed over) changes its name, never what a link reaches.
+  const HANDLE h = CreateFileW(WideText(at).c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (!IsMissingError(error)) {
+      why = at + ": " + SystemText(error);
+      return Reach::kFailed;
+    }
+  } else {
+    BY_HANDLE_FILE_INFORMATION info;
+    const BOOL known = GetFileInformationByHandle(h, &info);
+    const DWORD error = GetLastError();
+    CloseHandle(h);
+    if (!known) {
+      why = at + ": " + SystemText(error);
+      return Reach::kFailed;
+    }
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      why = at + " is a link (a reparse point)";
+      return Reach::kRefused;
+    }
+    path->exists_ = true;
+    path->folder_ = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    path->links_ = info.nNumberOfLinks;
+  }
+  held = std::move(path);
+  return Reach::kReached;
+}
+
+unsigned long PathBelow::RemoveFile(const std::function<void()>& waiting) {
+  return RemoveFileWaiting(full_, waiting);
+}
+
+unsigned long PathBelow::RemoveEmptyFolder(const std::function<void()>& waiting) {
+  const WideText wide(full_);
+  const DWORD error = RetryWhileHeld([&] { return RemoveDirectoryW(wide.c_str()) != 0; }, waiting);
+  return IsMissingError(error) ? 0 : error;
+}
+
+unsigned long PathBelow::MoveHere(const PathBelow& from, const std::function<void()>& waiting) {
+  return ReplaceFileWaiting(WideText(from.full_).c_str(), WideText(full_).c_str(), waiting);
+}
+
+unsigned long PathBelow::FlushFile(const std::function<void()>& waiting) {
+  const WideText wide(full_);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  // FlushFileBuffers asks for a handle with write access.
+  const DWORD error = RetryWhileHeld(
+      [&] {
+        h = CreateFileW(wide.c_str(), GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        return h != INVALID_HANDLE_VALUE;
+      },
+      waiting);
+  if (error != ERROR_SUCCESS) return IsMissingError(error) ? 0 : error;
+  const DWORD flushed = FlushFileBuffers(h) ? ERROR_SUCCESS : GetLastError();
+  CloseHandle(h);
+  return flushed;
+}
+
 std::unique_ptr<NewFile> NewFile::CreateNew(const std::string& path, unsigned long& error) {
   const HANDLE h = CreateFileW(WideText(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -220,9 +392,14 @@ std::unique_ptr<NewFile> NewFile::CreateWaiting(const std::string& path,
                                                 unsigned long& error) {
   const WideText wide(path);
   HANDLE h = INVALID_HANDLE_VALUE;
+  // Never CREATE_ALWAYS: that writes into the file object that is there.
+  // A file removed while another program still has it open lingers until
+  // it is closed, refusing the creation meanwhile: that is waited out too.
+  error = RemoveFileWaiting(path, waiting);
+  if (error != ERROR_SUCCESS) return nullptr;
   error = RetryWhileHeld(
       [&] {
-        h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                         FILE_ATTRIBUTE_NORMAL, nullptr);
         return h != INVALID_HANDLE_VALUE;
       },
@@ -350,6 +527,107 @@ std::optional<size_t> FileReader::ReadAt(uint64_t offset, void* buffer, size_t n
 
 bool IsExistsError(unsigned long error) { return error == EEXIST; }
 
+bool IsNotEmptyError(unsigned long error) { return error == ENOTEMPTY || error == EEXIST; }
+
+unsigned long RemoveFileWaiting(const std::string& path, const std::function<void()>&) {
+  if (unlink(path.c_str()) == 0 || errno == ENOENT) return 0;
+  return errno;
+}
+
+struct PathBelow::Held {
+  int fd = -1;  // the last part's folder
+  ~Held() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+PathBelow::~PathBelow() = default;
+
+Reach PathBelow::Open(const std::string& folder, const std::string& relative,
+                      std::unique_ptr<PathBelow>& held, std::string& why,
+                      const std::function<void()>&) {
+  held.reset();
+  if (!IsPlainRelative(relative)) {
+    why = "\"" + relative + "\" is no path below " + folder;
+    return Reach::kRefused;
+  }
+  std::unique_ptr<PathBelow> path(new PathBelow);
+  path->held_ = std::make_unique<Held>();
+  int& fd = path->held_->fd;
+  fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    why = folder + ": " + std::strerror(errno);
+    return errno == ENOENT || errno == ENOTDIR ? Reach::kMissing : Reach::kFailed;
+  }
+  std::string at = folder;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = std::min(relative.find('/', start), relative.size());
+    const std::string part = relative.substr(start, end - start);
+    at = JoinPath(at, part);
+    if (end == relative.size()) {
+      path->last_ = part;
+      break;
+    }
+    start = end + 1;
+    struct stat st;
+    if (fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+      why = at + " is a link";
+      return Reach::kRefused;
+    }
+    const int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      const int error = errno;
+      why = at + ": " + std::strerror(error);
+      if (error == ELOOP) return Reach::kRefused;  // made a link since it was looked at
+      return error == ENOENT || error == ENOTDIR ? Reach::kMissing : Reach::kFailed;
+    }
+    close(fd);
+    fd = next;
+  }
+  path->full_ = at;
+  struct stat st;
+  if (fstatat(fd, path->last_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      why = at + " is a link";
+      return Reach::kRefused;
+    }
+    path->exists_ = true;
+    path->folder_ = S_ISDIR(st.st_mode);
+    path->links_ = static_cast<uint32_t>(st.st_nlink);
+  } else if (errno != ENOENT) {
+    why = at + ": " + std::strerror(errno);
+    return Reach::kFailed;
+  }
+  held = std::move(path);
+  return Reach::kReached;
+}
+
+unsigned long PathBelow::RemoveFile(const std::function<void()>&) {
+  if (unlinkat(held_->fd, last_.c_str(), 0) == 0 || errno == ENOENT) return 0;
+  return errno;
+}
+
+unsigned long PathBelow::RemoveEmptyFolder(const std::function<void()>&) {
+  if (unlinkat(held_->fd, last_.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return 0;
+  return errno;
+}
+
+unsigned long PathBelow::MoveHere(const PathBelow& from, const std::function<void()>&) {
+  return renameat(from.held_->fd, from.last_.c_str(), held_->fd, last_.c_str()) == 0 ? 0 : errno;
+}
+
+unsigned long PathBelow::FlushFile(const std::function<void()>&) {
+  // fsync needs no write access: a read-only file is flushed as well.
+  const int file = openat(held_->fd, last_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return errno == ENOENT ? 0 : errno;
+  const bool flushed = fsync(file) == 0;
+  const int error = errno;
+  close(file);
+  if (!flushed) return error;
+  return fsync(held_->fd) == 0 ? 0 : errno;
+}
+
 std::unique_ptr<NewFile> NewFile::CreateNew(const std::string& path, unsigned long& error) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -360,9 +638,12 @@ std::unique_ptr<NewFile> NewFile::CreateNew(const std::string& path, unsigned lo
 }
 
 std::unique_ptr<NewFile> NewFile::CreateWaiting(const std::string& path,
-                                                const std::function<void()>&,
+                                                const std::function<void()>& waiting,
                                                 unsigned long& error) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Never O_TRUNC: that writes into the file object that is there.
+  error = RemoveFileWaiting(path, waiting);
+  if (error != 0) return nullptr;
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     error = errno;
     return nullptr;
@@ -413,6 +694,20 @@ bool NewFile::Close() {
 }
 
 #endif
+
+bool IsPlainRelative(const std::string& relative) {
+  if (relative.empty()) return false;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = std::min(relative.find('/', start), relative.size());
+    const std::string_view part(relative.data() + start, end - start);
+    if (part.find_first_not_of(". ") == std::string_view::npos) return false;  // "", ".", "..", "..."
+    for (const char c : part)
+      if (c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) return false;
+    if (end == relative.size()) return true;
+    start = end + 1;
+  }
+}
 
 bool MoveOver(const std::string& from, const std::string& to, const std::function<void()>& waiting,
               std::string& reason) {

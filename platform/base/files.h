@@ -60,6 +60,11 @@ bool MoveOver(const std::string& from, const std::string& to, const std::functio
 std::optional<uint64_t> FileSize(const std::string& path);
 // Best effort: used to clean up after a failure already being reported.
 void RemoveFile(const std::string& path);
+// Removes the file at path, waiting out a holder on Windows; a read-only
+// file goes too (its mark belongs to the file, which another link may
+// still reach, so it is put back once the name is gone). 0 when it is gone
+// or was never there, else the system's error.
+unsigned long RemoveFileWaiting(const std::string& path, const std::function<void()>& waiting);
 // Bytes free for this user on the volume that holds folder; nothing when
 // the system cannot tell.
 std::optional<uint64_t> FreeSpace(const std::string& folder);
@@ -68,6 +73,72 @@ std::string FileContaining(const void* address);
 // Whether both paths exist and reach the same file or folder, however they
 // name it (another case, a short name, a link).
 bool SameFileObject(const std::string& a, const std::string& b);
+
+// Whether `relative` ('/' between its parts) names something strictly
+// below a folder: no empty, "." or ".." part (nor one of dots and blanks
+// only, which Windows reads as such), no drive, no ':' stream, no backslash,
+// no control character; so no absolute or UNC path either.
+bool IsPlainRelative(const std::string& relative);
+
+// What PathBelow::Open found.
+enum class Reach {
+  kReached,  // every folder on the way is held; the last part may be missing
+  kMissing,  // a folder on the way is not there: nothing below it to act on
+  kRefused,  // not a plain relative path, or a link on the way (the last part included)
+  kFailed,   // the system refused to open a folder on the way
+};
+
+// A path below a folder reached one part at a time without following a
+// link, for the changes made where another account may have put a link in
+// the way since the path was written down (a change journal's undo, a
+// removal): each folder from `folder` down to the last part's is opened
+// without following a reparse point (Windows) or symbolic link (POSIX) and
+// held while this lives. On Windows the folders are held without delete
+// sharing, so nobody can rename or replace one until the change is made;
+// on POSIX the changes are made relative to the last folder's descriptor.
+// `folder` itself is taken as given: whoever names it answers for it.
+class PathBelow {
+ public:
+  static Reach Open(const std::string& folder, const std::string& relative,
+                    std::unique_ptr<PathBelow>& held, std::string& why,
+                    const std::function<void()>& waiting = nullptr);
+  ~PathBelow();
+  PathBelow(const PathBelow&) = delete;
+  PathBelow& operator=(const PathBelow&) = delete;
+
+  // folder joined with the parts, with the platform's separator.
+  const std::string& Full() const { return full_; }
+  // What the last part was when opened.
+  bool Exists() const { return exists_; }
+  bool IsFolder() const { return folder_; }
+  uint32_t Links() const { return links_; }
+
+  // Each gives 0 or the system's error; a last part already gone is 0.
+  // Removes the file (a folder is refused), waiting out a holder.
+  unsigned long RemoveFile(const std::function<void()>& waiting);
+  // Removes the folder when empty; IsNotEmptyError tells one that is not.
+  unsigned long RemoveEmptyFolder(const std::function<void()>& waiting);
+  // Renames from's file over this path, clearing a read-only mark here.
+  unsigned long MoveHere(const PathBelow& from, const std::function<void()>& waiting);
+  // Hands the file's written bytes to the disk, and on POSIX its folder's
+  // entries too (a rename or a new name is on the disk only then; NTFS
+  // logs its own).
+  unsigned long FlushFile(const std::function<void()>& waiting);
+
+ private:
+  PathBelow() = default;
+  struct Held;
+
+  std::unique_ptr<Held> held_;
+  std::string full_;
+  std::string last_;
+  bool exists_ = false;
+  bool folder_ = false;
+  uint32_t links_ = 0;
+};
+
+// True for the error removing a folder that is not empty gives.
+bool IsNotEmptyError(unsigned long error);
 
 // True for the error a creation gives when something of that name exists.
 bool IsExistsError(unsigned long error);
@@ -101,8 +172,11 @@ class NewFile {
   // Creates path only where nothing of that name exists yet. Null on
   // failure, with the system's error code in `error`.
   static std::unique_ptr<NewFile> CreateNew(const std::string& path, unsigned long& error);
-  // Creates path or empties the file that is there, waiting out a holder.
-  // Null on failure, with the system's error code in `error`.
+  // Creates path anew, waiting out a holder: a file that is there is
+  // removed first (its name only: a change journal may keep its bytes as
+  // another link to the same file, which writing into it would change),
+  // then the file is created only where none is. Null on failure, with the
+  // system's error code in `error`.
   static std::unique_ptr<NewFile> CreateWaiting(const std::string& path,
                                                 const std::function<void()>& waiting,
                                                 unsigned long& error);

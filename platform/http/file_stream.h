@@ -10,8 +10,9 @@ namespace platform {
 
 class FileStream : public OutputStream {
  public:
-  // Creates the file, or empties the one that is there, for reading and
-  // writing and shared with no other opener. On Windows a program that
+  // Creates the file anew (one that is there is removed first, never
+  // written into: a step's journal may keep its bytes as another link to
+  // it), for reading and writing and shared with no other opener. On Windows a program that
   // holds the file for a moment (a virus scanner) is waited out, `waiting`
   // running between the tries. Throws "Cannot create file ..." with the
   // system's reason.

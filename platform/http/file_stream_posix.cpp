@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/base/files.h"
 #include "platform/http/file_stream.h"
 #include "platform/http/http_errors.h"
 
@@ -34,9 +35,11 @@ SetupError SystemErrorFromErrno(int error) {
 
 }  // namespace
 
-// Nothing holds a file here the way a scanner does on Windows.
-FileStream::FileStream(const std::string& pathUtf8, const std::function<void()>&) {
-  const int fd = open(pathUtf8.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+// Nothing holds a file here the way a scanner does on Windows. A file
+// that is there is removed and a new one made, as on Windows.
+FileStream::FileStream(const std::string& pathUtf8, const std::function<void()>& waiting) {
+  if (platform::RemoveFileWaiting(pathUtf8, waiting) != 0) throw CannotCreateFile(pathUtf8);
+  const int fd = open(pathUtf8.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) throw CannotCreateFile(pathUtf8);
   handle_ = fd;
 }

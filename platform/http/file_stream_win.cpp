@@ -22,13 +22,18 @@ HANDLE Handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 FileStream::FileStream(const std::string& pathUtf8, const std::function<void()>& waiting) {
   const std::wstring path = Widen(pathUtf8);
   HANDLE h = INVALID_HANDLE_VALUE;
-  const DWORD error = platform::RetryWhileHeld(
-      [&] {
-        h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
-        return h != INVALID_HANDLE_VALUE;
-      },
-      waiting);
+  // A file that is there is removed and a new one made: CREATE_ALWAYS
+  // would write into the file object a step's journal keeps as the old
+  // copy.
+  DWORD error = platform::RemoveFileWaiting(pathUtf8, waiting);
+  if (error == ERROR_SUCCESS)
+    error = platform::RetryWhileHeld(
+        [&] {
+          h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+          return h != INVALID_HANDLE_VALUE;
+        },
+        waiting);
   if (error != ERROR_SUCCESS)
     throw SetupError(WithSystemText(CannotCreateFile(pathUtf8).what(), error));
   handle_ = reinterpret_cast<std::intptr_t>(h);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -182,6 +183,8 @@ const Case kCases[] = {
       {Op::kAdd, "nieuw.dll", "a"},
       {Op::kReplace, "nieuw.dll", "b"}}},  // added, then replaced
 };
+
+std::string JournalText(const std::string& journal_folder);
 
 // Case and copy kind by name in test output.
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -377,6 +380,65 @@ TEST_P(JournalCases, ALeftoverUndoCutAtEveryPointIsFinishedByTheNextRun) {
     EXPECT_EQ(Snapshot(folder_), Scenario().before);
   }
   EXPECT_GE(cuts, 2);
+}
+
+// The files a case's step placed and keeps: what the commit must have
+// handed to the disk before its record.
+std::set<std::string> PlacedFiles(const Tree& after, const std::vector<Op>& ops) {
+  std::set<std::string> placed;
+  for (const Op& op : ops)
+    if ((op.kind == Op::kAdd || op.kind == Op::kReplace) && after.count(op.path)) placed.insert(op.path);
+  return placed;
+}
+
+bool HasCommitLine(const std::string& journal_text) {
+  return journal_text.find(" commit\n") != std::string::npos;
+}
+
+TEST_P(JournalCases, EveryPlacedFileIsOnTheDiskBeforeTheCommitRecord) {
+  const Tree after = After(Scenario().before, Scenario().ops);
+  const std::set<std::string> placed = PlacedFiles(after, Scenario().ops);
+  ASSERT_FALSE(placed.empty());
+  Fresh(Scenario().before);
+  std::set<std::string> flushed;  // relative, '/' between parts
+  std::optional<std::set<std::string>> flushed_at_commit;
+  bool flushed_after_commit = false;
+  JournalOptions options = Options();
+  options.flushed = [&](const std::string& path) {
+    ASSERT_TRUE(platform::IsFile(path)) << path;
+    std::string relative = fs::u8path(path).lexically_relative(Native(folder_)).generic_u8string();
+    flushed.insert(relative);
+    if (HasCommitLine(JournalText(JournalFolder()))) flushed_after_commit = true;
+  };
+  // Runs after each record is on the disk: the first time the commit is
+  // there, every file must have gone to the disk before it.
+  options.fault = [&](int) {
+    if (!flushed_at_commit && platform::IsFolder(JournalFolder()) &&
+        HasCommitLine(JournalText(JournalFolder())))
+      flushed_at_commit = flushed;
+  };
+  Run(Scenario().ops, options);
+  EXPECT_TRUE(flushed.empty()) << "flushed before the commit was asked for";
+  EXPECT_EQ(journal_->Commit().state, State::kCleared);
+  ASSERT_TRUE(flushed_at_commit.has_value()) << "no commit record seen";
+  EXPECT_EQ(*flushed_at_commit, placed);
+  EXPECT_FALSE(flushed_after_commit);
+
+  // A run cut at any flush has written no commit: the next run undoes it.
+  for (size_t cut_at = 1; cut_at <= placed.size(); ++cut_at) {
+    SCOPED_TRACE("cut at flush " + std::to_string(cut_at));
+    Fresh(Scenario().before);
+    size_t seen = 0;
+    JournalOptions cut = Options();
+    cut.flushed = [&](const std::string&) {
+      if (++seen == cut_at) throw Cut{};
+    };
+    Run(Scenario().ops, cut);
+    EXPECT_THROW(journal_->Commit(), Cut);
+    journal_.reset();
+    EXPECT_EQ(platform::UndoLeftover(folder_).state, State::kUndone);
+    EXPECT_EQ(Snapshot(folder_), Scenario().before);
+  }
 }
 
 std::string CaseName(const testing::TestParamInfo<std::tuple<Case, AsideCopy>>& info) {
@@ -752,4 +814,58 @@ TEST_F(JournalTest, ChangesRecordedTogetherAreUndoneAfterACutAnywhere) {
                platform::SetupError);
   EXPECT_EQ(journal_->Undo().state, State::kUndone);
   EXPECT_EQ(Snapshot(folder_), before);
+}
+
+// A journal kept apart from the folder it protects (a folder standard
+// accounts may write, whose journal lives where only administrators do):
+// nothing of it lies in the folder, its first lines name the folder, and
+// the next run undoes it from its home alone, after a cut at any point of
+// every case; a commit clears the home away.
+TEST_F(JournalTest, AJournalKeptApartIsUndoneFromItsHomeAlone) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    tests::TempFolder homes("journal-home");
+    const std::string home = homes / "DATA-JOURNAL";
+    Fresh(c.before);
+    Cutter counting;
+    JournalOptions options;
+    options.home = home;
+    options.fault = counting.Hook();
+    Run(c.ops, options);
+    std::ifstream in(Native(platform::JoinPath(home, platform::kJournalFileName)));
+    std::string header, protects;
+    std::getline(in, header);
+    std::getline(in, protects);
+    EXPECT_EQ(protects.substr(9), "protects " + folder_);
+    EXPECT_FALSE(platform::PathExists(JournalFolder()));
+    EXPECT_EQ(journal_->Commit().state, State::kCleared);
+    EXPECT_EQ(Snapshot(folder_), After(c.before, c.ops));
+    EXPECT_FALSE(platform::PathExists(home));
+    const int points = counting.reached;  // the ops, the commit and the clearing
+    for (int at = 1; at <= points; ++at) {
+      SCOPED_TRACE("cut at step " + std::to_string(at));
+      Fresh(c.before);
+      Cutter cutter{at};
+      JournalOptions cut;
+      cut.home = home;
+      cut.fault = cutter.Hook();
+      EXPECT_THROW(
+          {
+            Run(c.ops, cut);
+            journal_->Commit();
+          },
+          Cut);
+      journal_.reset();
+      EXPECT_FALSE(platform::PathExists(JournalFolder()));
+      const JournalReport report = platform::UndoLeftoverIn(home);
+      EXPECT_TRUE(report.failed.empty());
+      EXPECT_EQ(report.folder, folder_);
+      // Cut once the commit record was written, the step stands.
+      if (report.state == State::kCleared)
+        EXPECT_EQ(Snapshot(folder_), After(c.before, c.ops));
+      else
+        EXPECT_EQ(Snapshot(folder_), c.before);
+      EXPECT_FALSE(platform::PathExists(home));
+    }
+  }
 }
