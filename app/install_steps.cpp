@@ -16,6 +16,7 @@
 #include "app/data_location.h"
 #include "app/install_record.h"
 #include "app/install_scope.h"
+#include "app/leftover_journals.h"
 #include "app/messages.h"
 #include "app/run_options.h"
 #include "app/run_outcome.h"
@@ -250,6 +251,9 @@ void RemoveOtherScopesShortcut() {
 platform::JournalOptions StepJournalOptions() {
   platform::JournalOptions options;
   options.waiting = [] { ProcessMessages(); };
+  // No other account may read an all-users install's journal, nor hold it
+  // open to make it look like a live run's.
+  options.admins_only = RunScope() == platform::InstallScope::kAllUsers;
   return options;
 }
 
@@ -450,7 +454,12 @@ StepResult InstallData(const StepComponents& parts, const std::string& installFo
     ForceFoldersIfMissing(dataFolder);
     const bool folderMade = !platform::IsFolder(dataSet);
     ForceFoldersIfMissing(dataFolder + release::kDataSetFolder);
-    journal.emplace(dataSet, folderMade, StepJournalOptions());
+    // An all-users data set, which users may change, keeps its journal where
+    // only administrators write.
+    platform::JournalOptions options = StepJournalOptions();
+    options.home = DataJournalHome(installFolder, dataSet);
+    if (!options.home.empty()) LogLine("The data step's journal is kept in " + options.home);
+    journal.emplace(dataSet, folderMade, std::move(options));
     ProcessMessages();
     journal->WillMakeFolders(dataSet + release::kPhotoFolder);
     ForceFoldersIfMissing(dataSet + release::kPhotoFolder);

@@ -869,3 +869,57 @@ TEST_F(JournalTest, AJournalKeptApartIsUndoneFromItsHomeAlone) {
     }
   }
 }
+
+// A journal kept apart from the folder it protects (a folder standard
+// accounts may write, whose journal lives where only administrators do):
+// nothing of it lies in the folder, its first lines name the folder, and
+// the next run undoes it from its home alone, after a cut at any point of
+// every case; a commit clears the home away.
+TEST_F(JournalTest, AJournalKeptApartIsUndoneFromItsHomeAlone) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    tests::TempFolder homes("journal-home");
+    const std::string home = homes / "DATA-JOURNAL";
+    Fresh(c.before);
+    Cutter counting;
+    JournalOptions options;
+    options.home = home;
+    options.fault = counting.Hook();
+    Run(c.ops, options);
+    std::ifstream in(Native(platform::JoinPath(home, platform::kJournalFileName)));
+    std::string header, protects;
+    std::getline(in, header);
+    std::getline(in, protects);
+    EXPECT_EQ(protects.substr(9), "protects " + folder_);
+    EXPECT_FALSE(platform::PathExists(JournalFolder()));
+    EXPECT_EQ(journal_->Commit().state, State::kCleared);
+    EXPECT_EQ(Snapshot(folder_), After(c.before, c.ops));
+    EXPECT_FALSE(platform::PathExists(home));
+    const int points = counting.reached;  // the ops, the commit and the clearing
+    for (int at = 1; at <= points; ++at) {
+      SCOPED_TRACE("cut at step " + std::to_string(at));
+      Fresh(c.before);
+      Cutter cutter{at};
+      JournalOptions cut;
+      cut.home = home;
+      cut.fault = cutter.Hook();
+      EXPECT_THROW(
+          {
+            Run(c.ops, cut);
+            journal_->Commit();
+          },
+          Cut);
+      journal_.reset();
+      EXPECT_FALSE(platform::PathExists(JournalFolder()));
+      const JournalReport report = platform::UndoLeftoverIn(home);
+      EXPECT_TRUE(report.failed.empty());
+      EXPECT_EQ(report.folder, folder_);
+      // Cut once the commit record was written, the step stands.
+      if (report.state == State::kCleared)
+        EXPECT_EQ(Snapshot(folder_), After(c.before, c.ops));
+      else
+        EXPECT_EQ(Snapshot(folder_), c.before);
+      EXPECT_FALSE(platform::PathExists(home));
+    }
+  }
+}
