@@ -86,7 +86,9 @@ void HttpClient::Get(const std::string& url, OutputStream& dest) {
 
   if (target.secure) {
     if (viaProxy) OpenTunnel(*connection, target, paceClock);
-    connection = Secure(std::move(connection), target.host, Tls, ReadTimeout);
+    connection =
+        Secure(std::move(connection), target.host, Tls,
+               TlsWaits{HandshakeTimeout, ReadTimeout, [paceClock] { return paceClock->Now(); }});
   }
 
   const int64_t now = std::time(nullptr);

@@ -21,6 +21,10 @@ constexpr int kConnectTimeoutMs = 30000;
 // A transfer must bring kMinimumPaceBytes within every window of this
 // length while its answer is incomplete.
 constexpr int kReadTimeoutMs = 60000;
+// An https connection's handshake must be done within this, however the
+// server spreads its bytes: the pace above holds the answer, not the
+// handshake before it. As long as a silent server is given for its answer.
+constexpr int kHandshakeTimeoutMs = 60000;
 
 class HttpClient {
  public:
@@ -52,14 +56,15 @@ class HttpClient {
 
   RequestSettings Request;
   ProxySettings ProxyParams;
-  int ConnectTimeout = kConnectTimeoutMs;  // milliseconds
-  int ReadTimeout = kReadTimeoutMs;        // milliseconds
-  Connector Connect;                       // plain TCP unless replaced
+  int ConnectTimeout = kConnectTimeoutMs;      // milliseconds
+  int ReadTimeout = kReadTimeoutMs;            // milliseconds
+  int HandshakeTimeout = kHandshakeTimeoutMs;  // milliseconds, for https
+  Connector Connect;                           // plain TCP unless replaced
   // For https addresses: the TLS layer put over the connection (through a
   // proxy: over its tunnel), StartTls unless replaced, and what it is told.
   using SecureLayer = std::function<std::unique_ptr<Connection>(
       std::unique_ptr<Connection> inner, const std::string& host, const TlsSettings& settings,
-      int readTimeoutMs)>;
+      const TlsWaits& waits)>;
   SecureLayer Secure;
   TlsSettings Tls;
 

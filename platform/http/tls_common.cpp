@@ -1,8 +1,11 @@
-// What both TLS connections share: the messages of a refusal and the line
-// that tells the log what was accepted.
+// What both TLS connections share: the messages of a refusal, the line
+// that tells the log what was accepted, and the bound on a run of waits.
+#include <algorithm>
+#include <climits>
 #include <ctime>
 
 #include "platform/base/format.h"
+#include "platform/http/http_errors.h"
 #include "platform/http/tls_connection.h"
 #include "platform/i18n/translate.h"
 
@@ -48,6 +51,18 @@ std::string PeerSummary(const TlsPeer& peer) {
   if (const std::tm* utc = std::gmtime(&at)) std::strftime(until, sizeof until, "%Y-%m-%d", utc);
   return peer.protocol + ", certificate for " + peer.subject + " issued by " + peer.issuer +
          ", valid until " + until + ", revocation " + peer.revocation;
+}
+
+WaitBudget::WaitBudget(int ms, TransferPace::Clock clock)
+    : clock_(std::move(clock)), end_(clock_() + std::max(ms, 0)) {}
+
+int WaitBudget::NextWait() {
+  const int64_t left = std::clamp<int64_t>(end_ - clock_(), 0, INT_MAX);
+  if (left == 0) {
+    if (lookedLast_) throw SocketError(kSocketTimedOut);
+    lookedLast_ = true;
+  }
+  return static_cast<int>(left);
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "platform/base/error.h"
 #include "platform/http/connection.h"
+#include "platform/http/transfer_pace.h"
 
 namespace platform {
 
@@ -62,12 +63,48 @@ struct TlsSettings {
   std::function<void(const TlsPeer&)> onPeer;
 };
 
+// How long a TLS connection waits for the server.
+struct TlsWaits {
+  // The whole handshake, however the server spreads its bytes: a server that
+  // sends a byte now and then would otherwise hold the connection for ever,
+  // since every byte starts a new wait.
+  int handshakeMs = 0;
+  // Any single wait for the server's bytes during the handshake.
+  int readMs = 0;
+  // Milliseconds, never going back: the client's, which does not count the
+  // time the window spends in its message passes.
+  TransferPace::Clock clock = TransferPace::SteadyMilliseconds;
+};
+
 // Runs the handshake over `inner` with `host` as the name the certificate
-// must carry; waits for the server's bytes at most readTimeoutMs each (the
-// inner connection runs its `waiting` meanwhile). Throws TlsError for a
-// refused certificate or a failed handshake, and what `inner` throws.
+// must carry (the inner connection runs its `waiting` meanwhile). Throws
+// TlsError for a refused certificate or a failed handshake, the time-out
+// SocketError when the handshake is not done within waits.handshakeMs, and
+// what `inner` throws.
+//
+// The connection's Receive returns 0 only after the server's close_notify:
+// a TCP close without it may have cut the answer anywhere, so it throws
+// ConnectionClosedGracefully (a NetworkError, tried again). A Receive that
+// has no whole record within its waitMs throws the time-out SocketError,
+// however many bytes of a record came meanwhile.
 std::unique_ptr<Connection> StartTls(std::unique_ptr<Connection> inner, const std::string& host,
-                                     const TlsSettings& settings, int readTimeoutMs);
+                                     const TlsSettings& settings, const TlsWaits& waits);
+
+// A bound on a run of waits for the server, each of which may bring a few
+// bytes: each next wait gets the time left of it; once it has passed, the
+// connection is looked at once more without waiting (the bytes may have
+// come while the caller was busy), and a wait after that is the time-out
+// SocketError, whatever the server still sends.
+class WaitBudget {
+ public:
+  WaitBudget(int ms, TransferPace::Clock clock);
+  int NextWait();
+
+ private:
+  TransferPace::Clock clock_;
+  int64_t end_;
+  bool lookedLast_ = false;
+};
 
 // "TLS 1.2" for the log; the text of a protocol number is the platform's.
 std::string PeerSummary(const TlsPeer& peer);

@@ -8,6 +8,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -79,10 +80,10 @@ std::string LastError() {
 class OpenSslConnection : public Connection {
  public:
   OpenSslConnection(std::unique_ptr<Connection> inner, const std::string& host,
-                    const TlsSettings& settings, int readTimeoutMs)
-      : inner_(std::move(inner)), readTimeoutMs_(readTimeoutMs) {
+                    const TlsSettings& settings, const TlsWaits& waits)
+      : inner_(std::move(inner)), readMs_(waits.readMs), clock_(waits.clock) {
     try {
-      Open(host, settings);
+      Open(host, settings, waits.handshakeMs);
     } catch (...) {
       Release();
       throw;
@@ -99,7 +100,7 @@ class OpenSslConnection : public Connection {
     context_ = nullptr;
   }
 
-  void Open(const std::string& host, const TlsSettings& settings) {
+  void Open(const std::string& host, const TlsSettings& settings, int handshakeMs) {
     context_ = SSL_CTX_new(TLS_client_method());
     if (!context_) throw MakeTlsError(TlsFailure::kHandshake, 0, LastError());
     SSL_CTX_set_min_proto_version(context_, TLS1_2_VERSION);
@@ -122,13 +123,14 @@ class OpenSslConnection : public Connection {
     SSL_set_tlsext_host_name(ssl_, host.c_str());
     SSL_set1_host(ssl_, host.c_str());
     SSL_set_connect_state(ssl_);
+    WaitBudget handshake(handshakeMs, clock_);
     for (;;) {
       const int result = SSL_do_handshake(ssl_);
       Flush();
       if (result == 1) break;
       const int error = SSL_get_error(ssl_, result);
       if (error == SSL_ERROR_WANT_READ) {
-        if (!Feed(readTimeoutMs_)) throw ConnectionClosedGracefully();
+        if (!Feed(std::min(readMs_, handshake.NextWait()))) throw ConnectionClosedGracefully();
         continue;
       }
       const long verify = SSL_get_verify_result(ssl_);
@@ -163,6 +165,9 @@ class OpenSslConnection : public Connection {
   }
 
   size_t Receive(char* buffer, size_t capacity, int waitMs) override {
+    // waitMs bounds the whole call: a record sent a byte at a time must not
+    // make each byte a new wait.
+    WaitBudget budget(waitMs, clock_);
     for (;;) {
       const int n = SSL_read(ssl_, buffer, static_cast<int>(std::min<size_t>(capacity, 1 << 30)));
       Flush();
@@ -171,7 +176,10 @@ class OpenSslConnection : public Connection {
       if (error == SSL_ERROR_ZERO_RETURN) return 0;
       if (error != SSL_ERROR_WANT_READ)
         throw NetworkError(MakeTlsError(TlsFailure::kHandshake, error, LastError()).what());
-      if (!Feed(waitMs)) return 0;
+      // Only close_notify (SSL_ERROR_ZERO_RETURN above) ends the stream: a
+      // bare TCP close may have cut the answer, and without a length
+      // nothing else would show it.
+      if (!Feed(budget.NextWait())) throw ConnectionClosedGracefully();
     }
   }
 
@@ -191,7 +199,8 @@ class OpenSslConnection : public Connection {
   }
 
   std::unique_ptr<Connection> inner_;
-  int readTimeoutMs_;
+  int readMs_;
+  TransferPace::Clock clock_;
   SSL_CTX* context_ = nullptr;
   SSL* ssl_ = nullptr;
   BIO* network_ = nullptr;
@@ -201,8 +210,8 @@ class OpenSslConnection : public Connection {
 }  // namespace
 
 std::unique_ptr<Connection> StartTls(std::unique_ptr<Connection> inner, const std::string& host,
-                                     const TlsSettings& settings, int readTimeoutMs) {
-  return std::make_unique<OpenSslConnection>(std::move(inner), host, settings, readTimeoutMs);
+                                     const TlsSettings& settings, const TlsWaits& waits) {
+  return std::make_unique<OpenSslConnection>(std::move(inner), host, settings, waits);
 }
 
 }  // namespace platform

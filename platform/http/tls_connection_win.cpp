@@ -29,6 +29,7 @@ namespace {
 // only when the publisher's root is the one trusted (and then checked here).
 constexpr DWORD kIgnoreUnknownCa = 0x00000100;
 constexpr size_t kReceiveBlock = 16384 + 512;  // a whole record and its framing
+constexpr unsigned char kAlertRecord = 21;     // a TLS record's content type
 
 // secur32.dll and crypt32.dll are not among the system's known DLLs: taken
 // from the system folder at run time (platform/base/system_library.h), never
@@ -227,10 +228,14 @@ TlsPeer CheckChain(PCCERT_CONTEXT server, const std::string& host, const TlsSett
     throw MakeTlsError(TlsFailure::kExpired, CERT_E_EXPIRED, "");
   if (root.Get()) {
     // Only the publisher's root: the chain must end in it, whatever the
-    // system trusts besides.
+    // system trusts besides. It is compared as a whole, byte for byte:
+    // CertCompareCertificate looks at the issuer and serial number only,
+    // which anyone can copy into a certificate of their own key.
     const CERT_SIMPLE_CHAIN* simple = chain.Get()->rgpChain[0];
     const PCCERT_CONTEXT top = simple->rgpElement[simple->cElement - 1]->pCertContext;
-    if (!CRYPT32(CertCompareCertificate)(X509_ASN_ENCODING, top->pCertInfo, root.Get()->pCertInfo))
+    const PCCERT_CONTEXT pinned = root.Get();
+    if (top->cbCertEncoded != pinned->cbCertEncoded ||
+        std::memcmp(top->pbCertEncoded, pinned->pbCertEncoded, pinned->cbCertEncoded) != 0)
       throw MakeTlsError(TlsFailure::kUntrustedRoot, CERT_E_UNTRUSTEDROOT, "");
     status &= ~CERT_TRUST_IS_UNTRUSTED_ROOT;
   }
@@ -269,10 +274,10 @@ TlsPeer CheckChain(PCCERT_CONTEXT server, const std::string& host, const TlsSett
 class SchannelConnection : public Connection {
  public:
   SchannelConnection(std::unique_ptr<Connection> inner, const std::string& host,
-                     const TlsSettings& settings, int readTimeoutMs)
-      : inner_(std::move(inner)), host_(Wide(host)), readTimeoutMs_(readTimeoutMs) {
+                     const TlsSettings& settings, const TlsWaits& waits)
+      : inner_(std::move(inner)), host_(Wide(host)), readMs_(waits.readMs), clock_(waits.clock) {
     try {
-      Open(host, settings);
+      Open(host, settings, waits.handshakeMs);
     } catch (...) {
       Release();
       throw;
@@ -288,9 +293,12 @@ class SchannelConnection : public Connection {
     haveContext_ = haveCredentials_ = false;
   }
 
-  void Open(const std::string& host, const TlsSettings& settings) {
+  void Open(const std::string& host, const TlsSettings& settings, int handshakeMs) {
     AcquireCredentials();
-    Handshake(true);
+    // The chain check below may wait for a revocation server: that is not
+    // the server's time, so only the handshake's own waits are bounded.
+    WaitBudget handshake(handshakeMs, clock_);
+    Handshake(true, handshake);
     TlsPeer peer;
     {
       PCCERT_CONTEXT server = nullptr;
@@ -334,6 +342,9 @@ class SchannelConnection : public Connection {
   }
 
   size_t Receive(char* buffer, size_t capacity, int waitMs) override {
+    // waitMs bounds the whole call: a record sent a byte at a time must not
+    // make each byte a new wait.
+    WaitBudget budget(waitMs, clock_);
     for (;;) {
       if (plainAt_ < plain_.size()) {
         const size_t n = std::min(capacity, plain_.size() - plainAt_);
@@ -343,13 +354,13 @@ class SchannelConnection : public Connection {
       }
       if (closed_) return 0;
       if (!incoming_.empty() && !needMore_) {
-        Decrypt();
+        Decrypt(budget);
         continue;
       }
-      if (!ReceiveMore(waitMs)) {
-        closed_ = true;
-        return 0;
-      }
+      // Only close_notify (SEC_I_CONTEXT_EXPIRED) ends the stream: a bare
+      // TCP close may have cut the answer, and without a length nothing
+      // else would show it.
+      if (!ReceiveMore(budget.NextWait())) throw ConnectionClosedGracefully();
     }
   }
 
@@ -408,8 +419,8 @@ class SchannelConnection : public Connection {
   }
 
   // The handshake from its start (first) or on from incoming_ (the server
-  // asking for more after the connection was made).
-  void Handshake(bool first) {
+  // asking for more after the connection was made), its waits within budget.
+  void Handshake(bool first, WaitBudget& budget) {
     constexpr DWORD kFlags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT |
                              ISC_REQ_CONFIDENTIALITY | ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM |
                              ISC_REQ_EXTENDED_ERROR | ISC_REQ_MANUAL_CRED_VALIDATION;
@@ -431,7 +442,7 @@ class SchannelConnection : public Connection {
     }
     for (;;) {
       if (incoming_.empty() || needMore_) {
-        if (!ReceiveMore(readTimeoutMs_)) throw ConnectionClosedGracefully();
+        if (!ReceiveMore(std::min(readMs_, budget.NextWait()))) throw ConnectionClosedGracefully();
       }
       SecBuffer in[2] = {{static_cast<unsigned long>(incoming_.size()), SECBUFFER_TOKEN,
                           incoming_.data()},
@@ -462,7 +473,10 @@ class SchannelConnection : public Connection {
     }
   }
 
-  void Decrypt() {
+  void Decrypt(WaitBudget& budget) {
+    // The record's type, in the clear before DecryptMessage works on it in
+    // place (TLS 1.2; TLS 1.3 shows every record as application data).
+    const bool alert = static_cast<unsigned char>(incoming_[0]) == kAlertRecord;
     SecBuffer buffers[4] = {
         {static_cast<unsigned long>(incoming_.size()), SECBUFFER_DATA, incoming_.data()},
         {0, SECBUFFER_EMPTY, nullptr},
@@ -488,20 +502,26 @@ class SchannelConnection : public Connection {
     plainAt_ = 0;
     incoming_ = std::move(extra);
     needMore_ = incoming_.empty();
-    if (status == SEC_I_CONTEXT_EXPIRED) {
+    // The server's close_notify is SEC_I_CONTEXT_EXPIRED. Some providers
+    // (Wine's) accept it as SEC_E_OK without data instead; an alert that
+    // passes without an error is a warning, and the only warning a server
+    // sends us after the handshake is the end of its stream. Records are
+    // authenticated, so nobody on the line can make one.
+    if (status == SEC_I_CONTEXT_EXPIRED || (status == SEC_E_OK && alert && plain_.empty())) {
       closed_ = true;
     } else if (status == SEC_I_RENEGOTIATE) {
       // Messages of the handshake after it (TLS 1.3 session tickets, a key
       // update): Schannel takes them through the handshake call.
       needMore_ = false;
-      if (!incoming_.empty()) Handshake(false);
+      if (!incoming_.empty()) Handshake(false, budget);
       needMore_ = incoming_.empty();
     }
   }
 
   std::unique_ptr<Connection> inner_;
   std::wstring host_;
-  int readTimeoutMs_;
+  int readMs_;
+  TransferPace::Clock clock_;
   CredHandle credentials_{};
   CtxtHandle context_{};
   bool haveCredentials_ = false;
@@ -517,8 +537,8 @@ class SchannelConnection : public Connection {
 }  // namespace
 
 std::unique_ptr<Connection> StartTls(std::unique_ptr<Connection> inner, const std::string& host,
-                                     const TlsSettings& settings, int readTimeoutMs) {
-  return std::make_unique<SchannelConnection>(std::move(inner), host, settings, readTimeoutMs);
+                                     const TlsSettings& settings, const TlsWaits& waits) {
+  return std::make_unique<SchannelConnection>(std::move(inner), host, settings, waits);
 }
 
 }  // namespace platform

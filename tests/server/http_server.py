@@ -50,7 +50,10 @@ them too. TEXT may use the escapes \\r \\n \\t \\\\ and \\xHH.
   pause MS           send what came before, then wait MS milliseconds
   forever TEXT       send TEXT again and again until the client lets go
                      (--render writes it once); nothing after it is played
-  close              close the connection after what was sent before
+  close              close the connection after what was sent before (over
+                     TLS with close_notify first, as a server ends a stream)
+  drop               close the connection; over TLS without close_notify,
+                     as a cut line does (plain http: the same as close)
   reset              abort the connection (the client sees a reset)
   next               what follows answers the next request for this case
 Everything the script sends between pauses goes out in one piece. When the
@@ -142,7 +145,7 @@ def load_case(path, number=1, root=None, head=b""):
                 if not unit:
                     raise ValueError(f"{path}:{number}: forever needs a text")
                 steps.append(("forever", unit))
-            elif command in ("close", "reset"):
+            elif command in ("close", "drop", "reset"):
                 steps.append((command, b""))
             else:
                 raise ValueError(f"{path}:{line_number}: unknown command {command!r}")
@@ -189,6 +192,9 @@ class Server:
             self.connections += 1
             number = self.connections
         conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        if self.args.trickle_handshake:
+            trickle_handshake(conn, self.args.trickle_handshake)
+            return
         pending = b""
         try:
             if self.args.tls_cert:
@@ -231,6 +237,22 @@ class Server:
             except OSError:
                 return
             threading.Thread(target=self.handle, args=(conn,), daemon=True).start()
+
+
+def trickle_handshake(conn, every_ms):
+    """A server that answers the ClientHello so slowly that the handshake
+    never ends: the start of a ServerHello record of 16 KiB, a byte at a
+    time, until the client lets go."""
+    record = b"\x16\x03\x03\x40\x00\x02" + b"\x00" * 0x4000
+    try:
+        if conn.recv(65536):
+            for byte in record:
+                conn.sendall(bytes([byte]))
+                time.sleep(every_ms / 1000)
+    except OSError:
+        pass
+    finally:
+        conn.close()
 
 
 def read_head(conn, pending):
@@ -276,9 +298,18 @@ def play(conn, steps):
             while True:
                 conn.sendall(batch)
     conn.sendall(pending)
-    ending = next((command for command, _ in steps if command in ("close", "reset")), None)
+    ending = next((command for command, _ in steps if command in ("close", "drop", "reset")),
+                  None)
     if ending == "reset":
         conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    if ending == "close" and isinstance(conn, ssl.SSLSocket):
+        # close_notify goes out at once; unwrap then waits for the client's,
+        # which it may never send.
+        conn.settimeout(5)
+        try:
+            conn.unwrap()
+        except (OSError, ssl.SSLError):
+            pass
     if ending:
         return
     # Hold the connection, sending nothing, until the client lets go.
@@ -343,6 +374,9 @@ def parse_args(argv):
     p.add_argument("--render")
     p.add_argument("--tls-cert", help="serve https with this certificate chain (PEM)")
     p.add_argument("--tls-key", help="the key of --tls-cert (PEM)")
+    p.add_argument("--trickle-handshake", type=int, metavar="MS",
+                   help="take each connection's TLS ClientHello, then answer it with one "
+                        "byte every MS milliseconds, never finishing the handshake")
     args = p.parse_args(argv)
     if any("=" not in r for r in args.route):
         p.error("--route takes PATH=CASE")
@@ -354,7 +388,7 @@ def parse_args(argv):
 def render(path, root):
     out = sys.stdout.buffer
     for command, payload in load_case(path, root=root):
-        if command in ("close", "reset"):
+        if command in ("close", "drop", "reset"):
             break
         if command in ("send", "forever"):
             out.write(payload)

@@ -1,0 +1,140 @@
+// The TLS connection against scripted https servers on loopback
+// (with-tls-servers): the pinned root, how a body without a length ends,
+// and the handshake's deadline. The same source runs natively (OpenSSL)
+// and under Wine (Schannel).
+#include <gtest/gtest.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#endif
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/base/error.h"
+#include "platform/http/http_client.h"
+#include "platform/http/http_errors.h"
+#include "platform/http/output_stream.h"
+#include "platform/http/tcp_connection.h"
+#include "platform/http/tls_connection.h"
+
+using platform::HttpClient;
+using platform::NetworkError;
+using platform::SetupError;
+using platform::TlsError;
+using platform::TlsFailure;
+
+namespace {
+
+// The handshake deadline the tests give: far below the server's patience
+// and the one-wait limit, so only the deadline can end the handshake.
+constexpr int kShortHandshakeMs = 1500;
+constexpr int kLongWaitMs = 60000;
+
+int PortOf(const char* variable) {
+  const char* port = std::getenv(variable);
+  return port ? std::atoi(port) : 0;
+}
+
+std::string RootPem() {
+  const char* pem = std::getenv("HTTPS_TEST_ROOT_PEM");
+  return pem ? pem : "";
+}
+
+std::string TimedOut() { return platform::SocketError(platform::kSocketTimedOut).what(); }
+
+class TlsConnection : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+#ifdef _WIN32
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+#endif
+  }
+
+  void SetUp() override {
+    ASSERT_NE(PortOf("HTTPS_TEST_GOOD_PORT"), 0) << "run through with-tls-servers";
+    settings.trustedRootPem = RootPem();
+  }
+
+  // The name is localhost: the SSL policy of some systems does not match
+  // an address against a certificate's names.
+  std::unique_ptr<platform::Connection> Open(int port, int handshakeMs = kLongWaitMs) {
+    auto tcp =
+        std::make_unique<platform::TcpConnection>("localhost", port, kLongWaitMs, kLongWaitMs);
+    return platform::StartTls(std::move(tcp), "localhost", settings,
+                              platform::TlsWaits{handshakeMs, kLongWaitMs});
+  }
+
+  // Asks for a case and reads until Receive returns 0; what came is in
+  // `got`, whatever Receive then throws.
+  void ReadCase(platform::Connection& connection, const std::string& name) {
+    connection.SendAll("GET /" + name + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    char block[4096];
+    for (size_t n; (n = connection.Receive(block, sizeof block, kLongWaitMs)) > 0;)
+      got.append(block, n);
+  }
+
+  platform::TlsSettings settings;
+  std::string got;
+};
+
+// Only the pinned root's own bytes make it trusted: a root that copies its
+// name and serial number, under another key, is refused, while the server
+// whose chain ends in the pinned root is accepted.
+TEST_F(TlsConnection, PinnedRootMatchesOnlyItself) {
+  EXPECT_NO_THROW(Open(PortOf("HTTPS_TEST_GOOD_PORT")));
+  try {
+    Open(PortOf("HTTPS_TEST_FORGED_PORT"));
+    FAIL() << "a root with the pinned root's issuer and serial number was trusted";
+  } catch (const TlsError& e) {
+    EXPECT_EQ(e.Failure(), TlsFailure::kUntrustedRoot) << e.what();
+  }
+}
+
+// A body without a length ends only with close_notify; a TCP close without
+// it is a cut (a NetworkError, so the tries go on), although every byte the
+// server meant to send came.
+TEST_F(TlsConnection, OnlyCloseNotifyEndsTheStream) {
+  const std::string body = "\r\n\r\n";
+  {
+    auto connection = Open(PortOf("HTTPS_TEST_GOOD_PORT"));
+    EXPECT_NO_THROW(ReadCase(*connection, "notified"));
+    EXPECT_EQ(got.size() - got.find(body) - body.size(), 40000u);
+  }
+  got.clear();
+  {
+    auto connection = Open(PortOf("HTTPS_TEST_GOOD_PORT"));
+    EXPECT_THROW(ReadCase(*connection, "dropped"), NetworkError);
+    EXPECT_EQ(got.size() - got.find(body) - body.size(), 40000u);
+  }
+}
+
+// A server that answers the ClientHello a byte now and then, each byte well
+// within the one-wait limit, is cut by the handshake's deadline with the
+// time-out error (as a trickling answer is), not held for ever.
+TEST_F(TlsConnection, TrickledHandshakeEndsWithTheTimeout) {
+  try {
+    Open(PortOf("HTTPS_TEST_TRICKLE_PORT"), kShortHandshakeMs);
+    FAIL() << "the handshake ended";
+  } catch (const NetworkError& e) {
+    EXPECT_EQ(std::string(e.what()), TimedOut());
+  }
+}
+
+// The client gives every https fetch the deadline it holds.
+TEST_F(TlsConnection, ClientBoundsTheHandshake) {
+  HttpClient client;
+  client.Tls = settings;
+  client.HandshakeTimeout = kShortHandshakeMs;
+  platform::NullStream sink;
+  try {
+    client.Get("https://localhost:" + std::to_string(PortOf("HTTPS_TEST_TRICKLE_PORT")) + "/x",
+               sink);
+    FAIL() << "the fetch ended";
+  } catch (const NetworkError& e) {
+    EXPECT_EQ(std::string(e.what()), TimedOut());
+  }
+}
+
+}  // namespace
