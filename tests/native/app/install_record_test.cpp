@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +61,38 @@ TEST(InstallRecord, AnythingElseIsNoRecord) {
 
 // The data page's last choice, kept beside the record: read back as
 // written; anything else is no choice, so a silent run does as before.
+// The start of a run looks for the data sets' journals even in a record
+// that is not whole or holds a line this setup does not know: each data
+// line is taken on its own, but only below this setup's header, and a last
+// line cut short (its folder may be cut too) is not taken.
+TEST(InstallRecord, DataLinesAreReadOnTheirOwn) {
+  const std::string text = Sample().Text();
+  EXPECT_EQ(InstallRecord::DataLines(text),
+            (std::vector<std::string>{"C:\\MOLVENAR\\DATA\\", "D:\\WINKEL ZUID\\DATA\\"}));
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> folders;
+  } cases[] = {
+      {"a line of a newer setup", "molvenar-setup-record 1\r\nsomething new\ndata C:\\A\\\r\n",
+       {"C:\\A\\"}},
+      {"a damaged release, no release line",
+       "molvenar-setup-record 1\nrelease x\ndata C:\\A\\\narchive broken\n", {"C:\\A\\"}},
+      {"cut short", "molvenar-setup-record 1\ndata C:\\A\\\ndata C:\\B", {"C:\\A\\"}},
+      {"an empty data line", "molvenar-setup-record 1\ndata \ndata\n", {}},
+      {"another format", "molvenar-setup-record 2\ndata C:\\A\\\n", {}},
+      {"no header", "data C:\\A\\\n", {}},
+      {"nothing", "", {}},
+  };
+  // The whole record is none of these: its parser takes nothing of them.
+  EXPECT_FALSE(InstallRecord::Parse(cases[0].text));
+  EXPECT_FALSE(InstallRecord::Parse(cases[1].text));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(InstallRecord::DataLines(c.text), c.folders);
+  }
+}
+
 TEST(DataChoiceRecord, WrittenIsReadBackAndOthersAreNone) {
   for (const app::DataChoiceRecord& choice :
        {app::DataChoiceRecord{true, "D:\\WINKEL\\DATA\\"},
