@@ -610,7 +610,7 @@ void UndoRecords(const std::string& folder, const std::string& journal_folder,
     std::unique_ptr<PathBelow> at;
     std::string why;
     const Reach reach = PathBelow::Open(folder, r->path, at, why, waiting);
-    if (reach == Reach::kRefused) report.refused.push_back(why);
+    if (reach == Reach::kRefused) report.refused.push_back(path + ": " + why);
     if (reach == Reach::kFailed) report.failed.push_back(path + ": " + why);
     const bool there = reach == Reach::kReached && at->Exists();
     unsigned long error = 0;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -709,6 +711,173 @@ TEST_F(JournalTest, NothingIsRecordedAfterTheUndoHasBegun) {
   EXPECT_EQ(Snapshot(folder_), (Tree{{"a.dll", "rw:a"}}));
 }
 
+// ---------------------------------------------------------------------------
+// Lines and paths another account may have written or changed.
+
+// A journal line as the journal writes it: the CRC-32 of the record first.
+std::string SoundLine(const std::string& record) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const unsigned char c : record) {
+    crc ^= c;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  char sum[9];
+  std::snprintf(sum, sizeof sum, "%08x", static_cast<unsigned>(~crc));
+  return std::string(sum) + ' ' + record + '\n';
+}
+
+// A leftover journal whose sound lines name paths outside the folder, and
+// links planted where its paths lead: each is left alone and named as
+// refused, everything else is undone, and the journal goes (a hostile
+// line never makes every later run fail). The files outside, which acting
+// on those lines would remove or overwrite, are unchanged.
+TEST_F(JournalTest, AnUndoActsOnlyBelowItsFolderAndThroughNoLink) {
+  Fresh({});
+  const std::string root = folder_;
+  folder_ = Path("MOLVENAR");
+  const Tree outside_before = {{"x", "rw:outside"}, {"y", "rw:outside y"},
+                               {"Windows", kFolder}, {"Windows/x", "rw:system file"},
+                               {"z", "rw:outside z"}};
+  const std::string outside = platform::JoinPath(root, "outside");
+  fs::create_directories(Native(outside));
+  fs::create_directories(Native(folder_));
+  MakeTree(outside, outside_before);
+  const Tree before = {{"Molvenar.EXE", "rw:old"}, {"sub", kFolder}, {"sub/a.dll", "rw:a"}};
+  MakeTree(folder_, before);
+  struct Line {
+    const char* what;
+    std::string record;
+    bool refused;  // else undone as usual
+  };
+  std::vector<Line> lines = {
+      {"climbs out", "add ../outside/x", true},
+      {"a drive", "add C:/x", true},
+      {"absolute", "add /x", true},
+      {"a stream", "add Molvenar.EXE:evil", true},
+      {"a copy put back outside", "replace 1 copy ../../outside/Windows/x", true},
+      {"a folder outside", "folder ../outside/Windows", true},
+      {"added", "add nieuw.dll", false},
+      {"replaced", "replace 2 copy Molvenar.EXE", false},
+  };
+  MakeTree(folder_, {{"SETUP-JOURNAL", kFolder},
+                     {"SETUP-JOURNAL/kept-1", "rw:hostile bytes"},
+                     {"SETUP-JOURNAL/kept-2", "rw:old"},
+                     {"nieuw.dll", "rw:new"}});
+  fs::permissions(Native(Path("Molvenar.EXE")), fs::perms::owner_write, fs::perm_options::add);
+  WriteFile(Native(Path("Molvenar.EXE")), "new");
+  // A hard link to a file outside, where the step added a file.
+  fs::create_hard_link(Native(outside) / "z", Native(Path("hard.dll")));
+  lines.push_back({"a file with another link", "add hard.dll", true});
+  Tree expected_after = before;
+  expected_after["hard.dll"] = "rw:outside z";
+#ifndef _WIN32
+  // A folder on the way, and the last part, made links to the outside.
+  fs::create_directory_symlink(Native(outside), Native(Path("linked")));
+  fs::create_symlink(Native(outside) / "y", Native(Path("y.dll")));
+  lines.push_back({"a folder on the way is a link", "add linked/x", true});
+  lines.push_back({"a folder on the way is a link", "replace 1 copy linked/Windows/x", true});
+  lines.push_back({"the file is a link", "add y.dll", true});
+  lines.push_back({"the folder is a link", "folder linked", true});
+  expected_after["linked"] = kFolder;  // the links themselves stay
+  expected_after["y.dll"] = "rw:outside y";
+#endif
+  std::string text = SoundLine("molvenar-setup-journal 1");
+  size_t refusals = 0;
+  for (const Line& line : lines) {
+    text += SoundLine(line.record);
+    refusals += line.refused ? 1 : 0;
+  }
+  WriteFile(Native(JournalFolder()) / "journal.txt", text);
+
+  const JournalReport report = platform::UndoLeftover(folder_);
+  EXPECT_EQ(report.state, State::kUndone);
+  EXPECT_TRUE(report.failed.empty()) << report.failed.front();
+  EXPECT_EQ(report.refused.size(), refusals);
+  for (const Line& line : lines)
+    if (line.refused) {
+      const std::string name = line.record.substr(line.record.rfind(' ') + 1);
+      const bool named = std::any_of(report.refused.begin(), report.refused.end(),
+                                     [&](const std::string& r) { return r.find(name) != std::string::npos; });
+      EXPECT_TRUE(named) << line.what << ": " << line.record;
+    }
+  EXPECT_EQ(report.put_back, std::vector<std::string>{Path("Molvenar.EXE")});
+  EXPECT_EQ(report.removed, std::vector<std::string>{Path("nieuw.dll")});
+  EXPECT_EQ(Snapshot(outside), outside_before);
+  EXPECT_EQ(Snapshot(folder_), expected_after);
+  EXPECT_EQ(platform::UndoLeftover(folder_).state, State::kNone);
+}
+
+#ifndef _WIN32
+// The path is checked when the undo acts, not when it was written: a run's
+// own folder swapped for a link to the outside while the step ran leaves
+// the outside alone.
+TEST_F(JournalTest, AFolderMadeALinkDuringTheStepIsNotFollowed) {
+  Fresh({});
+  const std::string outside = Path("outside");
+  fs::create_directories(Native(outside));
+  MakeTree(outside, {{"nl.mo", "rw:not the step's"}});
+  folder_ = Path("MOLVENAR");
+  fs::create_directories(Native(folder_));
+  MakeTree(folder_, {{"Molvenar.EXE", "rw:program"}});
+  Run({{Op::kFolder, "locale", ""}, {Op::kAdd, "locale/nl.mo", "mo"}}, {});
+  fs::rename(Native(Path("locale")), Native(platform::JoinPath(outside, "moved")));
+  fs::create_directory_symlink(Native(outside), Native(Path("locale")));
+  const JournalReport report = journal_->Undo();
+  EXPECT_EQ(report.state, State::kUndone);
+  EXPECT_EQ(report.refused.size(), 2u);
+  EXPECT_TRUE(report.removed.empty());
+  EXPECT_EQ(Snapshot(outside),
+            (Tree{{"nl.mo", "rw:not the step's"}, {"moved", kFolder}, {"moved/nl.mo", "rw:mo"}}));
+}
+#endif
+
+// Each writer of a step, over files that are there and were recorded: the
+// undo gives back their old bytes, so no writer wrote into a file object
+// the journal keeps as a link (a downloaded archive an earlier run left,
+// the copy beside a file that a run cut short left).
+TEST_F(JournalTest, NoWriterWritesIntoTheOldCopy) {
+  const auto bytes = [](platform::NewFile& file) { return file.Write("new bytes", 9); };
+  const auto beside = [&](platform::BesideCopy how) {
+    return [&, how](const std::string& folder) {
+      const std::string path = platform::JoinPath(folder, "Setup.exe");
+      EXPECT_EQ(platform::WriteBesideThenReplace(path, path + ".new", how, bytes, nullptr).step,
+                platform::BesideStep::kDone);
+    };
+  };
+  struct Writer {
+    const char* name;
+    Tree before;
+    std::function<void(const std::string& folder)> write;
+  };
+  const Writer writers[] = {
+      {"created waiting",
+       {{"main.zip", "rw:an archive an earlier run left"}},
+       [](const std::string& folder) {
+         unsigned long error = 0;
+         auto file =
+             platform::NewFile::CreateWaiting(platform::JoinPath(folder, "main.zip"), nullptr, error);
+         ASSERT_TRUE(file && file->Write("new bytes", 9) && file->Close()) << error;
+       }},
+      {"a copy beside created waiting",
+       {{"Setup.exe", "rw:old"}, {"Setup.exe.new", "rw:left by a run cut short"}},
+       beside(platform::BesideCopy::kWaiting)},
+      {"a copy beside created new",
+       {{"Setup.exe", "rw:old"}, {"Setup.exe.new", "rw:left by a run cut short"}},
+       beside(platform::BesideCopy::kNew)},
+  };
+  for (const Writer& writer : writers) {
+    SCOPED_TRACE(writer.name);
+    Fresh(writer.before);
+    journal_ = ChangeJournal::Begin(folder_);
+    for (const auto& [relative, what] : writer.before)
+      ASSERT_EQ(journal_->WillReplace(Path(relative)).how, KeptAside::How::kLink);
+    writer.write(folder_);
+    ASSERT_NE(Snapshot(folder_), writer.before);
+    EXPECT_EQ(journal_->Undo().state, State::kUndone);
+    EXPECT_EQ(Snapshot(folder_), writer.before);
+  }
+}
+
 }  // namespace
 
 // A step that made the folder it protects (a first installation) leaves no
@@ -814,60 +983,6 @@ TEST_F(JournalTest, ChangesRecordedTogetherAreUndoneAfterACutAnywhere) {
                platform::SetupError);
   EXPECT_EQ(journal_->Undo().state, State::kUndone);
   EXPECT_EQ(Snapshot(folder_), before);
-}
-
-// A journal kept apart from the folder it protects (a folder standard
-// accounts may write, whose journal lives where only administrators do):
-// nothing of it lies in the folder, its first lines name the folder, and
-// the next run undoes it from its home alone, after a cut at any point of
-// every case; a commit clears the home away.
-TEST_F(JournalTest, AJournalKeptApartIsUndoneFromItsHomeAlone) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    tests::TempFolder homes("journal-home");
-    const std::string home = homes / "DATA-JOURNAL";
-    Fresh(c.before);
-    Cutter counting;
-    JournalOptions options;
-    options.home = home;
-    options.fault = counting.Hook();
-    Run(c.ops, options);
-    std::ifstream in(Native(platform::JoinPath(home, platform::kJournalFileName)));
-    std::string header, protects;
-    std::getline(in, header);
-    std::getline(in, protects);
-    EXPECT_EQ(protects.substr(9), "protects " + folder_);
-    EXPECT_FALSE(platform::PathExists(JournalFolder()));
-    EXPECT_EQ(journal_->Commit().state, State::kCleared);
-    EXPECT_EQ(Snapshot(folder_), After(c.before, c.ops));
-    EXPECT_FALSE(platform::PathExists(home));
-    const int points = counting.reached;  // the ops, the commit and the clearing
-    for (int at = 1; at <= points; ++at) {
-      SCOPED_TRACE("cut at step " + std::to_string(at));
-      Fresh(c.before);
-      Cutter cutter{at};
-      JournalOptions cut;
-      cut.home = home;
-      cut.fault = cutter.Hook();
-      EXPECT_THROW(
-          {
-            Run(c.ops, cut);
-            journal_->Commit();
-          },
-          Cut);
-      journal_.reset();
-      EXPECT_FALSE(platform::PathExists(JournalFolder()));
-      const JournalReport report = platform::UndoLeftoverIn(home);
-      EXPECT_TRUE(report.failed.empty());
-      EXPECT_EQ(report.folder, folder_);
-      // Cut once the commit record was written, the step stands.
-      if (report.state == State::kCleared)
-        EXPECT_EQ(Snapshot(folder_), After(c.before, c.ops));
-      else
-        EXPECT_EQ(Snapshot(folder_), c.before);
-      EXPECT_FALSE(platform::PathExists(home));
-    }
-  }
 }
 
 // A journal kept apart from the folder it protects (a folder standard
