@@ -132,14 +132,16 @@ void SetInstallFolderRights(const std::string& installFolder, const std::string&
                                       installFolder.c_str(), taken.reparsePoint->c_str()));
   }
   LogLine(Format("Rights of %s (owner Administrators; administrators and the system account "
-                 "full control, users read and run) set on %u files and folders: %s",
+                 "full control, users read and run) set on %u files and folders: %s; read back: %s",
                  installFolder.c_str(), static_cast<unsigned>(taken.changed),
+                 platform::kProgramFolderRights,
                  taken.readBack.c_str()));
   if (!dataBelow) return;
   const std::string above = ParentOf(dataSetFolder);
   if (above.size() > installFolder.size()) platform::ForceFolders(above);
-  LogLine("Rights of " + dataSetFolder + " (users may also change what lies there): " +
-          platform::LetUsersChange(WithoutBackslash(dataSetFolder)));
+  const platform::RightsGiven data = platform::LetUsersChange(WithoutBackslash(dataSetFolder));
+  LogLine("Rights of " + dataSetFolder + " (users may also change what lies there): " + data.set +
+          "; read back: " + data.readBack);
 }
 
 }  // namespace app

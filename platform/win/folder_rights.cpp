@@ -247,9 +247,10 @@ std::string RightsAsSet(const std::string& folder) {
   return ReadBack(h.Get(), folder);
 }
 
-std::string LetUsersChange(const std::string& folder) {
+RightsGiven LetUsersChange(const std::string& folder) {
   EnableOwnerPrivileges();
-  if (MakeFolderWithRights(folder, Narrow(kUsersChangeNew))) return RightsAsSet(folder);
+  if (MakeFolderWithRights(folder, Narrow(kUsersChangeNew)))
+    return {Narrow(kUsersChangeNew), RightsAsSet(folder)};
   const Handle h(OpenByName(folder, kChangeRights));
   if (!h.Valid()) Refused(folder, GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};
@@ -260,7 +261,7 @@ std::string LetUsersChange(const std::string& folder) {
                      " is een koppeling naar een andere plaats (of geen map): de rechten worden "
                      "er niet gezet.");
   SetRights(h.Get(), kUsersChangeExisting, folder);
-  return ReadBack(h.Get(), folder);
+  return {Narrow(kUsersChangeExisting), ReadBack(h.Get(), folder)};
 }
 
 std::string MakePrivateFolder(const std::string& parent, const std::string& prefix) {

@@ -32,7 +32,8 @@ struct TakeOver {
   std::optional<std::string> reparsePoint;
   size_t changed = 0;  // files and folders given the rights
   // The folder's owner and access list read back through the handle they
-  // were set through, in the descriptor language.
+  // were set through, in the descriptor language (Wine makes it up from
+  // the folder's mode).
   std::string readBack;
 };
 
@@ -55,13 +56,19 @@ TakeOver TakeOverProgramFolder(const std::string& folder, const std::string& lef
 // through, so this is for the log, not a proof.
 std::string RightsAsSet(const std::string& folder);
 
+// Rights given, and as read back (see RightsAsSet), in the descriptor
+// language.
+struct RightsGiven {
+  std::string set;
+  std::string readBack;
+};
+
 // Users' right to change (read, write, create and delete) what lies in
-// folder, handed down, beside the rights it inherits: the folder is made
-// with them when missing (owner Administrators), else they are added
-// through a handle opened without following a reparse point. A folder that
-// is a reparse point is refused. Gives the access list read back, as
-// above. Raises SetupError.
-std::string LetUsersChange(const std::string& folder);
+// folder, handed down, beside the rights a program folder above hands
+// down: the folder is made with them when missing (owner Administrators),
+// else they are set through a handle opened without following a reparse
+// point. A folder that is a reparse point is refused. Raises SetupError.
+RightsGiven LetUsersChange(const std::string& folder);
 
 // A new folder in parent with a name no other account can foresee
 // (prefix and random hexadecimal digits), made with rights for this
