@@ -129,6 +129,8 @@ void LogJournalReport(const std::string& what, const platform::JournalReport& re
   for (const std::string& path : report.removed) LogLine("Removed " + path);
   for (const std::string& path : report.kept) LogLine("Left in place (not empty) " + path);
   for (const std::string& failure : report.failed) LogLine("Could not undo " + failure);
+  for (const std::string& refusal : report.refused)
+    LogLine("Refused, not the step's to change, left alone: " + refusal);
   for (const std::string& left : report.journal_left)
     LogLine("The journal's own file could not be removed (the next run clears it): " + left);
   if (report.ignored_lines > 0)

@@ -210,15 +210,42 @@ unsigned long RemovalFault(size_t removedSoFar) {
   return 0;
 }
 
+// Removes a file below the install folder as it stands now, not as the
+// plan saw it (perhaps long before, behind a question): each folder on the
+// way opened without following a junction or link and held until the file
+// is gone. 0, or the system's reason; `removed` is false when a link on the
+// way (or a path not below the folder) leaves the file where it is.
+unsigned long RemoveFileBelow(const std::string& installFolder, const std::string& file,
+                              bool& removed) {
+  removed = false;
+  if (file.size() <= installFolder.size() || file.compare(0, installFolder.size(), installFolder))
+    return 0;
+  std::string relative = file.substr(installFolder.size());
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  std::unique_ptr<platform::PathBelow> at;
+  std::string why;
+  const std::function<void()> waiting = StepJournalOptions().waiting;
+  switch (platform::PathBelow::Open(installFolder, relative, at, why, waiting)) {
+    case platform::Reach::kReached:
+      removed = true;
+      return at->RemoveFile(waiting);
+    case platform::Reach::kMissing:
+      removed = true;  // gone already
+      return 0;
+    case platform::Reach::kRefused:
+      LogLine(why);
+      return 0;
+    case platform::Reach::kFailed:
+      break;
+  }
+  LogLine(why);
+  return ERROR_ACCESS_DENIED;
+}
+
 // Removes a file, clearing its read-only mark and waiting out a program
 // that holds it for a moment. 0, or the system's reason.
 unsigned long RemoveFileWaiting(const std::string& path) {
-  const std::wstring wide = Widen(path);
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-    SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  return platform::RetryWhileHeld([&wide] { return DeleteFileW(wide.c_str()) != FALSE; },
-                                  StepJournalOptions().waiting);
+  return platform::RemoveFileWaiting(path, StepJournalOptions().waiting);
 }
 
 // Each folder that has ended empty, deepest first; one that holds anything
@@ -364,10 +391,11 @@ int Remove() {
       const std::string& file = files[i];
       journal->WillWrite(file);
       const unsigned long fault = RemovalFault(i);
-      if (const unsigned long error = fault ? fault : RemoveFileWaiting(file))
+      bool removed = false;
+      if (const unsigned long error = fault ? fault : RemoveFileBelow(installFolder, file, removed))
         throw SetupError(platform::WithSystemText(
             Format(TranslateFormat(kCannotRemoveFile).c_str(), file.c_str()), error));
-      LogLine("File removed: " + file);
+      LogLine(removed ? "File removed: " + file : "Reached through a link, it stays: " + file);
     }
     for (InstallScope scope : entries) {
       const std::string name = platform::UninstallEntryName(scope, kAppsEntryKey);
