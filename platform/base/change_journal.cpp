@@ -957,7 +957,7 @@ JournalReport ChangeJournal::Commit() {
   Impl& j = *impl_;
   if (j.phase == Impl::Phase::kOpen) {
     j.Usable("commit");
-    j.FlushPlaced();
+    if (j.options.flush_placed) j.FlushPlaced();
     j.Write(RecordText(Record{}), "commit");
     j.phase = Impl::Phase::kCommitted;
     j.Reached();

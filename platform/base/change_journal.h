@@ -78,6 +78,10 @@ struct JournalOptions {
   // replaced) once Commit has handed it to the disk, before the commit
   // record is written.
   std::function<void(const std::string& path)> flushed;
+  // For the journal's benchmark only: false leaves the placed files to the
+  // system's cache at the commit, to measure what handing them to the disk
+  // costs. Every run flushes.
+  bool flush_placed = true;
   // The caller made the protected folder for this step: undoing removes it
   // as well, once the journal is gone, unless something else lies in it.
   bool folder_made = false;
