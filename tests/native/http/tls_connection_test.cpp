@@ -122,18 +122,34 @@ TEST_F(TlsConnection, TrickledHandshakeEndsWithTheTimeout) {
   }
 }
 
-// The client gives every https fetch the deadline it holds.
+// The client gives every https fetch the deadline it holds, straight to
+// the server and through a proxy's tunnel.
 TEST_F(TlsConnection, ClientBoundsTheHandshake) {
-  HttpClient client;
-  client.Tls = settings;
-  client.HandshakeTimeout = kShortHandshakeMs;
-  platform::NullStream sink;
-  try {
-    client.Get("https://localhost:" + std::to_string(PortOf("HTTPS_TEST_TRICKLE_PORT")) + "/x",
-               sink);
-    FAIL() << "the fetch ended";
-  } catch (const NetworkError& e) {
-    EXPECT_EQ(std::string(e.what()), TimedOut());
+  const struct {
+    const char* road;
+    std::string url;
+    int proxyPort;
+  } roads[] = {
+      {"direct", "https://localhost:" + std::to_string(PortOf("HTTPS_TEST_TRICKLE_PORT")) + "/x",
+       0},
+      {"tunnel", "https://localhost:1/x", PortOf("HTTPS_TEST_PROXY_PORT")},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.road);
+    HttpClient client;
+    client.Tls = settings;
+    client.HandshakeTimeout = kShortHandshakeMs;
+    if (road.proxyPort != 0) {
+      client.ProxyParams.ProxyServer = "127.0.0.1";
+      client.ProxyParams.ProxyPort = road.proxyPort;
+    }
+    platform::NullStream sink;
+    try {
+      client.Get(road.url, sink);
+      ADD_FAILURE() << "the fetch ended";
+    } catch (const NetworkError& e) {
+      EXPECT_EQ(std::string(e.what()), TimedOut());
+    }
   }
 }
 
