@@ -52,6 +52,10 @@ constexpr char kLinkInFolder[] =
     "hier niet voor alle gebruikers zolang die er staat. Verwijder de koppeling en start Setup "
     "opnieuw.";
 
+constexpr char kFolderIsLink[] =
+    "De installatiemap %s is een koppeling naar een andere plaats. Setup installeert daar niet "
+    "voor alle gebruikers. Verwijder de koppeling en start Setup opnieuw.";
+
 std::string WithoutBackslash(std::string folder) {
   if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
   return folder;
@@ -128,6 +132,9 @@ void SetInstallFolderRights(const std::string& installFolder, const std::string&
   if (taken.reparsePoint) {
     LogLine("A junction or link lies in the install folder, nothing is installed: " +
             *taken.reparsePoint);
+    if (Upper(*taken.reparsePoint) == Upper(installFolder))
+      throw platform::SetupError(
+          Format(TranslateFormat(kFolderIsLink).c_str(), installFolder.c_str()));
     throw platform::SetupError(Format(TranslateFormat(kLinkInFolder).c_str(),
                                       installFolder.c_str(), taken.reparsePoint->c_str()));
   }

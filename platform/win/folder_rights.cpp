@@ -226,7 +226,11 @@ TakeOver TakeOverProgramFolder(const std::string& folder, const std::string& lef
     walk.change = change;
     const Handle h(OpenByName(top, (change ? kChangeRights : kLook) | FILE_LIST_DIRECTORY));
     if (!h.Valid()) Refused(top, GetLastError());
-    if (IsReparsePoint(h.Get(), top)) {
+    // The handle tells on Windows; Wine's handles follow a host's link
+    // and only its name lookup shows one.
+    const DWORD byName = GetFileAttributesW(Widen(top.substr(0, top.size() - 1)).c_str());
+    if (IsReparsePoint(h.Get(), top) ||
+        (byName != INVALID_FILE_ATTRIBUTES && (byName & FILE_ATTRIBUTE_REPARSE_POINT))) {
       walk.result.reparsePoint = top;
       break;
     }
