@@ -152,15 +152,19 @@ std::optional<std::string> WhySkipped(const std::string& folder, bool administra
 
 // Renames an untrusted journal's folder (name, in folder) aside, so that
 // nothing takes it for a journal again and this run's own journal can be
-// made there. The name itself is renamed (a link as a link, never what it
-// leads to), and only in a folder that is no link itself.
+// made there: only a real folder in a real folder. A link is left where it
+// is: Wine renames what a link leads to, and Setup moves nothing outside
+// the folder on any system (a run for all users then refuses the install
+// folder with the link's name; the link's owner must remove it).
 void SetAside(const std::string& folder, const std::string& name) {
-  const platform::OwnerAndDacl holder = platform::ReadOwnerAndDacl(WithoutBackslash(folder));
-  if (holder.read != platform::OwnerAndDacl::Read::kRead) {
-    LogLine("Left where it is, not acted on: " + WithoutBackslash(folder) + ": " + holder.why);
-    return;
-  }
   const std::string journal = platform::JoinPath(folder, name);
+  for (const std::string& path : {WithoutBackslash(folder), journal}) {
+    const platform::OwnerAndDacl read = platform::ReadOwnerAndDacl(path);
+    if (read.read != platform::OwnerAndDacl::Read::kRead) {
+      LogLine("Left where it is, not acted on: " + path + ": " + read.why);
+      return;
+    }
+  }
   for (int n = 1; n < 100; ++n) {
     const std::string aside = journal + ".untrusted-" + std::to_string(n);
     if (platform::PathExists(aside)) continue;

@@ -9,6 +9,22 @@
 
 namespace platform {
 
+namespace {
+
+// What the folder above lists for the name: Wine shows a host's symbolic
+// link as a reparse point there, though a handle opened on it tells
+// nothing. On Windows the handle says it already.
+bool NamedAsReparsePoint(const std::string& path) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE find = FindFirstFileExW(Widen(path).c_str(), FindExInfoBasic, &found,
+                                       FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+}  // namespace
+
 OwnerAndDacl ReadOwnerAndDacl(const std::string& path) {
   OwnerAndDacl result;
   // The backup semantics open a folder too; the reparse flag opens a link
@@ -31,7 +47,7 @@ OwnerAndDacl ReadOwnerAndDacl(const std::string& path) {
     CloseHandle(h);
     return result;
   }
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || NamedAsReparsePoint(path)) {
     result.read = OwnerAndDacl::Read::kReparsePoint;
     result.why = "it is a junction or a link";
     CloseHandle(h);
