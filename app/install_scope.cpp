@@ -143,6 +143,8 @@ void SetInstallFolderRights(const std::string& installFolder, const std::string&
                  installFolder.c_str(), static_cast<unsigned>(taken.changed),
                  platform::kProgramFolderRights,
                  taken.readBack.c_str()));
+  for (const std::string& file : taken.otherNames)
+    LogLine("Rights left as they are: " + file + " has other names too (hard links)");
   if (!dataBelow) return;
   const std::string above = ParentOf(dataSetFolder);
   if (above.size() > installFolder.size()) platform::ForceFolders(above);

@@ -101,10 +101,14 @@ DWORD OpenIn(HANDLE folder, const std::wstring& name, bool isFolder, DWORD acces
   return RtlNtStatusToDosError(opened);
 }
 
-bool IsReparsePoint(HANDLE h, const std::string& path) {
+BY_HANDLE_FILE_INFORMATION InfoOf(HANDLE h, const std::string& path) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(h, &info)) Refused(path, GetLastError());
-  return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  return info;
+}
+
+bool IsReparsePoint(HANDLE h, const std::string& path) {
+  return (InfoOf(h, path).dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 struct Entry {
@@ -186,11 +190,20 @@ struct Walk {
         Refused(entryPath, error);
       }
       const Handle h(opened);
-      if (IsReparsePoint(h.Get(), entryPath)) {
+      const BY_HANDLE_FILE_INFORMATION info = InfoOf(h.Get(), entryPath);
+      if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         result.reparsePoint = entryPath;
         return false;
       }
       if (isFolder && Upper(entryPath) == leftAlone) continue;
+      // A file's rights are the file's, whichever of its names they are
+      // set through: one with a name elsewhere too (a hard link anyone may
+      // make to a file they can open) keeps its rights, or they would
+      // change outside the folder.
+      if (!isFolder && info.nNumberOfLinks > 1) {
+        if (change) result.otherNames.push_back(entryPath);
+        continue;
+      }
       if (change) {
         SetRights(h.Get(), isFolder ? kFolderBelow : kFileBelow, entryPath);
         ++result.changed;

@@ -9,6 +9,7 @@
 // following reparse points.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -31,6 +32,10 @@ struct TakeOver {
   // below the folder: nothing below it was looked at or changed.
   std::optional<std::string> reparsePoint;
   size_t changed = 0;  // files and folders given the rights
+  // Files left as they were because they have other names too (hard
+  // links), perhaps outside the folder: their rights are not only this
+  // folder's to set.
+  std::vector<std::string> otherNames;
   // The folder's owner and access list read back through the handle they
   // were set through, in the descriptor language (Wine makes it up from
   // the folder's mode).

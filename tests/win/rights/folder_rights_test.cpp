@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <vector>
 
 #include "platform/base/error.h"
 #include "platform/base/utf.h"
@@ -68,6 +69,13 @@ TEST(FolderRights, TakeOverWalksTheWholeTreeButTheFolderLeftAlone) {
   const platform::TakeOver withoutData = platform::TakeOverProgramFolder(top, top + "data");
   EXPECT_FALSE(withoutData.reparsePoint);
   EXPECT_EQ(withoutData.changed, 5u);
+  // A file with a name outside the folder too keeps its rights.
+  WriteFile(temp / "outside.txt", "outside");
+  ASSERT_TRUE(CreateHardLinkW(Widen(top + "a\\linked.txt").c_str(),
+                              Widen(temp / "outside.txt").c_str(), nullptr));
+  const platform::TakeOver linked = platform::TakeOverProgramFolder(top, top + "DATA\\");
+  EXPECT_EQ(linked.changed, 5u);
+  EXPECT_EQ(linked.otherNames, std::vector<std::string>{top + "a\\linked.txt"});
   std::ifstream planted(std::filesystem::path(Widen(top + "Molvenar.EXE")));
   std::string text;
   planted >> text;
