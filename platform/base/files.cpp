@@ -256,6 +256,16 @@ bool IsMissingError(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// Whether the part just opened as itself is a reparse point: by its handle,
+// and by its name too, which cannot change while the handle is held. Wine
+// opens a Linux symbolic link's target even when asked for the link itself
+// and shows a link to a folder only in the name's attributes.
+bool IsReparsePoint(const std::string& path, DWORD handle_attributes) {
+  if (handle_attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+  const DWORD named = GetFileAttributesW(WideText(path).c_str());
+  return named != INVALID_FILE_ATTRIBUTES && (named & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 }  // namespace
 
 Reach PathBelow::Open(const std::string& folder, const std::string& relative,
@@ -294,7 +304,7 @@ Reach PathBelow::Open(const std::string& folder, const std::string& relative,
       why = at + ": " + SystemText(GetLastError());
       return Reach::kFailed;
     }
-    if (!first && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    if (!first && IsReparsePoint(at, info.dwFileAttributes)) {
       why = at + " is a link (a reparse point)";
       return Reach::kRefused;
     }
@@ -328,12 +338,13 @@ Reach PathBelow::Open(const std::string& folder, const std::string& relative,
     BY_HANDLE_FILE_INFORMATION info;
     const BOOL known = GetFileInformationByHandle(h, &info);
     const DWORD error = GetLastError();
+    const bool link = known && IsReparsePoint(at, info.dwFileAttributes);
     CloseHandle(h);
     if (!known) {
       why = at + ": " + SystemText(error);
       return Reach::kFailed;
     }
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    if (link) {
       why = at + " is a link (a reparse point)";
       return Reach::kRefused;
     }
