@@ -48,6 +48,9 @@ them too. TEXT may use the escapes \\r \\n \\t \\\\ and \\xHH.
                      for (0 without one): a 206 answer's head
   rest PATH          send the bytes of that file from that byte N on
   pause MS           send what came before, then wait MS milliseconds
+  trickle MS TEXT    send TEXT a byte every MS milliseconds, on the TCP
+                     connection itself (over TLS beneath it: the start of a
+                     record that the client cannot yet decrypt)
   forever TEXT       send TEXT again and again until the client lets go
                      (--render writes it once); nothing after it is played
   close              close the connection after what was sent before (over
@@ -140,6 +143,9 @@ def load_case(path, number=1, root=None, head=b""):
                         steps.append(("send", body.read()))
             elif command == "pause":
                 steps.append(("pause", int(rest)))
+            elif command == "trickle":
+                every, _, text = rest.partition(b" ")
+                steps.append(("trickle", (int(every), unescape(text))))
             elif command == "forever":
                 unit = unescape(rest)
                 if not unit:
@@ -291,6 +297,14 @@ def play(conn, steps):
             conn.sendall(pending)
             pending = b""
             time.sleep(payload / 1000)
+        elif command == "trickle":
+            conn.sendall(pending)
+            pending = b""
+            every, text = payload
+            with socket.socket(fileno=os.dup(conn.fileno())) as line:
+                for byte in text:
+                    line.sendall(bytes([byte]))
+                    time.sleep(every / 1000)
         elif command == "forever":
             conn.sendall(pending)
             # Ends when the client closes: sendall then raises.
@@ -392,6 +406,8 @@ def render(path, root):
             break
         if command in ("send", "forever"):
             out.write(payload)
+        if command == "trickle":
+            out.write(payload[1])
         if command == "forever":
             break
 

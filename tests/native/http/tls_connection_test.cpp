@@ -1,6 +1,6 @@
 // The TLS connection against scripted https servers on loopback
 // (with-tls-servers): the pinned root, how a body without a length ends,
-// and the handshake's deadline. The same source runs natively (OpenSSL)
+// the handshake's deadline and the bound of one Receive. The same source runs natively (OpenSSL)
 // and under Wine (Schannel).
 #include <gtest/gtest.h>
 #ifdef _WIN32
@@ -26,9 +26,9 @@ using platform::TlsFailure;
 
 namespace {
 
-// The handshake deadline the tests give: far below the server's patience
-// and the one-wait limit, so only the deadline can end the handshake.
-constexpr int kShortHandshakeMs = 1500;
+// The handshake deadline and the wait the tests give: far below the
+// servers' patience and the one-wait limit, so only they can end the wait.
+constexpr int kShortLimitMs = 1500;
 constexpr int kLongWaitMs = 60000;
 
 int PortOf(const char* variable) {
@@ -115,8 +115,23 @@ TEST_F(TlsConnection, OnlyCloseNotifyEndsTheStream) {
 // time-out error (as a trickling answer is), not held for ever.
 TEST_F(TlsConnection, TrickledHandshakeEndsWithTheTimeout) {
   try {
-    Open(PortOf("HTTPS_TEST_TRICKLE_PORT"), kShortHandshakeMs);
+    Open(PortOf("HTTPS_TEST_TRICKLE_PORT"), kShortLimitMs);
     FAIL() << "the handshake ended";
+  } catch (const NetworkError& e) {
+    EXPECT_EQ(std::string(e.what()), TimedOut());
+  }
+}
+
+// A Receive's waitMs bounds the whole call: a record whose bytes come one by
+// one, each within a wait, ends it with the time-out, as the answer's pace
+// needs (the reader asks again with what is left of its window).
+TEST_F(TlsConnection, ReceiveBoundsARecordThatNeverCompletes) {
+  auto connection = Open(PortOf("HTTPS_TEST_GOOD_PORT"));
+  connection->SendAll("GET /record-trickle HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  char block[4096];
+  try {
+    connection->Receive(block, sizeof block, kShortLimitMs);
+    FAIL() << "the Receive ended";
   } catch (const NetworkError& e) {
     EXPECT_EQ(std::string(e.what()), TimedOut());
   }
@@ -138,7 +153,7 @@ TEST_F(TlsConnection, ClientBoundsTheHandshake) {
     SCOPED_TRACE(road.road);
     HttpClient client;
     client.Tls = settings;
-    client.HandshakeTimeout = kShortHandshakeMs;
+    client.HandshakeTimeout = kShortLimitMs;
     if (road.proxyPort != 0) {
       client.ProxyParams.ProxyServer = "127.0.0.1";
       client.ProxyParams.ProxyPort = road.proxyPort;

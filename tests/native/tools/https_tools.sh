@@ -21,8 +21,9 @@ bash "$here/tests/e2e/https/make-certs" "$root" "$certs" || exit 1
 mkdir -p "$work/www/molvenar"
 for name in main.zip upgrade.zip data.zip; do head -c 200000 /dev/urandom >"$work/www/molvenar/$name"; done
 good=$(free_port) wrongname=$(free_port) untrusted=$(free_port) expired=$(free_port) moved=$(free_port)
+forged=$(free_port)
 nginx_start "$(tls_server "$good" good) $(tls_server "$wrongname" wrongname)
-$(tls_server "$untrusted" untrusted) $(tls_server "$expired" expired)
+$(tls_server "$untrusted" untrusted) $(tls_server "$expired" expired) $(tls_server "$forged" forged)
 server { listen 127.0.0.1:$moved; location /molvenar/ { return 301 https://localhost:$good\$request_uri; } }" ||
   exit 1
 failures=0
@@ -35,6 +36,7 @@ table=(
   "$wrongname|1|$refused: het certificaat van de server is voor een andere naam"
   "$untrusted|1|$refused: het certificaat van de server is niet uitgegeven door een vertrouwde"
   "$expired|1|$refused: het certificaat van de server is verlopen"
+  "$forged|1|$refused: het certificaat van de server is niet uitgegeven door een vertrouwde"
 )
 for row in "${table[@]}"; do
   IFS='|' read -r port code regex <<<"$row"
