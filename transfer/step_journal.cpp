@@ -60,6 +60,10 @@ std::vector<std::string> StepJournal::WillUnpack(zipformat::ByteSource& archive,
   // One write of the journal for the whole archive: the engine changes
   // nothing before it returns.
   const std::vector<zipformat::ZipEntry> entries = zipformat::ReadCentralDirectory(archive, *end);
+  // Copies a run cut short left where the engine writes beside a file: it
+  // would write its own under another name, which no journal holds. Each
+  // is kept aside and removed once the records are on the disk.
+  std::vector<std::string> stale;
   journal_->Together([&] {
     for (const zipformat::ZipEntry& entry : entries) {
       const std::optional<std::vector<std::string>> parts = engine::WrittenPath(entry.name);
@@ -75,10 +79,18 @@ std::vector<std::string> StepJournal::WillUnpack(zipformat::ByteSource& archive,
       const std::string scratch = engine::ScratchName(parts->back());
       if (!scratch.empty()) {
         const std::string beside = platform::JoinPath(folder, scratch);
-        if (!platform::PathExists(beside)) journal_->WillAdd(beside);
+        if (platform::IsFile(beside)) {
+          if (journal_->WillReplace(beside).how != platform::KeptAside::How::kRecorded)
+            stale.push_back(beside);
+        } else if (!platform::PathExists(beside)) {
+          journal_->WillAdd(beside);
+        }
       }
     }
   });
+  for (const std::string& path : stale)
+    if (const unsigned long error = platform::RemoveFileWaiting(path, nullptr))
+      throw platform::SetupError("Cannot remove " + path + ": " + platform::SystemText(error));
   return files;
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/engine_tools.h"
 #include "engine/unpack_archive.h"
 #include "platform/base/change_journal.h"
 #include "tests/support/temp_folder.h"
@@ -184,6 +185,39 @@ TEST_F(StepJournalTest, NamesTheFilesTheArchiveWillWrite) {
                                              "LEESMIJ.TXT"}));
   EXPECT_EQ(journal.Undo().state, State::kUndone);
   EXPECT_EQ(Snapshot(folder_), kInstalled);
+}
+
+// A copy beside a file that a run cut short left where the engine writes
+// its own: the step keeps it aside and removes it, so the engine writes
+// under the name the journal holds, never under one it does not. A failed
+// step gives it back byte for byte; a committed one leaves nothing of it.
+TEST_F(StepJournalTest, ACopyACutRunLeftBesideAFileIsKeptAsideThenGone) {
+  const std::string scratch = engine::ScratchName("Molvenar.EXE");
+  ASSERT_FALSE(scratch.empty());
+  Tree before = kInstalled;
+  before[scratch] = "half a copy of a run cut short";
+  for (int placed = 0; placed < 4; ++placed) {
+    SCOPED_TRACE("fails after " + std::to_string(placed) + " file(s)");
+    Fresh();
+    MakeTree(folder_, {{scratch, before[scratch]}});
+    setenv("E2E_ENGINE_FAULT", ("fail-after=" + std::to_string(placed)).c_str(), 1);
+    std::optional<transfer::StepJournal> journal;
+    EXPECT_FALSE(Step(journal));
+    EXPECT_EQ(journal->Undo().state, State::kUndone);
+    EXPECT_EQ(Snapshot(folder_), before);
+  }
+  unsetenv("E2E_ENGINE_FAULT");
+  Fresh();
+  MakeTree(folder_, {{scratch, before[scratch]}});
+  std::optional<transfer::StepJournal> journal;
+  ASSERT_TRUE(Step(journal));
+  EXPECT_EQ(journal->Commit().state, State::kCleared);
+  Tree wanted = kInstalled;
+  for (const auto& [name, bytes] : kRelease)
+    wanted[name.back() == '/' ? name.substr(0, name.size() - 1) : name] =
+        name.back() == '/' ? kFolder : bytes;
+  wanted["locale"] = wanted["locale/nl"] = kFolder;
+  EXPECT_EQ(Snapshot(folder_), wanted);
 }
 
 }  // namespace
