@@ -133,3 +133,24 @@ TEST(SddlTrust, TableOfDescriptors) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text cut short, as a damaged or hostile descriptor might read: a cut
+// inside an ACE is never trusted (and no cut reads past the text, which the
+// sanitizer build checks).
+TEST(SddlTrust, TextCutInsideAnAceIsNotTrusted) {
+  for (const Case& c : kCases) {
+    // An audit list is not read: a cut there changes nothing.
+    if (c.sddl.find("S:(") != std::string::npos) continue;
+    for (size_t cut = 0; cut < c.sddl.size(); ++cut) {
+      const std::string part = c.sddl.substr(0, cut);
+      int depth = 0;
+      for (const char ch : part) depth += ch == '(' ? 1 : ch == ')' ? -1 : 0;
+      const std::optional<std::string> why = WhyUntrusted(part, c.as);
+      if (depth > 0) EXPECT_TRUE(why) << part;
+    }
+  }
+}
+
+}  // namespace
