@@ -13,6 +13,7 @@
 #include "platform/base/format.h"
 #include "platform/base/utf.h"
 #include "platform/win/account.h"
+#include "platform/win/owner_and_dacl.h"
 
 namespace platform {
 
@@ -258,16 +259,10 @@ TakeOver TakeOverProgramFolder(const std::string& folder, const std::string& lef
   return walk.result;
 }
 
-std::string RightsAsSet(const std::string& folder) {
-  const Handle h(OpenByName(folder, READ_CONTROL | kLook));
-  if (!h.Valid()) Refused(folder, GetLastError());
-  return ReadBack(h.Get(), folder);
-}
-
 RightsGiven LetUsersChange(const std::string& folder) {
   EnableOwnerPrivileges();
   if (MakeFolderWithRights(folder, Narrow(kUsersChangeNew)))
-    return {Narrow(kUsersChangeNew), RightsAsSet(folder)};
+    return {Narrow(kUsersChangeNew), ReadOwnerAndDacl(folder).sddl};
   const Handle h(OpenByName(folder, kChangeRights));
   if (!h.Valid()) Refused(folder, GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};

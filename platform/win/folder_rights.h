@@ -55,13 +55,8 @@ struct TakeOver {
 // take ownership and restore files are enabled here).
 TakeOver TakeOverProgramFolder(const std::string& folder, const std::string& leftAlone);
 
-// The folder's owner and access list as read back through a handle, in the
-// descriptor language ("O:BAD:P(A;OICI;FA;;;BA)..."). Wine makes a list up
-// from the file's mode for a handle other than the one the rights were set
-// through, so this is for the log, not a proof.
-std::string RightsAsSet(const std::string& folder);
-
-// Rights given, and as read back (see RightsAsSet), in the descriptor
+// Rights given, and as read back (platform/win/owner_and_dacl.h; Wine
+// makes what it reads back up from the file's mode), in the descriptor
 // language.
 struct RightsGiven {
   std::string set;

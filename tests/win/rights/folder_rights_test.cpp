@@ -1,4 +1,5 @@
 #include "platform/win/folder_rights.h"
+#include "platform/win/owner_and_dacl.h"
 
 #include <windows.h>
 
@@ -103,7 +104,7 @@ TEST(FolderRights, ReadBackAsSetOnWindows) {
   TempFolder temp("rights");
   const std::string top = temp / "MOLVENAR";
   ASSERT_TRUE(platform::MakeFolderWithRights(top, platform::kProgramFolderRights));
-  EXPECT_EQ(platform::RightsAsSet(top), platform::kProgramFolderRights);
+  EXPECT_EQ(platform::ReadOwnerAndDacl(top).sddl, platform::kProgramFolderRights);
   ASSERT_TRUE(CreateDirectoryW(Widen(top + "\\DATA").c_str(), nullptr));
   EXPECT_EQ(platform::TakeOverProgramFolder(top, std::string()).readBack,
             platform::kProgramFolderRights);
