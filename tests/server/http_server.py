@@ -4,6 +4,7 @@
 Usage:
   http_server.py [--port N] [--port-file FILE] [--log FILE] [--time-limit S]
                  [--cases DIR] [--route PATH=CASE]... [--dir DIR] [--cut PATH=BYTES]...
+                 [--tls-cert PEM --tls-key PEM] [--trickle-handshake MS]
   http_server.py --render CASE      write the bytes a case sends to stdout
 
 It binds 127.0.0.1 only. --port 0 (the default) takes a free port; the port
@@ -25,6 +26,10 @@ Each GET is answered by the first of these that applies:
                          With --cut PATH=BYTES the first answer for PATH is
                          cut off by a reset after BYTES bytes of its body;
   4. otherwise           "HTTP/1.1 404 Not Found" with a short body.
+
+With --tls-cert every connection speaks TLS first (the same answers inside
+it). With --trickle-handshake MS no request is ever answered: the server
+takes the ClientHello and answers it with a byte every MS milliseconds.
 
 --log FILE appends every request head as received, each preceded by a line
 "=== connection N" (N counts accepted connections from 1).
