@@ -109,8 +109,6 @@ InstallScope RunScope() { return g_scope; }
 
 bool HasAdministratorRights() { return IsSystemAccount() || IsAdministrator(); }
 
-bool HoldsAdministratorsRights() { return IsSystemAccount() || IsAdministrator(); }
-
 void MakeAllUsersInstallFolder(const std::string& installFolder) {
   if (g_scope != InstallScope::kAllUsers || platform::IsFolder(installFolder)) return;
   // The drive's root is there; a deeper install folder's folders above it

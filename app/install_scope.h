@@ -23,11 +23,6 @@ platform::InstallScope RunScope();
 // stand-ins count.
 bool HasAdministratorRights();
 
-// Whether this run holds administrator's rights (an administrator's
-// elevated run, or the system account), as the test builds' stand-ins say
-// under Wine.
-bool HoldsAdministratorsRights();
-
 // For an all-users install, the install folder made when missing with a
 // program folder's rights in the same call (nothing inherited from the
 // drive, where every user may write, for a moment), before the program

@@ -441,7 +441,7 @@ int RunUninstall() {
 }
 
 bool RemovalAsksForRights() {
-  if (HoldsAdministratorsRights()) return false;
+  if (HasAdministratorRights()) return false;
   const std::vector<InstallScope> entries = EntriesOf(FindInstallFolder(OwnProgram()));
   if (std::find(entries.begin(), entries.end(), InstallScope::kAllUsers) == entries.end())
     return false;
