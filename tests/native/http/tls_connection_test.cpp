@@ -17,6 +17,10 @@
 #include "platform/http/output_stream.h"
 #include "platform/http/tcp_connection.h"
 #include "platform/http/tls_connection.h"
+#include "tests/native/http/instant_tries.h"
+#include "tests/support/temp_folder.h"
+#include "transfer/download.h"
+#include "transfer/download_tries.h"
 
 using platform::HttpClient;
 using platform::NetworkError;
@@ -165,6 +169,40 @@ TEST_F(TlsConnection, ClientBoundsTheHandshake) {
     } catch (const NetworkError& e) {
       EXPECT_EQ(std::string(e.what()), TimedOut());
     }
+  }
+}
+
+// Through the tries: a trickled handshake and a body cut without
+// close_notify fail each try as a broken line, and every try asks for the
+// whole file again (without a length nothing can be resumed); the download
+// ends with the last try's error.
+TEST_F(TlsConnection, TriesStartOverAfterEachCut) {
+  const std::string good = "https://localhost:" + std::to_string(PortOf("HTTPS_TEST_GOOD_PORT"));
+  const std::string trickle =
+      "https://localhost:" + std::to_string(PortOf("HTTPS_TEST_TRICKLE_PORT"));
+  const struct {
+    std::string url;
+    std::string message;
+  } cases[] = {
+      {trickle + "/x", TimedOut()},
+      {good + "/dropped", platform::ConnectionClosedGracefully().what()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    tests::TempFolder folder{"tls-tries"};
+    HttpClient client;
+    client.Tls = settings;
+    client.HandshakeTimeout = kShortLimitMs;
+    const auto record = std::make_shared<TryRecord>();
+    std::string failure;
+    try {
+      transfer::DownloadFile(client, c.url, folder / "archive.zip", InstantTries(record));
+    } catch (const SetupError& e) {
+      failure = e.what();
+    }
+    EXPECT_EQ(failure, c.message);
+    EXPECT_EQ(record->from, std::vector<int64_t>(transfer::kDownloadTries, 0));
+    EXPECT_EQ(record->messages, std::vector<std::string>(transfer::kDownloadTries - 1, c.message));
   }
 }
 
