@@ -249,9 +249,30 @@ unsigned long RemoveFileWaiting(const std::string& path) {
 }
 
 // Each folder that has ended empty, deepest first; one that holds anything
-// stays (the system removes no folder that does).
+// stays (the system removes no folder that does). One below the install
+// folder is reached through the folders as they stand when it goes (as
+// RemoveFileBelow does); a link on the way keeps it.
 void RemoveEmptyFolders(const std::vector<std::string>& folders, const std::string& installFolder) {
+  const std::function<void()> waiting = StepJournalOptions().waiting;
   for (const std::string& folder : folders) {
+    std::string name = folder;
+    while (name.size() > 3 && name.back() == '\\') name.pop_back();
+    if (name.size() > installFolder.size() &&
+        name.compare(0, installFolder.size(), installFolder) == 0) {
+      std::string relative = name.substr(installFolder.size());
+      std::replace(relative.begin(), relative.end(), '\\', '/');
+      std::unique_ptr<platform::PathBelow> at;
+      std::string why;
+      if (platform::PathBelow::Open(installFolder, relative, at, why, waiting) !=
+              platform::Reach::kReached ||
+          !at->Exists() || !at->IsFolder())
+        continue;
+      if (const unsigned long error = at->RemoveEmptyFolder(waiting))
+        LogLine("Folder kept: " + folder + ": " + platform::SystemText(error));
+      else
+        LogLine("Folder removed: " + folder);
+      continue;
+    }
     const std::wstring wide = Widen(folder);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
