@@ -283,14 +283,17 @@ Reach PathBelow::Open(const std::string& folder, const std::string& relative,
   // The folder itself first, as given; then each folder below it, opened
   // as itself (a reparse point is not followed) and held without delete
   // sharing, so that it stays what was checked until the change is made.
+  // The sharing counts only for an access to the data (a handle with the
+  // attributes alone restricts nobody): listing and traversing are asked.
+  constexpr DWORD kHoldingAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
   for (bool first = true;; first = false) {
     HANDLE h = INVALID_HANDLE_VALUE;
     const WideText wide(at);
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (first ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     const DWORD error = RetryWhileHeld(
         [&] {
-          h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          nullptr, OPEN_EXISTING, flags, nullptr);
+          h = CreateFileW(wide.c_str(), kHoldingAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, flags, nullptr);
           return h != INVALID_HANDLE_VALUE;
         },
         waiting);

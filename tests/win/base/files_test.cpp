@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -17,6 +18,12 @@ using platform::Narrow;
 using platform::Widen;
 
 namespace {
+
+void HeldFilesWrite(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+}
 
 class HeldFiles : public testing::Test {
  protected:
@@ -183,6 +190,29 @@ TEST_F(HeldFiles, AnOldCopyThatStaysIsNotWrittenInto) {
   EXPECT_TRUE(platform::IsExistsError(outcome.error)) << outcome.error;
   EXPECT_EQ(Read(to_), "old");
   EXPECT_EQ(Read(from_), "new");
+}
+
+// A path reached below a folder holds each folder on the way, so nobody can
+// rename one (to put a junction in its place) until the change is made;
+// the change itself goes through, and the folders are free again after.
+TEST(PathBelow, HoldsEachFolderOnTheWayUntilItGoes) {
+  tests::TempFolder temp("path-below");
+  const std::wstring root = Widen(temp.Text());
+  ASSERT_TRUE(CreateDirectoryW((root + L"a").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((root + L"a\\b").c_str(), nullptr));
+  HeldFilesWrite(root + L"a\\b\\c.txt");
+  std::unique_ptr<platform::PathBelow> at;
+  std::string why;
+  ASSERT_EQ(platform::PathBelow::Open(temp.Text(), "a/b/c.txt", at, why), platform::Reach::kReached)
+      << why;
+  EXPECT_TRUE(at->Exists());
+  EXPECT_FALSE(MoveFileExW((root + L"a").c_str(), (root + L"x").c_str(), 0));
+  EXPECT_FALSE(MoveFileExW((root + L"a\\b").c_str(), (root + L"a\\x").c_str(), 0));
+  EXPECT_EQ(at->RemoveFile(nullptr), 0u);
+  EXPECT_EQ(GetFileAttributesW((root + L"a\\b\\c.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  at.reset();
+  EXPECT_TRUE(MoveFileExW((root + L"a\\b").c_str(), (root + L"a\\x").c_str(), 0));
+  EXPECT_TRUE(MoveFileExW((root + L"a").c_str(), (root + L"y").c_str(), 0));
 }
 
 }  // namespace
