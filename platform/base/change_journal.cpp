@@ -993,10 +993,32 @@ JournalReport ChangeJournal::Undo() {
 
 namespace {
 
+// A full path reached part by part from its root ("X:\\" on Windows, "/"
+// on POSIX), no link followed on the way.
+Reach ReachFromRoot(const std::string& path, std::unique_ptr<PathBelow>& held, std::string& why,
+                    const std::function<void()>& waiting) {
+#ifdef _WIN32
+  const bool rooted = path.size() > 3 && path[1] == ':' && IsSeparator(path[2]);
+  const size_t root = 3;
+#else
+  const bool rooted = path.size() > 1 && path[0] == '/';
+  const size_t root = 1;
+#endif
+  if (!rooted) {
+    why = "not a full path";
+    return Reach::kRefused;
+  }
+  std::string relative = path.substr(root);
+  while (!relative.empty() && IsSeparator(relative.back())) relative.pop_back();
+  std::replace_if(relative.begin(), relative.end(), IsSeparator, '/');
+  return PathBelow::Open(path.substr(0, root), relative, held, why, waiting);
+}
+
 // Undoes the journal in journal_folder; folder is the one it protects, or
 // empty for a journal kept apart, which names its folder itself.
 JournalReport UndoLeftoverAt(std::string folder, const std::string& journal_folder,
                              const JournalOptions& options) {
+  const bool kept_apart = folder.empty();
   JournalReport report;
   const std::string journal_path = JoinPath(journal_folder, kJournalFileName);
   JournalFile::Opened how = JournalFile::Opened::kFailed;
@@ -1050,16 +1072,31 @@ JournalReport UndoLeftoverAt(std::string folder, const std::string& journal_fold
     ++step;
     if (options.fault) options.fault(step);
   };
-  if (!journal.committed) {
+  // A journal kept apart protects a folder other accounts may change: it
+  // must still be that folder, reached from its drive's root without a
+  // link (one put in its place would lead the undo elsewhere), and it is
+  // held so until the undo is done. Else nothing of it is undone, and the
+  // journal goes all the same.
+  std::unique_ptr<PathBelow> protected_folder;
+  bool refused = false;
+  if (kept_apart && !journal.committed && !journal.records.empty()) {
+    std::string why;
+    const Reach reach = ReachFromRoot(folder, protected_folder, why, options.waiting);
+    refused = reach == Reach::kRefused || reach == Reach::kFailed;
+    if (refused) report.refused.push_back(folder + ": " + why + ": nothing of it undone");
+  }
+  if (!journal.committed && !refused) {
     UndoRecords(folder, journal_folder, journal.records, options.waiting, point, report);
     if (!report.failed.empty()) return report;
   }
+  protected_folder.reset();
   report.state = journal.committed ? JournalReport::State::kCleared : JournalReport::State::kUndone;
   // One more than the last recorded: the copy a run cut short made before
   // its record was written.
   ClearJournal(journal_folder, LastKept(journal.records) + 1, file, options.waiting, point,
                report);
-  if (report.state == JournalReport::State::kUndone && journal.made && !folder.empty())
+  if (report.state == JournalReport::State::kUndone && journal.made && !folder.empty() &&
+      !refused)
     RemoveMadeFolder(folder, options.waiting, report);
   return report;
 }

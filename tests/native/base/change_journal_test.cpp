@@ -1001,13 +1001,18 @@ TEST_F(JournalTest, AJournalKeptApartIsUndoneFromItsHomeAlone) {
     options.home = home;
     options.fault = counting.Hook();
     Run(c.ops, options);
-    std::ifstream in(Native(platform::JoinPath(home, platform::kJournalFileName)));
-    std::string header, protects;
-    std::getline(in, header);
-    std::getline(in, protects);
-    EXPECT_EQ(protects.substr(9), "protects " + folder_);
+    {
+      // Closed again before the commit, which removes it.
+      std::ifstream in(Native(platform::JoinPath(home, platform::kJournalFileName)));
+      std::string header, protects;
+      std::getline(in, header);
+      std::getline(in, protects);
+      EXPECT_EQ(protects.substr(9), "protects " + folder_);
+    }
     EXPECT_FALSE(platform::PathExists(JournalFolder()));
-    EXPECT_EQ(journal_->Commit().state, State::kCleared);
+    const JournalReport committed = journal_->Commit();
+    EXPECT_EQ(committed.state, State::kCleared)
+        << testing::PrintToString(committed.journal_left) << testing::PrintToString(committed.kept);
     EXPECT_EQ(Snapshot(folder_), After(c.before, c.ops));
     EXPECT_FALSE(platform::PathExists(home));
     const int points = counting.reached;  // the ops, the commit and the clearing
@@ -1037,4 +1042,40 @@ TEST_F(JournalTest, AJournalKeptApartIsUndoneFromItsHomeAlone) {
       EXPECT_FALSE(platform::PathExists(home));
     }
   }
+}
+
+// The folder a journal kept apart protects is one other accounts may
+// change: swapped for a link to another place before the next run, it is
+// refused there, nothing is undone through the link, and the journal goes.
+TEST_F(JournalTest, AJournalKeptApartRefusesItsFolderSwappedForALink) {
+  const Case& c = kCases[3];  // mixed: replaced, added, removed, a folder made
+  Fresh(c.before);
+  tests::TempFolder homes("journal-home");
+  const std::string home = homes / "DATA-JOURNAL";
+  JournalOptions options;
+  options.home = home;
+  Run(c.ops, options);
+  journal_.reset();  // the run is cut short
+  const Tree cut = Snapshot(folder_);
+  tests::TempFolder elsewhere("journal-elsewhere");
+  const fs::path moved = Native(folder_ + "-moved");
+  fs::rename(Native(folder_), moved);
+  std::error_code error;
+  fs::create_directory_symlink(elsewhere.path(), Native(folder_), error);
+  if (error) {
+    fs::rename(moved, Native(folder_));
+    GTEST_SKIP() << "no symbolic links here: " << error.message();
+  }
+  fs::copy(moved, elsewhere.path(), fs::copy_options::recursive);
+  const JournalReport report = platform::UndoLeftoverIn(home);
+  EXPECT_EQ(report.folder, folder_);
+  ASSERT_EQ(report.refused.size(), 1u);
+  EXPECT_NE(report.refused[0].find("nothing of it undone"), std::string::npos) << report.refused[0];
+  EXPECT_TRUE(report.put_back.empty());
+  EXPECT_TRUE(report.removed.empty());
+  EXPECT_EQ(Snapshot(elsewhere.path().u8string()), cut);
+  EXPECT_EQ(Snapshot(moved.u8string()), cut);
+  EXPECT_FALSE(platform::PathExists(home));
+  fs::remove(Native(folder_));
+  fs::rename(moved, Native(folder_));
 }
