@@ -407,7 +407,12 @@ int Remove() {
   // copy kept aside) before it is removed, and a failure puts them back.
   std::optional<transfer::StepJournal> journal;
   try {
-    journal.emplace(installFolder, false, StepJournalOptions());
+    // An all-users install's journal, as the install's own, is for the
+    // administrators' eyes only: nobody else can hold it open.
+    platform::JournalOptions options = StepJournalOptions();
+    options.admins_only =
+        std::find(entries.begin(), entries.end(), InstallScope::kAllUsers) != entries.end();
+    journal.emplace(installFolder, false, std::move(options));
     for (size_t i = 0; i < files.size(); ++i) {
       const std::string& file = files[i];
       journal->WillWrite(file);
