@@ -201,7 +201,6 @@ void RecordDataArchive(const std::string& installFolder, const transfer::Archive
   }
 }
 
-// One shortcut at a time: an install of the other kind (per-user or all
 // What the data page chose, once the data step has ended well, for the
 // silent runs that follow (run_options.h, RecordedDataSet). Best effort:
 // without it, a later run given no data options does as it did before.
@@ -226,6 +225,7 @@ void EndHereWhenTestSaysSo() {
   }
 }
 
+// One shortcut at a time: an install of the other kind (per-user or all
 // users) takes the place of the first, and its shortcut goes. Best effort:
 // a per-user run may lack the rights on the common desktop.
 void RemoveOtherScopesShortcut() {
@@ -360,11 +360,11 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
   // Every change from here on is journalled: the step ends with all of
   // it, or with the folder as it was.
   std::optional<transfer::StepJournal> journal;
+  InstallRecord record = before.value_or(InstallRecord{});
   try {
     // An engine library another program holds is not kept aside (no copy
     // of it could be made or removed again): written first, it is waited
     // for, and fails by itself with its own message before anything else
-  InstallRecord record = before.value_or(InstallRecord{});
     // is changed.
     // An all-users folder is the administrators' before anything is
     // written in it, the journal included.
@@ -409,13 +409,13 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
     return {StepOutcome::kAbort,
             UndoFailedStep(*journal, "The program step's journal", error.what())};
   }
+  // Only now: a run that fails or is cut short before the commit leaves
+  // the entry naming the release that is back on the disk.
+  if (!WriteAppsEntry(installFolder, record)) Outcome().LeftOut(kExitProgramFailed);
   return {};
 }
 
 StepResult InstallData(const StepComponents& parts, const std::string& installFolder,
-  // Only now: a run that fails or is cut short before the commit leaves
-  // the entry naming the release that is back on the disk.
-  if (!WriteAppsEntry(installFolder, record)) Outcome().LeftOut(kExitProgramFailed);
                        const DataChoiceMade& data) {
   const std::string& dataFolder = data.folder;
   if (std::optional<std::string> refusal = DataLocationRefusal(data)) {
@@ -474,6 +474,7 @@ StepResult InstallData(const StepComponents& parts, const std::string& installFo
     return {StepOutcome::kAbort, UndoFailedStep(*journal, "The data step's journal", error.what())};
   }
   RecordDataArchive(installFolder, identity);
+  RecordDataChoice(installFolder, {true, dataSet});
   return {};
 }
 
@@ -483,7 +484,6 @@ void InstallShortcut(shortcut::TShellLink& link, const std::string& installFolde
     LogLine("Shortcut: none written (/NOICONS)");
     return;
   }
-  RecordDataChoice(installFolder, {true, dataSet});
   try {
     // No box, as when the shortcut is written; the exit code and the log
     // tell a script that no shortcut was made.
