@@ -362,13 +362,13 @@ StepResult InstallProgram(const StepComponents& parts, const std::string& instal
   std::optional<transfer::StepJournal> journal;
   InstallRecord record = before.value_or(InstallRecord{});
   try {
+    // An all-users folder is the administrators' before anything is
+    // written in it, the journal included.
+    SetInstallFolderRights(installFolder, DataSetOf(data));
     // An engine library another program holds is not kept aside (no copy
     // of it could be made or removed again): written first, it is waited
     // for, and fails by itself with its own message before anything else
     // is changed.
-    // An all-users folder is the administrators' before anything is
-    // written in it, the journal included.
-    SetInstallFolderRights(installFolder, DataSetOf(data));
     const std::string engineFile = installFolder + platform::kEngineFileName;
     const bool engineHeld = platform::IsFileInUse(engineFile);
     if (engineHeld) transfer::DeployEngine(archives, parts.engine, installFolder);
