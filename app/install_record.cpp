@@ -97,7 +97,7 @@ std::string RecordFolder(const std::string& installFolder) {
 }
 
 std::string RecordPath(const std::string& installFolder) {
-  return platform::JoinPath(RecordFolder(installFolder), "record.txt");
+  return platform::JoinPath(RecordFolder(installFolder), kRecordFileName);
 }
 
 namespace {
@@ -198,7 +198,7 @@ std::optional<DataChoiceRecord> DataChoiceRecord::Parse(std::string_view text) {
 }
 
 std::string DataChoicePath(const std::string& installFolder) {
-  return platform::JoinPath(RecordFolder(installFolder), "data-choice.txt");
+  return platform::JoinPath(RecordFolder(installFolder), kDataChoiceFileName);
 }
 
 std::optional<DataChoiceRecord> ReadDataChoice(const std::string& installFolder) {

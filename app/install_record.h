@@ -37,6 +37,8 @@ class StepJournal;
 namespace app {
 
 constexpr const char* kRecordFolderName = "SETUP-RECORD";
+constexpr const char* kRecordFileName = "record.txt";
+constexpr const char* kDataChoiceFileName = "data-choice.txt";
 
 struct ArchiveRecord {
   std::optional<zipformat::ReleaseVersion> release;

@@ -266,7 +266,7 @@ std::vector<std::string> DataFoldersToSearch(const std::string& installFolder,
   if (!platform::PathExists(RecordPath(installFolder))) return {};
   if (administrator) {
     if (const std::optional<std::string> why =
-            WhyUntrusted(installFolder, {kRecordFolderName, "record.txt"})) {
+            WhyUntrusted(installFolder, {kRecordFolderName, kRecordFileName})) {
       LogLine("The install record " + RecordPath(installFolder) +
               " is not trusted: the data sets it names are not searched: " + *why);
       return {};
@@ -298,6 +298,17 @@ std::vector<LeftoverUndone> UndoLeftoverJournals() {
     UndoIn(installFolder, administrator, undone);
   }
   return undone;
+}
+
+std::optional<std::string> WhyRecordedDataSetIgnored(const std::string& installFolder,
+                                                     const std::string& fileName,
+                                                     const std::string& dataSet) {
+  const bool administrator = HasAdministratorRights();
+  if (administrator)
+    if (std::optional<std::string> why =
+            WhyUntrusted(installFolder, {kRecordFolderName, fileName}))
+      return "not trusted: " + *why;
+  return WhySkipped(dataSet, administrator);
 }
 
 std::string DataJournalHome(const std::string& installFolder, const std::string& dataSet) {

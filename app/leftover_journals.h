@@ -21,6 +21,7 @@
 // drive's root is skipped; in a run with administrator's rights, so is one
 // on a network path or on a drive that is not a fixed local one (a data set
 // on a mapped drive stays the business of the account that maps it).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ struct LeftoverUndone {
 // Undoes each leftover journal found, logging what was put back. Journals
 // a running setup holds are left alone.
 std::vector<LeftoverUndone> UndoLeftoverJournals();
+
+// Why this run may not go by a data set that a file of installFolder's
+// SETUP-RECORD folder names (the data choice): the rules the search above
+// keeps for the record's data lines. Nothing when it may.
+std::optional<std::string> WhyRecordedDataSetIgnored(const std::string& installFolder,
+                                                     const std::string& fileName,
+                                                     const std::string& dataSet);
 
 // Where the data step's journal lives when it is not in the data set
 // itself: for an install for all users, whose data set standard accounts

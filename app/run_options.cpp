@@ -2,6 +2,7 @@
 
 #include "app/data_location.h"
 #include "app/install_record.h"
+#include "app/leftover_journals.h"
 #include "app/setup_log.h"
 #include "platform/base/format.h"
 
@@ -35,7 +36,19 @@ std::string StartingDataLocation(const std::string& installFolder) {
 
 std::optional<std::string> RecordedDataSet(const std::string& installFolder) {
   if (g_options.data || g_options.dataFolder) return std::nullopt;
-  if (const std::optional<DataChoiceRecord> choice = ReadDataChoice(installFolder)) {
+  const std::optional<DataChoiceRecord> choice = ReadDataChoice(installFolder);
+  if (choice) {
+    // What another account could have written is not followed by a run
+    // with administrator's rights, as the start-of-run search does not.
+    if (const std::optional<std::string> why =
+            WhyRecordedDataSetIgnored(installFolder, kDataChoiceFileName, choice->dataSet)) {
+      LogLine("No data options: the data choice in " + DataChoicePath(installFolder) +
+              " is not followed (" + *why + "): a new data set in " + installFolder +
+              " unless one is there already");
+      return std::nullopt;
+    }
+  }
+  if (choice) {
     // Used as it is, found or not: a data set that is missing now (a
     // server that is off) ends the run before anything changes, where a
     // new empty one would take its place unseen.
@@ -45,7 +58,9 @@ std::optional<std::string> RecordedDataSet(const std::string& installFolder) {
     return choice->dataSet;
   }
   const std::optional<InstallRecord> record = ReadInstallRecord(installFolder);
-  if (record && record->dataFolders.size() == 1 && HoldsDataSet(*record->dataFolders.begin())) {
+  if (record && record->dataFolders.size() == 1 &&
+      !WhyRecordedDataSetIgnored(installFolder, kRecordFileName, *record->dataFolders.begin()) &&
+      HoldsDataSet(*record->dataFolders.begin())) {
     LogLine("No data options: the one data set the install record names, " +
             *record->dataFolders.begin() + ", is used as it is");
     return *record->dataFolders.begin();
