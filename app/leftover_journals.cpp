@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "app/install_record.h"
 #include "app/install_scope.h"
+#include "app/removal_plan.h"
 #include "app/setup_log.h"
 #include "app/step_log.h"
 #include "platform/base/change_journal.h"
@@ -47,15 +48,6 @@ std::string LastPart(const std::string& path) {
   return cut == std::string::npos ? bare : bare.substr(cut + 1);
 }
 
-bool SameLetters(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t n = 0; n < a.size(); ++n)
-    if (std::tolower(static_cast<unsigned char>(a[n])) !=
-        std::tolower(static_cast<unsigned char>(b[n])))
-      return false;
-  return true;
-}
-
 // The descriptor as the judgement sees it. Under Wine the one account, an
 // administrator, owns everything, and each file's rights are made up from
 // its Unix mode: the test builds read that account as the administrators,
@@ -78,7 +70,7 @@ std::string AsJudged(const std::string& path, std::string sddl) {
       }
     wchar_t foreign[MAX_PATH] = {};
     const DWORD n = GetEnvironmentVariableW(L"E2E_FOREIGN_OWNER", foreign, MAX_PATH);
-    if (n > 0 && n < MAX_PATH && SameLetters(platform::Narrow(foreign), LastPart(path))) {
+    if (n > 0 && n < MAX_PATH && FoldedPath(platform::Narrow(foreign)) == FoldedPath(LastPart(path))) {
       size_t end = 2;
       while (end + 1 < sddl.size() &&
              !(sddl[end + 1] == ':' && (sddl[end] == 'G' || sddl[end] == 'D' || sddl[end] == 'S')))
