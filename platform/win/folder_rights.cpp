@@ -11,6 +11,7 @@
 
 #include "platform/base/error.h"
 #include "platform/base/format.h"
+#include "platform/base/system_library.h"
 #include "platform/base/utf.h"
 #include "platform/win/account.h"
 #include "platform/win/owner_and_dacl.h"
@@ -95,11 +96,19 @@ DWORD OpenIn(HANDLE folder, const std::wstring& name, bool isFolder, DWORD acces
   const ULONG options = FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT |
                         FILE_SYNCHRONOUS_IO_NONALERT |
                         (isFolder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE);
-  const NTSTATUS opened = NtCreateFile(&out, access, &attributes, &status, nullptr, 0, kShareAll,
-                                       FILE_OPEN, options, nullptr, 0);
+  // ntdll is no known DLL: it is taken from the system folder, never by a
+  // static import a planted copy beside Setup.exe could answer.
+  static const auto create =
+      SystemFunction<decltype(&NtCreateFile)>(L"ntdll.dll", "NtCreateFile");
+  static const auto toDosError =
+      SystemFunction<decltype(&RtlNtStatusToDosError)>(L"ntdll.dll", "RtlNtStatusToDosError");
+  out = INVALID_HANDLE_VALUE;
+  if (!create || !toDosError) return ERROR_PROC_NOT_FOUND;
+  const NTSTATUS opened = create(&out, access, &attributes, &status, nullptr, 0, kShareAll,
+                                 FILE_OPEN, options, nullptr, 0);
   if (opened >= 0) return 0;
   out = INVALID_HANDLE_VALUE;
-  return RtlNtStatusToDosError(opened);
+  return toDosError(opened);
 }
 
 BY_HANDLE_FILE_INFORMATION InfoOf(HANDLE h, const std::string& path) {
