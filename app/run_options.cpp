@@ -35,7 +35,7 @@ std::string StartingDataLocation(const std::string& installFolder) {
 }
 
 std::optional<std::string> RecordedDataSet(const std::string& installFolder) {
-  if (g_options.data || g_options.dataFolder) return std::nullopt;
+  if (g_options.data || g_options.dataFolder || g_options.replaceData) return std::nullopt;
   const std::optional<DataChoiceRecord> choice = ReadDataChoice(installFolder);
   if (choice) {
     // What another account could have written is not followed by a run

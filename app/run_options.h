@@ -18,7 +18,7 @@ const SetupOptions& RunOptions();
 std::string StartingDataLocation(const std::string& installFolder);
 
 // The data set that a run nobody walks goes on with, used as it is, when
-// its command line names no /DATA and no /DATADIR and the installation in
+// its command line names no /DATA, /DATADIR nor /REPLACEDATA and the installation in
 // installFolder says which: the data page's last choice as the install
 // record keeps it, else the one data set an older record names when it is
 // there. Nothing without that knowledge. Logged either way.
