@@ -34,7 +34,8 @@ bool operator==(const SetupOptions& a, const SetupOptions& b) {
          a.proxyPort == b.proxyPort && a.data == b.data && a.dataFolder == b.dataFolder &&
          a.replaceData == b.replaceData && a.logFile == b.logFile && a.help == b.help &&
          a.allUsers == b.allUsers && a.noIcons == b.noIcons && a.noCancel == b.noCancel &&
-         a.notes == b.notes;
+         a.uninstall == b.uninstall && a.removeAfter == b.removeAfter &&
+         a.elevated == b.elevated && a.notes == b.notes;
 }
 
 bool operator==(const CommandLineRefusal& a, const CommandLineRefusal& b) {
@@ -59,7 +60,8 @@ std::string NameOf(std::string_view option) {
 
 const char* const kFlags[] = {"SILENT",   "VERYSILENT", "REPLACEDATA",      "?",
                               "HELP",     "ALLUSERS",   "NOICONS",          "NOCANCEL",
-                              "NORESTART", "SP-",       "SUPPRESSMSGBOXES", "UNINSTALL"};
+                              "NORESTART", "SP-",       "SUPPRESSMSGBOXES", "UNINSTALL",
+                              "ELEVATED"};
 const char* const kValued[] = {"DRIVE", "PROXY", "DATA", "DATADIR", "LOG", "REMOVE-AFTER"};
 // Known only to be refused, with its reason.
 const char* const kNotOffered[] = {"DIR"};
@@ -101,6 +103,7 @@ std::string LineOf(const SetupOptions& o) {
   if (o.noCancel) words.push_back("/NOCANCEL");
   if (o.uninstall) words.push_back("/UNINSTALL");
   if (o.removeAfter) words.push_back("/REMOVE-AFTER=" + std::to_string(*o.removeAfter));
+  if (o.elevated) words.push_back("/ELEVATED");
   // Each note in the order given, by the switch that made it.
   for (const std::string& note : o.notes)
     for (const char* noted : kNoted)
