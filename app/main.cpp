@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
-#include "app/command_line.h"
-#include "app/leftover_journals.h"
-#include "app/install_scope.h"
-#include "app/main_form.h"
-#include "app/messages.h"
-#include "app/run_lock.h"
-#include "app/run_outcome.h"
-#include "app/setup_log.h"
-#include "app/run_options.h"
-#include "app/unattended.h"
-#include "app/uninstall.h"
-#include "app/user_dialogue.h"
+#include "app/removal/uninstall.h"
+#include "app/run/application.h"
+#include "app/run/command_line.h"
+#include "app/run/install_scope.h"
+#include "app/run/messages.h"
+#include "app/run/run_lock.h"
+#include "app/run/run_options.h"
+#include "app/run/run_outcome.h"
+#include "app/run/setup_log.h"
+#include "app/run/user_dialogue.h"
+#include "app/steps/leftover_journals.h"
+#include "app/window/main_form.h"
+#include "app/window/unattended.h"
 #include "platform/base/format.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"
@@ -100,7 +100,8 @@ int RunWizard() {
     TfrmMain frmMain;
     SetMainWindow(frmMain.Handle());
     if (FillInPages(frmMain)) {
-      const std::unique_ptr<PagesInOtherHands> walker = Dialogue().TakePages(frmMain);
+      const std::unique_ptr<PagesInOtherHands> walker =
+          Dialogue().WalksPages() ? std::make_unique<PageWalker>(frmMain) : nullptr;
       RunApplication([&frmMain](MSG& msg) { return frmMain.PreTranslateMessage(msg); },
                      Dialogue().ShowsWindow());
       code = Outcome().Code(frmMain.Notebook1.PageIndex() == kEindePage);

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/run/command_line.h"
 #include "tests/fuzz/require.h"
 
 using app::CommandLineRefusal;

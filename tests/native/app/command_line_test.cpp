@@ -1,6 +1,6 @@
 // Setup's command line: a table of lines it accepts with what they set, and
 // a table of lines it refuses with the reason and the option it names.
-#include "app/command_line.h"
+#include "app/run/command_line.h"
 
 #include <gtest/gtest.h>
 

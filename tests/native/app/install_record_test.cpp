@@ -1,6 +1,6 @@
 // The install record's text: what is written is read back the same, and
 // anything else (cut short, another format, a damaged line) is no record.
-#include "app/install_record.h"
+#include "app/record/install_record.h"
 
 #include <gtest/gtest.h>
 

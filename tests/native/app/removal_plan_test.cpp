@@ -1,7 +1,7 @@
 // What a removal may touch, from the install record alone: the lines that
 // name a file inside the install folder, and the folders those files may
 // leave empty, deepest first, never a data set's.
-#include "app/removal_plan.h"
+#include "app/record/removal_plan.h"
 
 #include <gtest/gtest.h>
 

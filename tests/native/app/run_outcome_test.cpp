@@ -1,5 +1,5 @@
 // The exit code from how the run ended.
-#include "app/run_outcome.h"
+#include "app/run/run_outcome.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "app/application.h"
+#include "app/run/application.h"
 
 using app::ApplyBusyCursor;
 using app::BusyCursor;

@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <string>
 
-#include "app/data_location.h"
+#include "app/steps/data_location.h"
 
 using app::DataLocationFits;
 using app::DataLocationRoom;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/application.h"
-#include "app/messages.h"
-#include "app/user_dialogue.h"
+#include "app/run/application.h"
+#include "app/run/messages.h"
+#include "app/run/user_dialogue.h"
 #include "platform/base/error.h"
 #include "platform/i18n/translate.h"
 #include "tests/win/app/dialog_watcher.h"

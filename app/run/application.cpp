@@ -1,6 +1,6 @@
-#include "app/application.h"
+#include "app/run/application.h"
 
-#include "app/user_dialogue.h"
+#include "app/run/user_dialogue.h"
 #include "platform/base/format.h"
 #include "platform/base/utf.h"
 

@@ -1,4 +1,4 @@
-#include "app/removal_plan.h"
+#include "app/record/removal_plan.h"
 
 #include <algorithm>
 #include <set>

@@ -1,4 +1,4 @@
-#include "app/setup_log.h"
+#include "app/run/setup_log.h"
 
 #include <windows.h>
 

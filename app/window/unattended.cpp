@@ -1,12 +1,12 @@
-#include "app/unattended.h"
+#include "app/window/unattended.h"
 
 #include <optional>
 #include <string>
 
-#include "app/main_form.h"
-#include "app/run_options.h"
-#include "app/run_outcome.h"
-#include "app/setup_log.h"
+#include "app/run/run_options.h"
+#include "app/run/run_outcome.h"
+#include "app/run/setup_log.h"
+#include "app/window/main_form.h"
 #include "platform/base/utf.h"
 #include "platform/win/drive_combo.h"
 

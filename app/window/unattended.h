@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "app/user_dialogue.h"
+#include "app/run/user_dialogue.h"
 
 namespace app {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/form_layout.h"
-#include "app/install_steps.h"
-#include "app/progress_bar.h"
+#include "app/steps/install_steps.h"
+#include "app/window/form_layout.h"
+#include "app/window/progress_bar.h"
 #include "platform/http/http_client.h"
 #include "platform/win/page_container.h"
 #include "platform/win/window_name.h"

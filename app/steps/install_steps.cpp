@@ -1,7 +1,7 @@
 // The steps run on the window's thread inside btNEXTClick; only the page
 // flow's first pass over pending messages and the components' passes while
 // they fetch and unpack let the user act meanwhile.
-#include "app/install_steps.h"
+#include "app/steps/install_steps.h"
 
 #include <windows.h>
 
@@ -11,18 +11,18 @@
 #include <utility>
 #include <vector>
 
-#include "app/application.h"
-#include "app/apps_entry.h"
-#include "app/data_location.h"
-#include "app/install_record.h"
-#include "app/install_scope.h"
-#include "app/leftover_journals.h"
-#include "app/messages.h"
-#include "app/run_options.h"
-#include "app/run_outcome.h"
-#include "app/setup_log.h"
-#include "app/step_log.h"
-#include "app/user_dialogue.h"
+#include "app/record/install_record.h"
+#include "app/run/application.h"
+#include "app/run/install_scope.h"
+#include "app/run/messages.h"
+#include "app/run/run_options.h"
+#include "app/run/run_outcome.h"
+#include "app/run/setup_log.h"
+#include "app/run/user_dialogue.h"
+#include "app/steps/apps_entry.h"
+#include "app/steps/data_location.h"
+#include "app/steps/leftover_journals.h"
+#include "app/steps/step_log.h"
 #include "platform/base/files.h"
 #include "platform/base/files_in_use.h"
 #include "platform/base/format.h"
@@ -202,7 +202,7 @@ void RecordDataArchive(const std::string& installFolder, const transfer::Archive
 }
 
 // What the data page chose, once the data step has ended well, for the
-// silent runs that follow (run_options.h, RecordedDataSet). Best effort:
+// silent runs that follow (data_options.h, RecordedDataSet). Best effort:
 // without it, a later run given no data options does as it did before.
 void RecordDataChoice(const std::string& installFolder, const DataChoiceRecord& choice) {
   try {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/install_record.h"
+#include "app/record/install_record.h"
 
 namespace app {
 

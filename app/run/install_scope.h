@@ -18,8 +18,8 @@ platform::InstallScope RunScope();
 // Whether this run holds administrator's rights (an elevated administrator,
 // or the system account), whatever the install is for: such a run trusts
 // nothing on the disk that a standard account could have written
-// (app/leftover_journals.cpp) and locks out other runs in the
-// administrators' own namespace (app/run_lock.cpp). The test builds'
+// (app/steps/leftover_journals.cpp) and locks out other runs in the
+// administrators' own namespace (app/run/run_lock.cpp). The test builds'
 // stand-ins count.
 bool HasAdministratorRights();
 

@@ -1,12 +1,12 @@
 // The wizard window: built from the layout table, its window procedure and
 // its keyboard navigation. What the buttons do is the page flow's.
-#include "app/main_form.h"
+#include "app/window/main_form.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 
-#include "app/application.h"
+#include "app/run/application.h"
 #include "platform/win/directory_edit.h"
 #include "platform/win/drive_combo.h"
 #include "platform/win/integer_edit.h"

@@ -1,12 +1,12 @@
-#include "app/run_lock.h"
+#include "app/run/run_lock.h"
 
 #include <windows.h>
 #include <sddl.h>
 
 #include <string>
 
-#include "app/install_scope.h"
-#include "app/setup_log.h"
+#include "app/run/install_scope.h"
+#include "app/run/setup_log.h"
 #include "platform/base/error.h"
 
 namespace app {

@@ -1,9 +1,9 @@
-#include "app/messages.h"
+#include "app/run/messages.h"
 
 #include <algorithm>
 
-#include "app/application.h"
-#include "app/setup_log.h"
+#include "app/run/application.h"
+#include "app/run/setup_log.h"
 #include "platform/base/format.h"
 #include "platform/base/utf.h"
 #include "platform/i18n/translate.h"

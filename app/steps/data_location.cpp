@@ -1,7 +1,7 @@
 // The check of a new data location against the system's path limit. A
 // location so deep that the data set's longest name does not fit below it
 // would fail part-way through the unpacking, after the whole download.
-#include "app/data_location.h"
+#include "app/steps/data_location.h"
 
 #include <windows.h>
 

@@ -1,16 +1,16 @@
-#include "app/leftover_journals.h"
+#include "app/steps/leftover_journals.h"
 
 #include <windows.h>
 
 #include <cctype>
 #include <optional>
 
-#include "app/application.h"
-#include "app/install_record.h"
-#include "app/install_scope.h"
-#include "app/removal_plan.h"
-#include "app/setup_log.h"
-#include "app/step_log.h"
+#include "app/record/install_record.h"
+#include "app/record/removal_plan.h"
+#include "app/run/application.h"
+#include "app/run/install_scope.h"
+#include "app/run/setup_log.h"
+#include "app/steps/step_log.h"
 #include "platform/base/change_journal.h"
 #include "platform/base/files.h"
 #include "platform/base/sddl_trust.h"

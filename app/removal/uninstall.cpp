@@ -1,4 +1,4 @@
-#include "app/uninstall.h"
+#include "app/removal/uninstall.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -11,18 +11,18 @@
 #include <set>
 #include <vector>
 
-#include "app/apps_entry.h"
-#include "app/install_record.h"
-#include "app/install_scope.h"
-#include "app/install_steps.h"
-#include "app/messages.h"
-#include "app/removal_plan.h"
-#include "app/run_lock.h"
-#include "app/run_options.h"
-#include "app/run_outcome.h"
-#include "app/setup_log.h"
-#include "app/step_log.h"
-#include "app/user_dialogue.h"
+#include "app/record/install_record.h"
+#include "app/record/removal_plan.h"
+#include "app/run/install_scope.h"
+#include "app/run/messages.h"
+#include "app/run/run_lock.h"
+#include "app/run/run_options.h"
+#include "app/run/run_outcome.h"
+#include "app/run/setup_log.h"
+#include "app/run/user_dialogue.h"
+#include "app/steps/apps_entry.h"
+#include "app/steps/install_steps.h"
+#include "app/steps/step_log.h"
 #include "platform/base/error.h"
 #include "platform/base/files.h"
 #include "platform/base/files_in_use.h"

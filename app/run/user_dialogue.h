@@ -10,11 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/command_line.h"
+#include "app/run/command_line.h"
 
 namespace app {
-
-class TfrmMain;
 
 // What the question about files in use came to.
 enum class FilesInUseAnswer {
@@ -38,8 +36,9 @@ class UserDialogue {
   // Whether someone can choose again on a page a step sends the run back
   // to: a silent run checks what it cannot choose again before it starts.
   virtual bool ChoosesAgain() const = 0;
-  // A silent run's walk over the pages; nothing in a run the user walks.
-  virtual std::unique_ptr<PagesInOtherHands> TakePages(TfrmMain& form) = 0;
+  // Whether the pages walk themselves (a silent run's PageWalker, which the
+  // entry makes for the window), not the user.
+  virtual bool WalksPages() const = 0;
 
   // A step's error: the system-modal box over the wizard, shown as given.
   virtual void StepError(std::string_view text) = 0;

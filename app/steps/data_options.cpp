@@ -1,28 +1,19 @@
-#include "app/run_options.h"
+#include "app/steps/data_options.h"
 
-#include "app/data_location.h"
-#include "app/install_record.h"
-#include "app/leftover_journals.h"
-#include "app/setup_log.h"
+#include "app/record/install_record.h"
+#include "app/run/run_options.h"
+#include "app/run/setup_log.h"
+#include "app/steps/data_location.h"
+#include "app/steps/leftover_journals.h"
 #include "platform/base/format.h"
 
 using platform::WithTrailingBackslash;
 
 namespace app {
 
-namespace {
-
-SetupOptions g_options;
-std::optional<std::string> g_keptDataSet;
-
-}  // namespace
-
-void UseCommandLine(const SetupOptions& options) { g_options = options; }
-const SetupOptions& RunOptions() { return g_options; }
-
 std::string StartingDataLocation(const std::string& installFolder) {
-  const std::string location = g_options.dataFolder.value_or(installFolder);
-  if (g_options.data != DataChoice::kExisting) return location;
+  const std::string location = RunOptions().dataFolder.value_or(installFolder);
+  if (RunOptions().data != DataChoice::kExisting) return location;
   // An existing data set lies at the location, or where a new data set for
   // it goes: a script that upgraded with /DATA=EXISTING needs no /DATADIR.
   if (std::optional<std::string> found = FindExistingDataSet(location)) {
@@ -35,7 +26,7 @@ std::string StartingDataLocation(const std::string& installFolder) {
 }
 
 std::optional<std::string> RecordedDataSet(const std::string& installFolder) {
-  if (g_options.data || g_options.dataFolder || g_options.replaceData) return std::nullopt;
+  if (RunOptions().data || RunOptions().dataFolder || RunOptions().replaceData) return std::nullopt;
   const std::optional<DataChoiceRecord> choice = ReadDataChoice(installFolder);
   if (choice) {
     // What another account could have written is not followed by a run
@@ -68,14 +59,6 @@ std::optional<std::string> RecordedDataSet(const std::string& installFolder) {
   LogLine("No data options, and no data set this installation chose: a new data set in " +
           installFolder + " unless one is there already");
   return std::nullopt;
-}
-
-void KeepDataSet(const std::string& location) { g_keptDataSet = location; }
-
-std::optional<std::string> TakeKeptDataSet() {
-  std::optional<std::string> kept = std::move(g_keptDataSet);
-  g_keptDataSet.reset();
-  return kept;
 }
 
 }  // namespace app

@@ -1,10 +1,9 @@
-#include "app/user_dialogue.h"
+#include "app/run/user_dialogue.h"
 
-#include "app/application.h"
-#include "app/messages.h"
-#include "app/run_options.h"
-#include "app/setup_log.h"
-#include "app/unattended.h"
+#include "app/run/application.h"
+#include "app/run/messages.h"
+#include "app/run/run_options.h"
+#include "app/run/setup_log.h"
 #include "platform/i18n/translate.h"
 #include "platform/win/message_box.h"
 
@@ -33,7 +32,7 @@ class Interactive : public UserDialogue {
  public:
   bool ShowsWindow() const override { return true; }
   bool ChoosesAgain() const override { return true; }
-  std::unique_ptr<PagesInOtherHands> TakePages(TfrmMain&) override { return nullptr; }
+  bool WalksPages() const override { return false; }
 
   void StepError(std::string_view text) override { ShowStepErrorBox(text); }
   void EscapedError(std::string_view text) override {
@@ -86,9 +85,7 @@ class Unattended : public UserDialogue {
 
   bool ShowsWindow() const override { return seen_; }
   bool ChoosesAgain() const override { return false; }
-  std::unique_ptr<PagesInOtherHands> TakePages(TfrmMain& form) override {
-    return std::make_unique<PageWalker>(form);
-  }
+  bool WalksPages() const override { return true; }
 
   void StepError(std::string_view text) override { Unshown(text); }
   void EscapedError(std::string_view text) override { Unshown(text); }

@@ -1,4 +1,4 @@
-#include "app/install_record.h"
+#include "app/record/install_record.h"
 
 #include <algorithm>
 #include <memory>

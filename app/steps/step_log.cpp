@@ -1,10 +1,10 @@
-#include "app/step_log.h"
+#include "app/steps/step_log.h"
 
 #include <windows.h>
 
 #include <exception>
 
-#include "app/setup_log.h"
+#include "app/run/setup_log.h"
 #include "platform/base/files.h"
 #include "platform/base/format.h"
 #include "shortcut/desktop_shortcut.h"

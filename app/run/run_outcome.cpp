@@ -1,4 +1,4 @@
-#include "app/run_outcome.h"
+#include "app/run/run_outcome.h"
 
 namespace app {
 

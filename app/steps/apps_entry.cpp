@@ -1,15 +1,15 @@
-#include "app/apps_entry.h"
+#include "app/steps/apps_entry.h"
 
 #include <windows.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "app/application.h"
-#include "app/install_record.h"
-#include "app/install_scope.h"
-#include "app/removal_plan.h"
-#include "app/setup_log.h"
+#include "app/record/install_record.h"
+#include "app/record/removal_plan.h"
+#include "app/run/application.h"
+#include "app/run/install_scope.h"
+#include "app/run/setup_log.h"
 #include "platform/base/error.h"
 #include "platform/base/files.h"
 #include "platform/base/format.h"

@@ -1,13 +1,13 @@
-#include "app/install_scope.h"
+#include "app/run/install_scope.h"
 
 #include <windows.h>
 
 #include <cctype>
 #include <optional>
 
-#include "app/run_options.h"
-#include "app/setup_log.h"
-#include "app/user_dialogue.h"
+#include "app/run/run_options.h"
+#include "app/run/setup_log.h"
+#include "app/run/user_dialogue.h"
 #include "platform/base/error.h"
 #include "platform/base/files.h"
 #include "platform/base/format.h"
