@@ -21,6 +21,8 @@
 #include "app/run/user_dialogue.h"
 #include "app/steps/apps_entry.h"
 #include "app/steps/data_location.h"
+#include "app/steps/files_in_use.h"
+#include "app/steps/journalled_step.h"
 #include "app/steps/leftover_journals.h"
 #include "app/steps/step_log.h"
 #include "platform/base/files.h"
@@ -48,10 +50,6 @@ namespace {
 
 constexpr char kTooLong[] =
     "De locatie voor de gegevens is te lang. Kies een locatie van ten hoogste %d tekens.";
-constexpr char kNotAllPutBack[] =
-    "Niet alles kon worden teruggezet zoals het was: %s\r\n"
-    "Sluit het programma dat dit bestand gebruikt. De volgende keer dat Setup start, "
-    "wordt het terugzetten afgemaakt.";
 constexpr char kOlderRelease[] =
     "%s hoort bij release %s, die ouder is dan de geïnstalleerde release %s. "
     "Een oudere release wordt niet geïnstalleerd.";
@@ -76,24 +74,6 @@ std::string DataSetFolder(const std::string& location) {
 // who has given up.
 transfer::ArchiveParts ArchivesOf(const StepComponents& parts, StepLog& log) {
   return {parts.http, parts.zip, parts.givenUp, {&log, &parts.progress}};
-}
-
-std::string FoundBy(platform::InUseFinder finder) {
-  return finder == platform::InUseFinder::kRestartManager ? "the Restart Manager" : "the probe";
-}
-
-// The search without the files this run holds itself: its own program, its
-// log and the catalogue files it has open (the first question opens them,
-// so asked anew for each search). It replaces none of them.
-platform::InUseSearch WithOwnFilesSkipped(platform::InUseSearch search) {
-  search.skippedFiles.push_back(
-      platform::FileContaining(reinterpret_cast<const void*>(&WithOwnFilesSkipped)));
-  if (!SetupLogPath().empty()) search.skippedFiles.push_back(SetupLogPath());
-  for (const std::string& catalogue : platform::CatalogueFilesHeld())
-    search.skippedFiles.push_back(catalogue);
-  // A large tree keeps the window answering; Cancel is heard there.
-  search.passing = [] { ProcessMessages(); };
-  return search;
 }
 
 // What the program step looks at: the program folder, without the data set
@@ -248,34 +228,6 @@ void RemoveOtherScopesShortcut() {
 
 }  // namespace
 
-platform::JournalOptions StepJournalOptions() {
-  platform::JournalOptions options;
-  options.waiting = [] { ProcessMessages(); };
-  // No other account may read an all-users install's journal, nor hold it
-  // open to make it look like a live run's.
-  options.admins_only = RunScope() == platform::InstallScope::kAllUsers;
-  return options;
-}
-
-std::string UndoFailedStep(transfer::StepJournal& journal, const std::string& what,
-                           std::string message) {
-  platform::JournalReport report;
-  try {
-    report = journal.Undo();
-  } catch (const std::exception& error) {
-    report.state = platform::JournalReport::State::kIncomplete;
-    report.failed.push_back(error.what());
-  }
-  LogJournalReport(what, report);
-  // Only a file not put back is the user's business; what is left of the
-  // journal itself the next run clears.
-  if (!report.failed.empty()) {
-    const std::string& failed = report.failed.front();
-    message += "\r\n\r\n" + Format(TranslateFormat(kNotAllPutBack).c_str(), failed.c_str());
-  }
-  return message;
-}
-
 std::string ShellDesktop() {
   if constexpr (settings::kTestBuild) {
     wchar_t value[MAX_PATH] = {};
@@ -285,29 +237,6 @@ std::string ShellDesktop() {
       return platform::Narrow(std::wstring_view(value, n));
   }
   return shortcut::ShellDesktopFolder();
-}
-
-std::optional<StepResult> WhenFilesFree(const std::function<bool()>& givenUp,
-                                        const std::string& folder,
-                                        const platform::InUseSearch& search, StepOutcome silent,
-                                        bool removing) {
-  for (;;) {
-    const platform::FilesInUse found =
-        platform::FindFilesInUse(folder, WithOwnFilesSkipped(search));
-    if (givenUp()) return StepResult{StepOutcome::kAbort, std::string()};
-    if (!found.Any()) return std::nullopt;
-    const std::string text =
-        FilesInUseQuestion(found, removing ? InUseBy::kRemoving : InUseBy::kReplacing);
-    LogLine("Files in use below " + folder + ", found by " + FoundBy(found.foundBy));
-    switch (Dialogue().FilesInUse(text)) {
-      case FilesInUseAnswer::kRetry:
-        break;
-      case FilesInUseAnswer::kCancel:
-        return StepResult{StepOutcome::kStay, std::string()};
-      case FilesInUseAnswer::kNobodyToAsk:
-        return StepResult{silent, text};
-    }
-  }
 }
 
 std::optional<std::string> DataLocationRefusal(const DataChoiceMade& data) {

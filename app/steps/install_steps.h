@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/base/files_in_use.h"
+#include "app/steps/step_result.h"
 #include "platform/http/http_client.h"
 #include "platform/zip/zip_extractor.h"
 #include "shortcut/shell_link.h"
@@ -15,17 +15,6 @@
 #include "transfer/step_journal.h"
 
 namespace app {
-
-enum class StepOutcome {
-  kMoveOn,  // on to the next page
-  kStay,    // back to the page the step started from, its message shown first
-  kAbort,   // the abort page, its message shown there
-};
-
-struct StepResult {
-  StepOutcome outcome = StepOutcome::kMoveOn;
-  std::string message;  // shown as an error; none when empty
-};
 
 // The window's components the steps work with.
 struct StepComponents {
@@ -37,30 +26,6 @@ struct StepComponents {
   // True once the user has given up: a download then tries no more.
   std::function<bool()> givenUp;
 };
-
-// Whether a step may replace or remove what lies below folder: nothing
-// there (the search's files left out, and the files this run holds itself)
-// is held by another program, or the user closed what held it and chose
-// Retry. Nothing, when it may; else the result that ends the step before
-// anything is changed: Cancel (kStay, nothing more to show), a silent run
-// (its `silent` outcome, the question as its message, for the log) or the
-// user gave up meanwhile (kAbort, the abort page already shown). `removing`:
-// the files are to be removed, not replaced, and the question says so.
-std::optional<StepResult> WhenFilesFree(const std::function<bool()>& givenUp,
-                                        const std::string& folder,
-                                        const platform::InUseSearch& search, StepOutcome silent,
-                                        bool removing = false);
-
-// A step's journal: a program that holds a file for a moment is waited
-// out with the window answering.
-platform::JournalOptions StepJournalOptions();
-
-// A failed step undone through its journal, the log listing each file put
-// back or removed (under `what`). The message to show: the step's own, and,
-// when a file could not be put back, which one and that the next run
-// finishes the job.
-std::string UndoFailedStep(transfer::StepJournal& journal, const std::string& what,
-                           std::string message);
 
 // The shell's desktop folder. Wine always reports one; the project's own
 // test builds let a scenario stand in for a shell that reports another, or
