@@ -46,6 +46,16 @@ case_ tool-engine-internal 1 \
   "tools/setuptool/l.cpp:1: tools may include only engine/engine_abi.h and engine/engine_tools.h of engine, not engine/entry_path.h" \
   tools/setuptool/u.cpp:engine/engine_abi.h tools/setuptool/l.cpp:engine/entry_path.h
 case_ format-below-engine 1 "zipformat must not include engine/e.h" zipformat/z.cpp:engine/e.h
+case_ rooms-down 0 "all one way down" \
+  app/main.cpp:app/window/w.h app/window/w.cpp:app/steps/s.h app/steps/s.cpp:app/run/r.h \
+  app/removal/u.cpp:app/steps/s.h app/run/r.cpp:app/record/i.h app/run/q.cpp:app/run/r.h
+case_ room-up 1 "app/run must not include app/steps/s.h (app/steps is not a lower room)" \
+  app/run/r.cpp:app/steps/s.h
+case_ room-sideways-up 1 "app/removal must not include app/window/w.h" \
+  app/removal/u.cpp:app/window/w.h
+case_ room-to-entry 1 "app/window must not include app/e.h" app/window/w.cpp:app/e.h
+case_ tool-to-room 1 "tools must not include app/run/r.h" tools/setuptool/t.cpp:app/run/r.h
+case_ unknown-room 1 "folder app/extra is in no layer" app/extra/x.cpp:app/run/r.h
 case_ unknown-folder 1 "folder extras is in no layer" extras/x.cpp:platform/base/b.h
 
 [ "$failures" = 0 ]
