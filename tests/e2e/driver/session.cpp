@@ -15,21 +15,7 @@ using platform::SetupError;
 
 namespace {
 
-// A wait looks again soon after it starts (most things a scenario waits
-// for follow a click at once), then less and less often: each look asks
-// the Wine server for every window and its properties, and with several
-// lanes of scenarios on two cores, looking costs more than the wait.
-class Poll {
- public:
-  void Wait() {
-    Sleep(next_);
-    next_ = std::min<DWORD>(next_ * 2, kSlowestMs);
-  }
-
- private:
-  static constexpr DWORD kSlowestMs = 160;
-  DWORD next_ = 20;
-};
+constexpr DWORD kPollMs = 50;
 
 bool Contains(const std::vector<HWND>& windows, HWND hwnd) {
   return std::find(windows.begin(), windows.end(), hwnd) != windows.end();
@@ -104,7 +90,6 @@ void Session::PostKey(HWND hwnd, WPARAM key) {
 
 void Session::Settle(const std::vector<HWND>& dialogsBefore) {
   const DWORD start = GetTickCount();
-  Poll poll;
   while (GetTickCount() - start < timeoutMs_) {
     if (wizard_.ExitCode()) return;
     const std::vector<HWND> now = wizard_.Dialogs();
@@ -115,13 +100,12 @@ void Session::Settle(const std::vector<HWND>& dialogsBefore) {
     const bool answered = std::none_of(dialogsBefore.begin(), dialogsBefore.end(),
                                        [&](HWND d) { return Contains(now, d); });
     if (!sender_.Busy() && answered) return;
-    poll.Wait();
+    Sleep(kPollMs);
   }
 }
 
 void Session::WaitUntil(const std::function<Mismatch()>& check, DWORD limitMs) {
   const DWORD start = GetTickCount();
-  Poll poll;
   while (true) {
     Mismatch saw;
     try {
@@ -134,6 +118,6 @@ void Session::WaitUntil(const std::function<Mismatch()>& check, DWORD limitMs) {
       throw SetupError(*saw + Format(" (Setup.exe has ended with exit code %lu)", *code));
     if (GetTickCount() - start >= limitMs)
       throw SetupError(*saw + Format(" (waited %lu s)", limitMs / 1000));
-    poll.Wait();
+    Sleep(kPollMs);
   }
 }
