@@ -85,6 +85,11 @@ void StartAt(Session& session, const Args& args) {
     session.Begin(next, BM_CLICK);
     session.WaitUntil(
         [&]() -> Mismatch {
+          // Whether the handler still runs is read before the page: read
+          // after it, a step that ends in between (and moves the wizard on)
+          // would leave the page read stale, and Next would be pressed on
+          // the page after it.
+          const bool running = session.HandlerRunning();
           shown = ShownPage(session);
           std::string saw = "page " + shown + " after Next on " + from;
           const std::vector<HWND> dialogs = session.Wizard().Dialogs();
@@ -92,7 +97,7 @@ void StartAt(Session& session, const Args& args) {
           if (indexOf(shown) > goal) return saw + ", past " + target;
           if (shown == target) return std::nullopt;
           if (indexOf(shown) <= indexOf(from)) return saw;
-          if (session.HandlerRunning()) return saw + ", its step still running";
+          if (running) return saw + ", its step still running";
           return std::nullopt;
         },
         limitMs);
